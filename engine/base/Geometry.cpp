@@ -1,0 +1,36 @@
+#include "base/Geometry.h"
+
+#include <algorithm>
+
+namespace qe {
+
+Rect Rect::unionWith(const Rect& r) const {
+    float x0 = std::min(getMinX(), r.getMinX()), y0 = std::min(getMinY(), r.getMinY());
+    float x1 = std::max(getMaxX(), r.getMaxX()), y1 = std::max(getMaxY(), r.getMaxY());
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+AffineTransform AffineTransform::operator*(const AffineTransform& o) const {
+    return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
+            b * o.c + d * o.d,         a * o.tx + c * o.ty + tx,  b * o.tx + d * o.ty + ty};
+}
+
+AffineTransform AffineTransform::inverted() const {
+    float det = a * d - b * c;
+    if (det == 0) return identity();
+    float inv = 1.0f / det;
+    return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
+}
+
+Rect AffineTransform::applyToRect(const Rect& r) const {
+    Vec2 p[4] = {apply({r.getMinX(), r.getMinY()}), apply({r.getMaxX(), r.getMinY()}),
+                 apply({r.getMinX(), r.getMaxY()}), apply({r.getMaxX(), r.getMaxY()})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Vec2& q : p) {
+        x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace qe

@@ -1,0 +1,125 @@
+#include "core/Director.h"
+
+#include "image/Texture.h"
+#include "render/Renderer.h"
+
+namespace qe {
+namespace {
+Director* g_director = nullptr;
+}
+
+GLContextAttrs& GLView::contextAttrs() {
+    static GLContextAttrs attrs;
+    return attrs;
+}
+
+Director* Director::getInstance() {
+    if (!g_director) g_director = new Director();
+    return g_director;
+}
+
+void Director::destroyInstance() {
+    delete g_director;
+    g_director = nullptr;
+}
+
+Director::Director() {
+    Runtime::actions = &actions_;
+    Runtime::timers = &scheduler_;
+    Runtime::listeners = &events_;
+    screen_.resize(static_cast<int>(Runtime::windowSize.width), static_cast<int>(Runtime::windowSize.height));
+}
+
+Director::~Director() {
+    if (running_) {
+        running_->onExit();
+        running_->cleanup();
+    }
+    running_.reset();
+    next_.reset();
+    touches_.clear();
+    AutoreleasePool::instance().drain();
+    actions_.removeAll();
+    scheduler_.unscheduleAll();
+    scheduler_.update(0);
+    events_.removeAllEventListeners();
+    AutoreleasePool::instance().drain();
+    Runtime::actions = nullptr;
+    Runtime::timers = nullptr;
+    Runtime::listeners = nullptr;
+}
+
+void Director::setWindowSize(const Size& size) {
+    Runtime::windowSize = size;
+    screen_.resize(static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
+void Director::replaceScene(Scene* scene) { next_ = scene; }
+
+void Director::swapScene() {
+    RefPtr<Scene> old = running_;
+    running_ = next_;
+    next_.reset();
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    if (running_) running_->onEnter();
+}
+
+void Director::mainLoop(float dt) {
+    if (!animating_) return;
+    std::vector<std::function<void()>> posted;
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        posted.swap(posted_);
+    }
+    for (auto& fn : posted) fn();
+    if (next_ && !running_) swapScene();  // the first scene enters before its first frame
+    actions_.update(dt);
+    scheduler_.update(dt);
+    if (next_) swapScene();
+    ++frames_;
+    time_ += dt;
+    AutoreleasePool::instance().drain();
+}
+
+const Framebuffer& Director::render() {
+    screen_.clear(clearColor_);
+    Renderer& renderer = Renderer::instance();
+    renderer.pushTarget(&screen_);
+    if (running_) running_->visit(renderer, AffineTransform::identity(), 255);
+    renderer.flush();
+    renderer.popTarget();
+    return screen_;
+}
+
+void Director::purgeCachedData() { TextureCache::instance().removeAllTextures(); }
+
+void Director::performInMainThread(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void Director::handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
+    RefPtr<Touch> touch;
+    for (auto& t : touches_)
+        if (t->getID() == id) touch = t;
+    if (phase == EventDispatcher::TouchPhase::Began) {
+        if (touch) return;  // a second down for a finger already down is ignored
+        touch = new Touch();
+        touch->release();
+        touch->setTouchInfo(id, location, true);
+        touches_.push_back(touch);
+    } else {
+        if (!touch) return;  // a move or an end without a down is ignored
+        touch->setTouchInfo(id, location, false);
+    }
+    events_.dispatchTouch(phase, touch, running_);
+    if (phase == EventDispatcher::TouchPhase::Ended || phase == EventDispatcher::TouchPhase::Cancelled)
+        std::erase(touches_, touch);
+}
+
+void Director::handleKey(KeyCode key, bool pressed) { events_.dispatchKey(key, pressed, running_); }
+
+}  // namespace qe

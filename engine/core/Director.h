@@ -1,0 +1,110 @@
+// The director: window size, the running scene and its replacement, the frame loop, and the
+// services every node uses (scheduler, actions, events).
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "action/ActionManager.h"
+#include "base/Color.h"
+#include "core/EventDispatcher.h"
+#include "core/Scheduler.h"
+#include "render/Framebuffer.h"
+#include "scene/Scene.h"
+
+namespace qe {
+
+// GL context attributes a front-end is asked for (bits per channel, depth, stencil).
+struct GLContextAttrs {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+// What stands for the GL view: its name (the window title) and its frame size in points.
+class GLView : public Ref {
+public:
+    static GLView* create(const std::string& name) { return createObject<GLView>(name); }
+    bool init(const std::string& name) { name_ = name; return true; }
+    const std::string& getViewName() const { return name_; }
+    static void setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }
+    static GLContextAttrs& contextAttrs();
+
+private:
+    std::string name_;
+};
+
+class Director {
+public:
+    static Director* getInstance();
+    // Tears the director down (scene, timers, actions, listeners); the next getInstance() starts afresh.
+    static void destroyInstance();
+
+    void setWindowSize(const Size& size);
+    Size getWinSize() const { return Runtime::windowSize; }
+    Size getVisibleSize() const { return Runtime::windowSize; }
+    Vec2 getVisibleOrigin() const { return {}; }
+
+    GLView* getOpenGLView() const { return view_; }
+    void setOpenGLView(GLView* view) { view_ = view; }
+    void setDisplayStats(bool show) { displayStats_ = show; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    void runWithScene(Scene* scene) { replaceScene(scene); }
+    // Takes effect at the next frame.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
+    // One frame: posted work, timers and actions, a pending scene swap, then the pool drain.
+    // Does nothing while the frame loop is stopped.
+    void mainLoop(float dt);
+    // Draws the running scene into the window framebuffer.
+    const Framebuffer& render();
+    const Framebuffer& getFramebuffer() const { return screen_; }
+    void setClearColor(const Color4B& color) { clearColor_ = color; }
+    uint64_t getTotalFrames() const { return frames_; }
+    double getTotalTime() const { return time_; }
+
+    void purgeCachedData();
+
+    Scheduler* getScheduler() { return &scheduler_; }
+    ActionManager* getActionManager() { return &actions_; }
+    EventDispatcher* getEventDispatcher() { return &events_; }
+
+    // Runs `fn` on the main thread before the next frame; safe to call from any thread.
+    void performInMainThread(std::function<void()> fn);
+
+    // Input from the front-end, in window points (y up).
+    void handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location);
+    void handleKey(KeyCode key, bool pressed);
+
+private:
+    Director();
+    ~Director();
+    void swapScene();
+
+    Scheduler scheduler_;
+    ActionManager actions_;
+    EventDispatcher events_;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
+    RefPtr<GLView> view_;
+    bool displayStats_ = false;
+    double interval_ = 1.0 / 60;
+    bool animating_ = true;
+    Framebuffer screen_;
+    Color4B clearColor_{0, 0, 0, 255};
+    uint64_t frames_ = 0;
+    double time_ = 0;
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
+    std::vector<RefPtr<Touch>> touches_;
+};
+
+}  // namespace qe

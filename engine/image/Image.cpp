@@ -1,0 +1,198 @@
+#include "image/Image.h"
+
+#include <cstdio>
+#include <cstring>
+#include <csetjmp>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "base/FileUtils.h"
+#include "base/Log.h"
+
+namespace qe {
+namespace {
+
+constexpr int kMaxSide = 16384;  // refuse absurd sizes rather than allocate gigabytes
+
+bool endsWith(const std::string& s, const char* suffix) {
+    size_t n = strlen(suffix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+    return true;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) {
+    longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+
+}  // namespace
+
+bool decodePng(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba) {
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, length)) return false;
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        rgba.clear();
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+}
+
+bool decodeJpeg(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba) {
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = jpegFail;
+    error.mgr.emit_message = jpegSilence;
+    std::vector<uint8_t> rgb;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    rgb.resize(static_cast<size_t>(w) * h * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * w * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
+        rgba[i * 4] = rgb[i * 3];
+        rgba[i * 4 + 1] = rgb[i * 3 + 1];
+        rgba[i * 4 + 2] = rgb[i * 3 + 2];
+        rgba[i * 4 + 3] = 255;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+bool writePng(const std::string& path, int width, int height, const uint8_t* rgba) {
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba, 0, nullptr) != 0;
+}
+
+bool writeJpeg(const std::string& path, int width, int height, const uint8_t* rgba, int quality) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    jpeg_compress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = jpegFail;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        fclose(file);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    while (info.next_scanline < info.image_height) {
+        const uint8_t* src = rgba + static_cast<size_t>(info.next_scanline) * width * 4;
+        for (int x = 0; x < width; ++x) memcpy(&row[x * 3], src + x * 4, 3);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return fclose(file) == 0;
+}
+
+void Image::clear() {
+    width_ = height_ = 0;
+    data_.clear();
+    data_.shrink_to_fit();
+}
+
+bool Image::initWithImageFile(const std::string& name) {
+    auto bytes = FileUtils::readBytes(name);
+    if (!bytes) {
+        clear();
+        log("Image: cannot read \"%s\"", name.c_str());
+        return false;
+    }
+    return initWithEncodedData(bytes->data(), bytes->size(), name);
+}
+
+bool Image::initWithEncodedData(const uint8_t* bytes, size_t length, const std::string& nameForLog) {
+    clear();
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    bool isPng = length >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
+    bool isJpeg = length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    bool ok = isPng ? decodePng(bytes, length, w, h, rgba) : isJpeg && decodeJpeg(bytes, length, w, h, rgba);
+    if (!ok) {
+        log("Image: \"%s\" is not a readable PNG or JPEG picture", nameForLog.c_str());
+        return false;
+    }
+    width_ = w;
+    height_ = h;
+    data_ = std::move(rgba);
+    return true;
+}
+
+bool Image::initWithRawData(int width, int height, std::vector<uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
+        clear();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    data_ = std::move(rgba);
+    return true;
+}
+
+bool Image::saveToFile(const std::string& path) const {
+    if (empty()) return false;
+    if (endsWith(path, ".png")) return writePng(path, width_, height_, data_.data());
+    if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return writeJpeg(path, width_, height_, data_.data());
+    log("Image: not saving \"%s\": only .png and .jpg are written", path.c_str());
+    return false;
+}
+
+}  // namespace qe

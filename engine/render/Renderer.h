@@ -1,0 +1,83 @@
+// The renderer: nodes queue draw commands while the scene is visited; flush() sorts them by
+// global z (stable, so equal z keeps visiting order) and composites them into the current target.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "base/Color.h"
+#include "base/Geometry.h"
+#include "render/Framebuffer.h"
+
+namespace qe {
+
+class Texture;
+
+// A textured rectangle: the local quad (0, 0)-(size) y up, mapped to world by `transform`.
+// `source` is in texture pixels with its origin at the texture's top-left corner; the top of
+// the source lands on the quad's top edge (local y = size.height).
+struct QuadCommand {
+    const Texture* texture = nullptr;  // null: a solid fill of `color`
+    Rect source;
+    Size size;
+    AffineTransform transform;
+    Color4B color{255, 255, 255, 255};  // rgb tints (multiplies), a is the drawn opacity
+    bool flipX = false, flipY = false;
+    float globalZ = 0;
+    bool additive = false;  // additive blending (particles)
+};
+
+struct MeshVertex {
+    Vec2 position;  // world
+    Vec2 uv;        // texture pixels, origin top-left
+    Color4B color{255, 255, 255, 255};
+};
+
+// Textured triangles (skeleton meshes, particles).
+struct MeshCommand {
+    const Texture* texture = nullptr;
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;  // three per triangle
+    float globalZ = 0;
+    bool additive = false;
+};
+
+class Renderer {
+public:
+    static Renderer& instance();
+
+    // Targets nest: a render texture pushes its framebuffer, draws, pops.
+    void pushTarget(Framebuffer* target);
+    void popTarget();
+    Framebuffer* currentTarget() const;
+
+    void addQuad(const QuadCommand& command);
+    void addMesh(MeshCommand command);
+    // Composites the current target's queued commands and empties its queue.
+    void flush();
+    size_t queuedCommands() const;
+
+    // Draw calls made by the last flushes (for statistics and tests).
+    size_t drawnCommands() const { return drawn_; }
+
+private:
+    struct Queued {
+        float globalZ;
+        uint32_t order;
+        bool isMesh;
+        uint32_t index;
+    };
+    struct Level {
+        Framebuffer* target = nullptr;
+        std::vector<QuadCommand> quads;
+        std::vector<MeshCommand> meshes;
+        std::vector<Queued> order;
+    };
+    std::vector<Level> levels_;
+    size_t drawn_ = 0;
+};
+
+// Composites one command into a framebuffer at once (what flush() runs per command).
+void compositeQuad(Framebuffer& target, const QuadCommand& command);
+void compositeMesh(Framebuffer& target, const MeshCommand& command);
+
+}  // namespace qe

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the main build, then the sanitizer build with the
+# bounded fuzz runs, then a short benchmark pass so the benchmarks are known to run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh --san
+jobs=$(nproc)
+
+echo "== main build"
+cmake --build build -j "$jobs"
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+
+echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+cmake --build build-san -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-san -j "$jobs" --output-on-failure --timeout 600
+
+echo "== fuzz (bounded)"
+for target in build-san/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus="fuzz/corpus/${name#fuzz_}"
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  echo "-- $name"
+  "$target" -max_total_time="${QE_FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 "$work" 2>&1 | tail -n 2
+  rm -rf "$work"
+done
+
+echo "== benchmarks (short pass)"
+for bench in build/bench/bench_*; do
+  [ -x "$bench" ] || continue
+  "$bench" --benchmark_min_time=0.05 2>&1 | tail -n +1
+done
+echo "== all tests passed"

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "base/Geometry.h"
+#include "base/Random.h"
+#include "base/Ref.h"
+
+using namespace qe;
+
+namespace {
+struct Tracked : Ref {
+    static int alive;
+    Tracked() { ++alive; }
+    ~Tracked() override { --alive; }
+    bool init() { return true; }
+    static Tracked* create() { return createObject<Tracked>(); }
+};
+int Tracked::alive = 0;
+}  // namespace
+
+TEST(Ref, AutoreleasedObjectsGoWithTheDrainRetainedOnesStay) {
+    Tracked* dropped = Tracked::create();
+    Tracked* kept = Tracked::create();
+    kept->retain();
+    EXPECT_EQ(Tracked::alive, 2);
+    (void)dropped;
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(Tracked::alive, 1);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    kept->release();
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(Ref, OwningHandleReleasesOnReset) {
+    RefPtr<Tracked> handle = Tracked::create();
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(Tracked::alive, 1);
+    RefPtr<Tracked> copy = handle;
+    EXPECT_EQ(handle->getReferenceCount(), 2u);
+    handle.reset();
+    EXPECT_EQ(Tracked::alive, 1);
+    copy = nullptr;
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(Rect, EdgesAreInsideAndTouchingRectanglesIntersect) {
+    Rect r(10, 20, 30, 40);
+    struct Case { Vec2 p; bool inside; };
+    for (Case c : {Case{{10, 20}, true}, Case{{40, 60}, true}, Case{{40.01f, 30}, false},
+                   Case{{25, 19.99f}, false}, Case{{25, 40}, true}})
+        EXPECT_EQ(r.containsPoint(c.p), c.inside) << c.p.x << "," << c.p.y;
+    EXPECT_TRUE(r.intersectsRect(Rect(40, 60, 5, 5)));      // corner to corner
+    EXPECT_TRUE(r.intersectsRect(Rect(0, 20, 10, 1)));      // left edge
+    EXPECT_FALSE(r.intersectsRect(Rect(40.5f, 20, 5, 5)));
+}
+
+TEST(AffineTransform, InverseUndoesAComposedTransform) {
+    AffineTransform rotate{0, -1, 1, 0, 0, 0};  // 90 degrees clockwise
+    AffineTransform t = AffineTransform::translation(5, 7) * rotate;
+    Vec2 p = t.apply({2, 3});
+    EXPECT_FLOAT_EQ(p.x, 8);
+    EXPECT_FLOAT_EQ(p.y, 5);
+    Vec2 back = t.inverted().apply(p);
+    EXPECT_NEAR(back.x, 2, 1e-5);
+    EXPECT_NEAR(back.y, 3, 1e-5);
+}
+
+TEST(Random, SeedRepeatsTheSequence) {
+    Random::seed(42);
+    int a = Random::intIn(0, 1000);
+    float b = Random::unit();
+    Random::seed(42);
+    EXPECT_EQ(Random::intIn(0, 1000), a);
+    EXPECT_EQ(Random::unit(), b);
+    for (int i = 0; i < 1000; ++i) {
+        int v = Random::intIn(3, 5);
+        ASSERT_GE(v, 3);
+        ASSERT_LE(v, 5);
+    }
+}
