@@ -1,0 +1,188 @@
+// Scene graph: child order, space conversions, opacity, stage life, removal with and without clean-up.
+#include <gtest/gtest.h>
+
+#include "base/Log.h"
+#include "harness/Stage.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+
+using namespace qe;
+
+namespace {
+
+void expectNear(Vec2 a, Vec2 b, float eps = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+}
+
+Node* sized(float w, float h) {
+    Node* n = Node::create();
+    n->setContentSize(Size(w, h));
+    return n;
+}
+
+}  // namespace
+
+TEST(Node, ChildrenKeepLocalZThenInsertionOrder) {
+    RefPtr<Node> parent = Node::create();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    Node* d = Node::create();
+    parent->addChild(a, 2);
+    parent->addChild(b, 0);
+    parent->addChild(c, 2);
+    parent->addChild(d, -1);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{d, b, a, c}));
+    b->setLocalZOrder(2);  // re-ordering counts as a new arrival among equals
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{d, a, c, b}));
+}
+
+TEST(Node, DrawOrderPutsNegativeZChildrenBehindTheParent) {
+    RefPtr<Node> root = Node::create();
+    Node* back = Node::create();
+    Node* front = Node::create();
+    root->addChild(front, 1);
+    root->addChild(back, -1);
+    std::vector<Node*> order;
+    root->walkInDrawOrder([&](Node* n) { order.push_back(n); });
+    EXPECT_EQ(order, (std::vector<Node*>{back, root.get(), front}));
+}
+
+TEST(Node, SpaceConversionsGoThroughEveryAncestor) {
+    struct Case {
+        const char* what;
+        Vec2 outerPos, outerAnchor; float outerScale, outerRotation, outerSkewX;
+        Vec2 innerPos, innerAnchor; float innerScaleX, innerScaleY, innerRotation;
+        Vec2 local, world;
+    };
+    const Case cases[] = {
+        {"translation only", {100, 50}, {0, 0}, 1, 0, 0, {10, 20}, {0, 0}, 1, 1, 0, {0, 0}, {110, 70}},
+        {"anchors move content, not position", {100, 100}, {0.5f, 0.5f}, 1, 0, 0, {0, 0}, {1, 1}, 1, 1, 0,
+         {40, 20}, {100 - 50 + 0 - 40 + 40, 100 - 50 - 20 + 20}},
+        {"nested scale", {0, 0}, {0, 0}, 2, 0, 0, {10, 10}, {0, 0}, 3, 0.5f, 0, {4, 4}, {2 * (10 + 12), 2 * (10 + 2)}},
+        {"clockwise rotation", {0, 0}, {0, 0}, 1, 90, 0, {0, 0}, {0, 0}, 1, 1, 0, {10, 0}, {0, -10}},
+        {"rotation about the anchor", {50, 50}, {0.5f, 0.5f}, 1, 180, 0, {0, 0}, {0, 0}, 1, 1, 0, {0, 0}, {100, 100}},
+        {"skew x slants verticals", {0, 0}, {0, 0}, 1, 0, 45, {0, 0}, {0, 0}, 1, 1, 0, {0, 10}, {10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<Node> outer = sized(100, 100);
+        outer->setPosition(c.outerPos);
+        outer->setAnchorPoint(c.outerAnchor);
+        outer->setScale(c.outerScale);
+        outer->setRotation(c.outerRotation);
+        outer->setSkewX(c.outerSkewX);
+        Node* inner = sized(40, 20);
+        inner->setPosition(c.innerPos);
+        inner->setAnchorPoint(c.innerAnchor);
+        inner->setScale(c.innerScaleX, c.innerScaleY);
+        inner->setRotation(c.innerRotation);
+        outer->addChild(inner);
+        expectNear(inner->convertToWorldSpace(c.local), c.world);
+        expectNear(inner->convertToNodeSpace(c.world), c.local);
+    }
+}
+
+TEST(Node, BoundingBoxIsTheContentInTheParentsSpace) {
+    RefPtr<Node> n = sized(40, 20);
+    n->setAnchorPoint(Vec2(0.5f, 0.5f));
+    n->setPosition(100, 100);
+    n->setScale(2);
+    EXPECT_EQ(n->getBoundingBox(), Rect(60, 80, 80, 40));
+    n->setRotation(90);
+    Rect r = n->getBoundingBox();
+    EXPECT_NEAR(r.origin.x, 80, 1e-3);
+    EXPECT_NEAR(r.origin.y, 60, 1e-3);
+    EXPECT_NEAR(r.size.width, 40, 1e-3);
+    EXPECT_NEAR(r.size.height, 80, 1e-3);
+}
+
+TEST(Node, OpacityIsOwnAndDisplayedMultipliesDownTheTree) {
+    RefPtr<Node> a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    a->addChild(b);
+    b->addChild(c);
+    a->setOpacity(128);
+    b->setOpacity(255);
+    c->setOpacity(128);
+    EXPECT_EQ(c->getOpacity(), 128);
+    EXPECT_EQ(c->getDisplayedOpacity(), 128 * 128 / 255);
+}
+
+TEST(Node, EnterAndExitFollowTheStage) {
+    test::Stage stage;
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    EXPECT_FALSE(child->isRunning());
+    stage.scene()->addChild(parent);
+    EXPECT_TRUE(parent->isRunning());
+    EXPECT_TRUE(child->isRunning());
+    parent->retain();
+    parent->removeFromParentAndCleanup(false);
+    EXPECT_FALSE(child->isRunning());
+    stage.scene()->addChild(parent);
+    EXPECT_TRUE(child->isRunning());
+    parent->release();
+}
+
+TEST(Node, TimersPauseOffStageAndCleanupStopsThem) {
+    test::Stage stage;
+    RefPtr<Node> node = Node::create();
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, "tick");
+    stage.frames(3);
+    EXPECT_EQ(ticks, 0);  // not on the stage yet
+    stage.scene()->addChild(node);
+    stage.frames(3);
+    EXPECT_EQ(ticks, 3);
+    node->removeFromParentAndCleanup(false);
+    stage.frames(3);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(node->isScheduled("tick"));
+    stage.scene()->addChild(node);
+    stage.frames(2);
+    EXPECT_EQ(ticks, 5);
+    node->removeFromParent();  // with clean-up
+    EXPECT_FALSE(node->isScheduled("tick"));
+}
+
+TEST(Node, IntervalsRepeatsDelaysAndOnce) {
+    test::Stage stage;
+    Node* node = Node::create();
+    stage.scene()->addChild(node);
+    std::vector<uint64_t> at;
+    auto frame = [] { return Director::getInstance()->getTotalFrames() + 1; };
+    node->schedule([&](float) { at.push_back(frame()); }, 0.1f, 2, 0.05f, "repeat");
+    std::vector<uint64_t> once;
+    node->scheduleOnce([&](float) { once.push_back(frame()); }, 0.3f, "once");
+    uint64_t start = Director::getInstance()->getTotalFrames();
+    stage.advance(1);
+    // delay 0.05 + interval 0.1 = 9 frames, then every 6 frames, three firings in all
+    EXPECT_EQ(at, (std::vector<uint64_t>{start + 9, start + 15, start + 21}));
+    EXPECT_EQ(once, (std::vector<uint64_t>{start + 18}));
+    EXPECT_FALSE(node->isScheduled("repeat"));
+}
+
+TEST(Node, UnscheduleFromInsideItsOwnCallback) {
+    test::Stage stage;
+    Node* node = Node::create();
+    stage.scene()->addChild(node);
+    int calls = 0;
+    node->schedule([&](float) {
+        ++calls;
+        node->unschedule("self");
+    }, "self");
+    stage.frames(3);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Sprite, MissingPictureGivesAnEmptySpriteNotNull) {
+    test::Stage stage;
+    Sprite* s = Sprite::create("no/such/picture.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(0, 0));
+    EXPECT_TRUE(Log::contains("no/such/picture.png"));
+}
