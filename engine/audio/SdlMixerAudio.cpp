@@ -1,0 +1,220 @@
+// The SDL2_mixer audio back-end.
+#include "audio/SdlMixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/RecordingAudio.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
+
+namespace qe {
+
+namespace {
+bool deviceOpen = false;  // the mixer is process-global: one back-end at a time
+constexpr int kFirstChannels = 32;
+constexpr int kMaxChannels = 256;
+
+int mixVolume(float v) { return static_cast<int>(std::lround(clampVolume(v) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+struct SdlMixerAudioEngine::Impl {
+    struct Playing {
+        int channel;
+        float gain;
+    };
+
+    std::map<std::string, Mix_Chunk*> chunks;   // null: the file could not be loaded
+    std::map<std::string, Mix_Music*> musics;
+    std::set<std::string> reported;             // files already logged as unreadable
+    std::map<AudioId, Playing> playing;
+    std::vector<AudioId> owner;                 // per channel, the id last started on it
+    AudioId nextId = 1;
+    float musicVolume = 1.0f, effectsVolume = 1.0f;
+
+    void reportOnce(const std::string& file) {
+        if (reported.insert(file).second)
+            log("audio: could not load \"%s\": %s", file.c_str(), Mix_GetError());
+    }
+
+    Mix_Chunk* chunk(const std::string& file) {
+        auto it = chunks.find(file);
+        if (it != chunks.end()) return it->second;
+        Mix_Chunk* c = Mix_LoadWAV(FileUtils::fullPath(file).c_str());
+        if (!c) reportOnce(file);
+        chunks[file] = c;
+        return c;
+    }
+
+    Mix_Music* music(const std::string& file) {
+        auto it = musics.find(file);
+        if (it != musics.end() && it->second) return it->second;
+        Mix_Music* m = Mix_LoadMUS(FileUtils::fullPath(file).c_str());
+        if (!m) reportOnce(file);
+        else musics[file] = m;
+        return m;
+    }
+
+    // The channel of `id` while it still owns it and plays (paused counts as playing).
+    int channel(AudioId id) {
+        auto it = playing.find(id);
+        if (it == playing.end()) return -1;
+        int ch = it->second.channel;
+        if (owner[ch] != id || !Mix_Playing(ch)) {
+            playing.erase(it);
+            return -1;
+        }
+        return ch;
+    }
+
+    int play(Mix_Chunk* c, bool loop) {
+        int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+        // All channels busy: grow the mixer rather than drop the sound.
+        int count = Mix_AllocateChannels(-1);
+        if (ch < 0 && count < kMaxChannels) {
+            Mix_AllocateChannels(std::min(count * 2, kMaxChannels));
+            owner.resize(Mix_AllocateChannels(-1), 0);
+            ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+        }
+        return ch;
+    }
+};
+
+std::unique_ptr<AudioEngine> SdlMixerAudioEngine::open() {
+    if (deviceOpen) {
+        log("audio: the sound device is already in use; sounds are recorded, not played");
+        return std::make_unique<RecordingAudioEngine>();
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("audio: no sound device (%s); sounds are recorded, not played", SDL_GetError());
+        return std::make_unique<RecordingAudioEngine>();
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);  // formats that fail here still fail per file, later
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("audio: could not open the sound device (%s); sounds are recorded, not played",
+            Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return std::make_unique<RecordingAudioEngine>();
+    }
+    deviceOpen = true;
+    return std::unique_ptr<AudioEngine>(new SdlMixerAudioEngine());
+}
+
+SdlMixerAudioEngine::SdlMixerAudioEngine() : impl_(std::make_unique<Impl>()) {
+    impl_->owner.assign(Mix_AllocateChannels(kFirstChannels), 0);
+    Mix_VolumeMusic(MIX_MAX_VOLUME);
+    Mix_Volume(-1, MIX_MAX_VOLUME);
+}
+
+SdlMixerAudioEngine::~SdlMixerAudioEngine() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [file, c] : impl_->chunks)
+        if (c) Mix_FreeChunk(c);
+    for (auto& [file, m] : impl_->musics) Mix_FreeMusic(m);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    deviceOpen = false;
+}
+
+void SdlMixerAudioEngine::preloadBackgroundMusic(const std::string& file) { impl_->music(file); }
+
+void SdlMixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    Mix_HaltMusic();
+    Mix_Music* m = impl_->music(file);
+    if (!m) return;
+    // Music loop counts are plays: 1 once, -1 for ever.
+    if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) log("audio: could not play \"%s\": %s", file.c_str(), Mix_GetError());
+    Mix_VolumeMusic(mixVolume(impl_->musicVolume));
+}
+
+void SdlMixerAudioEngine::stopBackgroundMusic() { Mix_HaltMusic(); }
+void SdlMixerAudioEngine::pauseBackgroundMusic() { Mix_PauseMusic(); }
+void SdlMixerAudioEngine::resumeBackgroundMusic() { Mix_ResumeMusic(); }
+bool SdlMixerAudioEngine::isBackgroundMusicPlaying() const {
+    return Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+void SdlMixerAudioEngine::preloadEffect(const std::string& file) { impl_->chunk(file); }
+
+AudioId SdlMixerAudioEngine::playEffect(const std::string& file, bool loop, float /*pitch*/,
+                                        float pan, float gain) {
+    Mix_Chunk* c = impl_->chunk(file);
+    if (!c) return 0;
+    int ch = impl_->play(c, loop);
+    if (ch < 0) {
+        log("audio: no free channel for \"%s\"", file.c_str());
+        return 0;
+    }
+    AudioId id = impl_->nextId++;
+    if (AudioId old = impl_->owner[ch]) impl_->playing.erase(old);
+    impl_->owner[ch] = id;
+    impl_->playing[id] = {ch, gain};
+    Mix_Volume(ch, mixVolume(clampVolume(gain) * impl_->effectsVolume));
+    // Full volume on both sides (pan 0) takes the panning effect off the channel.
+    float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+    Mix_SetPanning(ch, static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f - p))),
+                   static_cast<Uint8>(std::lround(255 * std::min(1.0f, 1.0f + p))));
+    return id;
+}
+
+void SdlMixerAudioEngine::stopEffect(AudioId id) {
+    int ch = impl_->channel(id);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    impl_->playing.erase(id);
+}
+
+void SdlMixerAudioEngine::stopAllEffects() {
+    Mix_HaltChannel(-1);
+    impl_->playing.clear();
+}
+
+void SdlMixerAudioEngine::pauseEffect(AudioId id) {
+    if (int ch = impl_->channel(id); ch >= 0) Mix_Pause(ch);
+}
+void SdlMixerAudioEngine::pauseAllEffects() { Mix_Pause(-1); }
+void SdlMixerAudioEngine::resumeEffect(AudioId id) {
+    if (int ch = impl_->channel(id); ch >= 0) Mix_Resume(ch);
+}
+void SdlMixerAudioEngine::resumeAllEffects() { Mix_Resume(-1); }
+
+void SdlMixerAudioEngine::unloadEffect(const std::string& file) {
+    auto it = impl_->chunks.find(file);
+    if (it == impl_->chunks.end()) return;
+    if (it->second) Mix_FreeChunk(it->second);  // halts the channels playing it
+    impl_->chunks.erase(it);
+    impl_->reported.erase(file);
+}
+
+void SdlMixerAudioEngine::setBackgroundMusicVolume(float volume) {
+    impl_->musicVolume = clampVolume(volume);
+    Mix_VolumeMusic(mixVolume(impl_->musicVolume));
+}
+float SdlMixerAudioEngine::getBackgroundMusicVolume() const { return impl_->musicVolume; }
+
+void SdlMixerAudioEngine::setEffectsVolume(float volume) {
+    impl_->effectsVolume = clampVolume(volume);
+    for (auto& [id, p] : impl_->playing)
+        if (impl_->owner[p.channel] == id)
+            Mix_Volume(p.channel, mixVolume(clampVolume(p.gain) * impl_->effectsVolume));
+}
+float SdlMixerAudioEngine::getEffectsVolume() const { return impl_->effectsVolume; }
+
+int SdlMixerAudioEngine::channelOf(AudioId id) const { return impl_->channel(id); }
+
+bool SdlMixerAudioEngine::isEffectPaused(AudioId id) const {
+    int ch = impl_->channel(id);
+    return ch >= 0 && Mix_Paused(ch);
+}
+
+}  // namespace qe

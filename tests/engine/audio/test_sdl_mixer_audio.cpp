@@ -1,0 +1,182 @@
+// The SDL2_mixer back-end: falling back without a device, and ids, channels, pauses and music
+// on SDL's dummy audio driver (a real mixer that plays to nowhere, at real speed).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "audio/RecordingAudio.h"
+#include "audio/SdlMixerAudio.h"
+#include "base/FileUtils.h"
+#include "base/Log.h"
+
+using namespace qe;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mono 16-bit WAV of `ms` milliseconds of a quiet square wave.
+void writeWav(const fs::path& path, int ms) {
+    const uint32_t rate = 22050, samples = rate * ms / 1000, bytes = samples * 2;
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4); u32(36 + bytes); f.write("WAVEfmt ", 8);
+    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    f.write("data", 4); u32(bytes);
+    for (uint32_t i = 0; i < samples; ++i) u16((i / 50) % 2 ? 2000 : static_cast<uint16_t>(-2000));
+}
+
+template <class Pred>
+bool waitFor(Pred done, int ms = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class DummyDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir_ = fs::temp_directory_path() / ("qe-mixer-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        writeWav(dir_ / "loop.wav", 300);
+        writeWav(dir_ / "blip.mp3", 40);  // a WAV under the game's name: the mixer goes by content
+        FileUtils::setSearchRoot(dir_.string());
+        engine_ = SdlMixerAudioEngine::open();
+        mixer_ = dynamic_cast<SdlMixerAudioEngine*>(engine_.get());
+        if (!mixer_) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+    }
+    void TearDown() override {
+        engine_.reset();
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+    std::unique_ptr<AudioEngine> engine_;
+    SdlMixerAudioEngine* mixer_ = nullptr;
+};
+
+}  // namespace
+
+TEST(SdlMixerFallback, NoDeviceGivesARecorderAndOneLogLine) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Log::clear();
+    std::unique_ptr<AudioEngine> engine = SdlMixerAudioEngine::open();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_STREQ(engine->backendName(), "recording");
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_NE(Log::lines()[0].find("audio:"), std::string::npos);
+    // The stand-in still works as an engine.
+    AudioId id = engine->playEffect("tap.mp3", true);
+    EXPECT_NE(id, 0u);
+    engine->stopEffect(id);
+
+    Log::clear();
+    EXPECT_STREQ(openDesktopAudio()->backendName(), "recording");
+    EXPECT_EQ(Log::lines().size(), 1u);
+}
+
+TEST_F(DummyDevice, EffectsGetIdsOnTheirOwnChannels) {
+    AudioId a = mixer_->playEffect("loop.wav", true, 1, 0, 1);
+    AudioId b = mixer_->playEffect("loop.wav", true, 1, -1, 0.5f);
+    AudioId c = mixer_->playEffect("loop.wav", true, 1, 1, 1);
+    ASSERT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_GE(mixer_->channelOf(a), 0);
+    EXPECT_NE(mixer_->channelOf(a), mixer_->channelOf(b));
+    EXPECT_NE(mixer_->channelOf(b), mixer_->channelOf(c));
+
+    mixer_->stopEffect(b);
+    EXPECT_EQ(mixer_->channelOf(b), -1);
+    EXPECT_GE(mixer_->channelOf(a), 0);
+    EXPECT_GE(mixer_->channelOf(c), 0);
+
+    mixer_->pauseEffect(a);
+    EXPECT_TRUE(mixer_->isEffectPaused(a));
+    EXPECT_FALSE(mixer_->isEffectPaused(c));
+    mixer_->resumeEffect(a);
+    EXPECT_FALSE(mixer_->isEffectPaused(a));
+
+    mixer_->pauseAllEffects();
+    EXPECT_TRUE(mixer_->isEffectPaused(a));
+    EXPECT_TRUE(mixer_->isEffectPaused(c));
+    mixer_->resumeAllEffects();
+    EXPECT_FALSE(mixer_->isEffectPaused(c));
+
+    // Looping effects outlive their length.
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_GE(mixer_->channelOf(a), 0);
+
+    mixer_->stopAllEffects();
+    EXPECT_EQ(mixer_->channelOf(a), -1);
+    EXPECT_EQ(mixer_->channelOf(c), -1);
+}
+
+TEST_F(DummyDevice, AStaleIdDoesNotReachTheEffectThatReusedItsChannel) {
+    AudioId first = mixer_->playEffect("blip.mp3", false, 1, 0, 1);
+    ASSERT_NE(first, 0u);
+    int channel = mixer_->channelOf(first);
+    ASSERT_TRUE(waitFor([&] { return mixer_->channelOf(first) == -1; })) << "one-shot never ended";
+    AudioId second = mixer_->playEffect("loop.wav", true, 1, 0, 1);
+    EXPECT_EQ(mixer_->channelOf(second), channel);  // the lowest free channel again
+    mixer_->stopEffect(first);
+    mixer_->pauseEffect(first);
+    EXPECT_GE(mixer_->channelOf(second), 0);
+    EXPECT_FALSE(mixer_->isEffectPaused(second));
+}
+
+TEST_F(DummyDevice, ManyEffectsAtOnceGrowTheMixer) {
+    std::vector<AudioId> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(mixer_->playEffect("loop.wav", true, 1, 0, 1));
+    for (AudioId id : ids) EXPECT_GE(mixer_->channelOf(id), 0) << id;
+}
+
+TEST_F(DummyDevice, MissingFilesGiveNoIdAndOneLogLineEach) {
+    Log::clear();
+    EXPECT_EQ(mixer_->playEffect("nothere.mp3", false, 1, 0, 1), 0u);
+    EXPECT_EQ(mixer_->playEffect("nothere.mp3", true, 1, 0, 1), 0u);
+    mixer_->playBackgroundMusic("nomusic.mp3", true);
+    mixer_->playBackgroundMusic("nomusic.mp3", true);
+    EXPECT_FALSE(mixer_->isBackgroundMusicPlaying());
+    ASSERT_EQ(Log::lines().size(), 2u);
+    EXPECT_NE(Log::lines()[0].find("nothere.mp3"), std::string::npos);
+    EXPECT_NE(Log::lines()[1].find("nomusic.mp3"), std::string::npos);
+    mixer_->stopEffect(0);  // the "no effect" id is harmless
+}
+
+TEST_F(DummyDevice, MusicPlaysPausesResumesAndEnds) {
+    mixer_->playBackgroundMusic("loop.wav", true);
+    EXPECT_TRUE(mixer_->isBackgroundMusicPlaying());
+    mixer_->pauseBackgroundMusic();
+    EXPECT_FALSE(mixer_->isBackgroundMusicPlaying());
+    mixer_->resumeBackgroundMusic();
+    EXPECT_TRUE(mixer_->isBackgroundMusicPlaying());
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_TRUE(mixer_->isBackgroundMusicPlaying()) << "looping music stopped";
+    mixer_->stopBackgroundMusic();
+    EXPECT_FALSE(mixer_->isBackgroundMusicPlaying());
+
+    mixer_->playBackgroundMusic("blip.mp3", false);  // once, then silence
+    EXPECT_TRUE(waitFor([&] { return !mixer_->isBackgroundMusicPlaying(); }));
+}
+
+TEST_F(DummyDevice, VolumesAreClampedAndASecondOpenFallsBack) {
+    mixer_->setBackgroundMusicVolume(2.0f);
+    mixer_->setEffectsVolume(-1.0f);
+    EXPECT_FLOAT_EQ(mixer_->getBackgroundMusicVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(mixer_->getEffectsVolume(), 0.0f);
+    // Silent effects still play and keep their ids.
+    AudioId id = mixer_->playEffect("loop.wav", true, 1, 0, 1);
+    EXPECT_GE(mixer_->channelOf(id), 0);
+
+    EXPECT_STREQ(SdlMixerAudioEngine::open()->backendName(), "recording");
+    EXPECT_GE(mixer_->channelOf(id), 0);  // the failed second open left the device alone
+}
