@@ -23,7 +23,9 @@ void ActionInterval::step(float dt) {
         elapsed_ = 0;
     }
     elapsed_ += dt;
-    float t = duration_ <= kTimeEpsilon || elapsed_ + kTimeEpsilon >= duration_ ? 1.0f : elapsed_ / duration_;
+    float t = duration_ <= kTimeEpsilon || elapsed_ + kTimeEpsilon >= duration_
+                  ? 1.0f
+                  : static_cast<float>(elapsed_ / duration_);
     update(std::clamp(t, 0.0f, 1.0f));
 }
 

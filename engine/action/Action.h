@@ -48,10 +48,11 @@ public:
     void startWithTarget(Node* target) override;
     bool isDone() const override { return elapsed_ + kTimeEpsilon >= duration_; }
     void step(float dt) override;
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
 
 protected:
-    float elapsed_ = 0;
+    // Double: a float sum of 1/60 s frames drifts past kTimeEpsilon within seconds.
+    double elapsed_ = 0;
     bool firstTick_ = true;
 };
 

@@ -115,6 +115,7 @@ void ActionManager::update(float dt) {
                 action->release();
             }
             action->release();
+            if (it->second.paused) break;  // an action took its node off the stage
         }
     }
     // Compact, and let go of targets without actions.
