@@ -1,9 +1,317 @@
-// Compositing of queued commands into a framebuffer.
+// Compositing of queued commands into a framebuffer with pixman.
+//
+// Conventions. World units are framebuffer pixels, y up. The device space handed to pixman is
+// the framebuffer's own: X = world x, Y = height - world y, so pixel (column i, row r) covers
+// world [i, i+1) x [height-1-r, height-r) and its centre is world (i + 0.5, height - r - 0.5).
+// pixman samples a source at the destination pixel centre pushed through the image transform, so
+// every transform below maps continuous device coordinates to continuous texel coordinates.
+// Axis-aligned quads cover the pixels whose centres lie inside them (hard edges); rotated or
+// skewed quads cover their bounding box with the source clamped to transparent outside, so
+// bilinear filtering softens their edges by half a texel.
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "image/Texture.h"
 #include "render/Renderer.h"
 
 namespace qe {
+namespace {
 
-void compositeQuad(Framebuffer&, const QuadCommand&) {}
-void compositeMesh(Framebuffer&, const MeshCommand&) {}
+// Device-to-texel map: u = m[0] X + m[1] Y + m[2], v = m[3] X + m[4] Y + m[5].
+struct Map {
+    double m[6];
+    void apply(double x, double y, double& u, double& v) const {
+        u = m[0] * x + m[1] * y + m[2];
+        v = m[3] * x + m[4] * y + m[5];
+    }
+};
+
+struct Box {
+    int x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+constexpr double kEps = 1e-6;
+
+bool near(double a, double b) { return std::fabs(a - b) < kEps; }
+bool nearInteger(double a) { return near(a, std::round(a)); }
+
+pixman_color_t pixmanColor(uint32_t argb) {
+    auto wide = [](uint32_t c) { return static_cast<uint16_t>(c * 257); };
+    return {wide((argb >> 16) & 0xFF), wide((argb >> 8) & 0xFF), wide(argb & 0xFF), wide(argb >> 24)};
+}
+
+// Owns one pixman image for the length of a call.
+struct Pic {
+    pixman_image_t* p = nullptr;
+    explicit Pic(pixman_image_t* image) : p(image) {}
+    Pic(const Pic&) = delete;
+    Pic& operator=(const Pic&) = delete;
+    ~Pic() {
+        if (p) pixman_image_unref(p);
+    }
+};
+
+pixman_image_t* wrap(Framebuffer& target) {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), target.height(), target.pixels(),
+                                    target.width() * 4);
+}
+
+pixman_image_t* solid(uint32_t argb) {
+    pixman_color_t c = pixmanColor(argb);
+    return pixman_image_create_solid_fill(&c);
+}
+
+// A mask that multiplies each channel of the source: rgb by tint * opacity, alpha by opacity.
+pixman_image_t* tintMask(Color4B color) {
+    auto scale = [&](uint8_t c) { return static_cast<uint32_t>((c * color.a + 127) / 255); };
+    uint32_t argb = (uint32_t(color.a) << 24) | (scale(color.r) << 16) | (scale(color.g) << 8) | scale(color.b);
+    pixman_image_t* mask = solid(argb);
+    pixman_image_set_component_alpha(mask, 1);
+    return mask;
+}
+
+void setTransform(pixman_image_t* image, const Map& map) {
+    pixman_f_transform f;
+    pixman_f_transform_init_identity(&f);
+    f.m[0][0] = map.m[0]; f.m[0][1] = map.m[1]; f.m[0][2] = map.m[2];
+    f.m[1][0] = map.m[3]; f.m[1][1] = map.m[4]; f.m[1][2] = map.m[5];
+    pixman_transform t;
+    pixman_transform_from_pixman_f_transform(&t, &f);
+    pixman_image_set_transform(image, &t);
+}
+
+Box clipTo(Box b, const Framebuffer& target) {
+    return {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, target.width()), std::min(b.y1, target.height())};
+}
+
+// Scratch pixels for the tinted two-step path, kept between calls.
+std::vector<uint32_t>& scratch() {
+    static std::vector<uint32_t> pixels;
+    return pixels;
+}
+
+// Draws `src` (already transformed) over `box` of the target: tinted and faded by `color`.
+// pixman has no per-channel multiply that keeps OVER's alpha, so a tinted OVER goes through a
+// scratch picture: scratch = src x tint (SRC), then scratch OVER target (an untransformed copy).
+void compositeSource(pixman_image_t* dst, pixman_image_t* src, Box box, Color4B color, bool additive) {
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    const pixman_op_t op = additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+    const bool white = color.r == 255 && color.g == 255 && color.b == 255;
+    if (white && color.a == 255) {
+        pixman_image_composite32(op, src, nullptr, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
+    } else if (white) {
+        Pic mask(solid(uint32_t(color.a) << 24));
+        pixman_image_composite32(op, src, mask.p, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
+    } else if (additive) {
+        // ADD has no alpha term, so the per-channel mask is exact in one step.
+        Pic mask(tintMask(color));
+        pixman_image_composite32(op, src, mask.p, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
+    } else {
+        std::vector<uint32_t>& pixels = scratch();
+        if (pixels.size() < static_cast<size_t>(w) * h) pixels.resize(static_cast<size_t>(w) * h);
+        Pic temp(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4));
+        Pic mask(tintMask(color));
+        pixman_image_composite32(PIXMAN_OP_SRC, src, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
+        pixman_image_composite32(PIXMAN_OP_OVER, temp.p, nullptr, dst, 0, 0, 0, 0, box.x0, box.y0, w, h);
+    }
+}
+
+// The texel rectangle a command reads, whole pixels inside the texture.
+Box sourceBox(const Texture& texture, const Rect& source) {
+    Box b{static_cast<int>(std::floor(source.getMinX() + 1e-3)), static_cast<int>(std::floor(source.getMinY() + 1e-3)),
+          static_cast<int>(std::ceil(source.getMaxX() - 1e-3)), static_cast<int>(std::ceil(source.getMaxY() - 1e-3))};
+    b.x0 = std::clamp(b.x0, 0, texture.getPixelsWide());
+    b.x1 = std::clamp(b.x1, 0, texture.getPixelsWide());
+    b.y0 = std::clamp(b.y0, 0, texture.getPixelsHigh());
+    b.y1 = std::clamp(b.y1, 0, texture.getPixelsHigh());
+    return b;
+}
+
+// A pixman view of part of a texture (no copy: the texture is only read).
+pixman_image_t* view(const Texture& texture, Box b) {
+    auto* bits = const_cast<uint32_t*>(texture.pixels()) + static_cast<size_t>(b.y0) * texture.getPixelsWide() + b.x0;
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, b.x1 - b.x0, b.y1 - b.y0, bits, texture.getPixelsWide() * 4);
+}
+
+// Two triangles covering the quad's device corners, for pixman's antialiased rasteriser.
+void quadTriangles(const double (&x)[4], const double (&y)[4], pixman_triangle_t (&tris)[2]) {
+    auto pt = [&](int i) { return pixman_point_fixed_t{pixman_double_to_fixed(x[i]), pixman_double_to_fixed(y[i])}; };
+    tris[0] = {pt(0), pt(1), pt(2)};
+    tris[1] = {pt(0), pt(2), pt(3)};
+}
+
+}  // namespace
+
+void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
+    if (target.width() <= 0 || target.height() <= 0 || cmd.color.a == 0) return;
+    if (cmd.size.width <= 0 || cmd.size.height <= 0) return;
+    if (cmd.texture && (cmd.texture->empty() || cmd.source.size.width <= 0 || cmd.source.size.height <= 0)) return;
+
+    const AffineTransform& t = cmd.transform;
+    const double H = target.height();
+    // Device corners of the local quad (0,0), (w,0), (w,h), (0,h).
+    const double lx[4] = {0, cmd.size.width, cmd.size.width, 0};
+    const double ly[4] = {0, 0, cmd.size.height, cmd.size.height};
+    double dx[4], dy[4];
+    for (int i = 0; i < 4; ++i) {
+        dx[i] = t.a * lx[i] + t.c * ly[i] + t.tx;
+        dy[i] = H - (t.b * lx[i] + t.d * ly[i] + t.ty);
+    }
+    const double minX = *std::min_element(dx, dx + 4), maxX = *std::max_element(dx, dx + 4);
+    const double minY = *std::min_element(dy, dy + 4), maxY = *std::max_element(dy, dy + 4);
+    const double det = double(t.a) * t.d - double(t.b) * t.c;
+    if (std::fabs(det) < 1e-12) return;
+    // Rotations by whole quarter turns come with float noise in the zero terms.
+    const double scale = std::max({std::fabs(t.a), std::fabs(t.b), std::fabs(t.c), std::fabs(t.d)});
+    auto zero = [&](float e) { return std::fabs(e) <= 1e-6 * scale; };
+    const bool axisAligned = (zero(t.b) && zero(t.c)) || (zero(t.a) && zero(t.d));
+
+    // Axis-aligned: pixels whose centres are inside. Otherwise: every pixel touched.
+    Box box = axisAligned ? Box{int(std::ceil(minX - 0.5)), int(std::ceil(minY - 0.5)), int(std::ceil(maxX - 0.5)),
+                                int(std::ceil(maxY - 0.5))}
+                          : Box{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))};
+    if (maxX < 0 || maxY < 0 || minX > target.width() || minY > target.height()) return;
+    box = clipTo(box, target);
+    if (box.empty()) return;
+
+    Pic dst(wrap(target));
+    const pixman_op_t op = cmd.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+
+    if (!cmd.texture) {
+        uint32_t argb = premultiply(cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a);
+        Pic src(solid(argb));
+        if (axisAligned) {
+            pixman_op_t fillOp = (!cmd.additive && cmd.color.a == 255) ? PIXMAN_OP_SRC : op;
+            pixman_image_composite32(fillOp, src.p, nullptr, dst.p, 0, 0, 0, 0, box.x0, box.y0, box.x1 - box.x0,
+                                     box.y1 - box.y0);
+        } else {
+            pixman_triangle_t tris[2];
+            quadTriangles(dx, dy, tris);
+            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, 2, tris);
+        }
+        return;
+    }
+
+    const Texture& texture = *cmd.texture;
+    const Box sb = sourceBox(texture, cmd.source);
+    if (sb.empty()) return;
+
+    // device -> world -> local (inverse transform) -> texel inside the source view.
+    const double ia = t.d / det, ib = -t.b / det, ic = -t.c / det, id = t.a / det;
+    const double itx = -(ia * t.tx + ic * t.ty), ity = -(ib * t.tx + id * t.ty);
+    // local x,y (world y up) from device X,Y: world = (X, H - Y).
+    const double lX[3] = {ia, -ic, ic * H + itx};  // lx = lX0 X + lX1 Y + lX2
+    const double lY[3] = {ib, -id, id * H + ity};
+    const double su = cmd.source.size.width / cmd.size.width, sv = cmd.source.size.height / cmd.size.height;
+    // u = sx + lx su (or sx + sw - lx su when flipped); v = sy + sh - ly sv (or sy + ly sv when flipped).
+    const double uScale = cmd.flipX ? -su : su;
+    const double uOff = (cmd.flipX ? cmd.source.getMaxX() : cmd.source.getMinX()) - sb.x0;
+    const double vScale = cmd.flipY ? sv : -sv;
+    const double vOff = (cmd.flipY ? cmd.source.getMinY() : cmd.source.getMaxY()) - sb.y0;
+    Map map{{uScale * lX[0], uScale * lX[1], uScale * lX[2] + uOff, vScale * lY[0], vScale * lY[1], vScale * lY[2] + vOff}};
+
+    Pic src(view(texture, sb));
+    // Whole-texel moves and mirrors sample texel centres exactly: nearest keeps them exact.
+    auto unitOrZero = [](double a) { return near(a, 0) || near(std::fabs(a), 1); };
+    double cu, cv;
+    map.apply(0.5, 0.5, cu, cv);
+    const bool exact = unitOrZero(map.m[0]) && unitOrZero(map.m[1]) && unitOrZero(map.m[3]) && unitOrZero(map.m[4]) &&
+                       nearInteger(cu - 0.5) && nearInteger(cv - 0.5);
+    if (exact && near(map.m[0], 1) && near(map.m[4], 1) && near(map.m[1], 0) && near(map.m[3], 0)) {
+        // A plain offset: no transform at all, so pixman takes its fastest copies.
+        const int ox = static_cast<int>(std::lround(map.m[2])), oy = static_cast<int>(std::lround(map.m[5]));
+        const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+        const bool white = cmd.color.r == 255 && cmd.color.g == 255 && cmd.color.b == 255;
+        if (white || cmd.additive) {
+            Pic mask(white ? (cmd.color.a == 255 ? nullptr : solid(uint32_t(cmd.color.a) << 24)) : tintMask(cmd.color));
+            pixman_image_composite32(op, src.p, mask.p, dst.p, box.x0 + ox, box.y0 + oy, 0, 0, box.x0, box.y0, w, h);
+            return;
+        }
+    }
+    setTransform(src.p, map);
+    pixman_image_set_filter(src.p, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges; rotated ones
+    // rely on the transparent outside to shape them.
+    pixman_image_set_repeat(src.p, axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    compositeSource(dst.p, src.p, box, cmd.color, cmd.additive);
+}
+
+// Each triangle maps uv to position affinely; it is drawn with its first vertex's colour (tint and
+// opacity), through pixman's antialiased triangle rasteriser. Triangles are composited one by one,
+// so a shared antialiased edge may show a faint seam.
+void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
+    if (target.width() <= 0 || target.height() <= 0) return;
+    if (!cmd.texture || cmd.texture->empty()) return;
+    const Texture& texture = *cmd.texture;
+    const double H = target.height();
+    const size_t count = cmd.indices.size() / 3;
+    if (count == 0) return;
+
+    Pic dst(wrap(target));
+    Pic src(view(texture, Box{0, 0, texture.getPixelsWide(), texture.getPixelsHigh()}));
+    pixman_image_set_filter(src.p, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src.p, PIXMAN_REPEAT_PAD);
+    const pixman_op_t op = cmd.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+
+    for (size_t tri = 0; tri < count; ++tri) {
+        const MeshVertex* v[3];
+        bool valid = true;
+        for (int k = 0; k < 3; ++k) {
+            uint16_t index = cmd.indices[tri * 3 + k];
+            if (index >= cmd.vertices.size()) valid = false;
+            else v[k] = &cmd.vertices[index];
+        }
+        if (!valid) continue;
+        const Color4B color = v[0]->color;
+        if (color.a == 0) continue;
+
+        double px[3], py[3];
+        for (int k = 0; k < 3; ++k) {
+            px[k] = v[k]->position.x;
+            py[k] = H - v[k]->position.y;
+        }
+        // Device edges P = [p1-p0, p2-p0]; texel edges U likewise; device->uv = U P^-1.
+        const double p00 = px[1] - px[0], p01 = px[2] - px[0], p10 = py[1] - py[0], p11 = py[2] - py[0];
+        const double det = p00 * p11 - p01 * p10;
+        if (std::fabs(det) < 1e-9) continue;
+        const double q00 = p11 / det, q01 = -p01 / det, q10 = -p10 / det, q11 = p00 / det;
+        const double u00 = v[1]->uv.x - v[0]->uv.x, u01 = v[2]->uv.x - v[0]->uv.x;
+        const double u10 = v[1]->uv.y - v[0]->uv.y, u11 = v[2]->uv.y - v[0]->uv.y;
+        Map map;
+        map.m[0] = u00 * q00 + u01 * q10;
+        map.m[1] = u00 * q01 + u01 * q11;
+        map.m[3] = u10 * q00 + u11 * q10;
+        map.m[4] = u10 * q01 + u11 * q11;
+        map.m[2] = v[0]->uv.x - map.m[0] * px[0] - map.m[1] * py[0];
+        map.m[5] = v[0]->uv.y - map.m[3] * px[0] - map.m[4] * py[0];
+        setTransform(src.p, map);
+
+        Box box{int(std::floor(std::min({px[0], px[1], px[2]}))), int(std::floor(std::min({py[0], py[1], py[2]}))),
+                int(std::ceil(std::max({px[0], px[1], px[2]}))), int(std::ceil(std::max({py[0], py[1], py[2]})))};
+        box = clipTo(box, target);
+        if (box.empty()) continue;
+
+        pixman_triangle_t shape;
+        auto pt = [&](int k) { return pixman_point_fixed_t{pixman_double_to_fixed(px[k]), pixman_double_to_fixed(py[k])}; };
+        shape = {pt(0), pt(1), pt(2)};
+        const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+        if (plain) {
+            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, 1, &shape);
+            continue;
+        }
+        // Tint into a scratch picture of the triangle's box, then draw that through the triangle.
+        const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+        std::vector<uint32_t>& pixels = scratch();
+        if (pixels.size() < static_cast<size_t>(w) * h) pixels.resize(static_cast<size_t>(w) * h);
+        Pic temp(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4));
+        Pic mask(tintMask(color));
+        pixman_image_composite32(PIXMAN_OP_SRC, src.p, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
+        pixman_composite_triangles(op, temp.p, dst.p, PIXMAN_a8, -box.x0, -box.y0, 0, 0, 1, &shape);
+    }
+}
 
 }  // namespace qe
