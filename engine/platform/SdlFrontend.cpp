@@ -1,0 +1,340 @@
+// The SDL2 window front-end.
+#include "platform/SdlFrontend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/Log.h"
+#include "core/Director.h"
+
+namespace qe {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Room for the title bar and borders that the usable area does not leave.
+constexpr float kFrameRoom = 0.92f;
+// A longer gap (a drag of the window, a debugger stop) counts as one ordinary long frame.
+constexpr double kMaxFrameTime = 0.25;
+
+bool isBackKey(SDL_Keycode key) {
+    return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
+}
+
+KeyCode keyCode(SDL_Keycode key) {
+    if (isBackKey(key)) return KeyCode::Back;
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_MENU:
+        case SDLK_APPLICATION: return KeyCode::Menu;
+        default: return KeyCode::Unknown;
+    }
+}
+
+}  // namespace
+
+Size fitWindow(Size game, int displayWidth, int displayHeight) {
+    if (game.width <= 0 || game.height <= 0) return game;
+    float scale = 1.0f;
+    if (displayWidth > 0 && displayHeight > 0)
+        scale = std::min({1.0f, kFrameRoom * displayWidth / game.width,
+                          kFrameRoom * displayHeight / game.height});
+    return Size(std::max(1.0f, std::floor(game.width * scale)),
+                std::max(1.0f, std::floor(game.height * scale)));
+}
+
+Viewport letterbox(Size game, int windowWidth, int windowHeight) {
+    Viewport v;
+    v.game = game;
+    if (game.width <= 0 || game.height <= 0 || windowWidth <= 0 || windowHeight <= 0) return v;
+    v.scale = std::min(windowWidth / game.width, windowHeight / game.height);
+    v.x = (windowWidth - game.width * v.scale) / 2;
+    v.y = (windowHeight - game.height * v.scale) / 2;
+    return v;
+}
+
+Vec2 windowToGame(float wx, float wy, const Viewport& view) {
+    float s = view.scale > 0 ? view.scale : 1.0f;
+    return Vec2((wx - view.x) / s, view.game.height - (wy - view.y) / s);
+}
+
+struct SdlFrontend::Impl {
+    Application* app = nullptr;
+    bool videoStarted = false;
+    bool launched = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureW = 0, textureH = 0;
+    std::string error;
+    bool quitting = false;
+    bool background = false;
+    bool minimised = false;
+    bool pressed = false;
+    Vec2 lastTouch;
+
+    ~Impl() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    Viewport viewport() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return letterbox(Director::getInstance()->getWinSize(), w, h);
+    }
+
+    void enterBackground() {
+        if (background) return;
+        background = true;
+        // A finger cannot stay down while the game is away.
+        if (pressed) {
+            pressed = false;
+            Director::getInstance()->handleTouch(EventDispatcher::TouchPhase::Cancelled, 0, lastTouch);
+        }
+        if (app) app->applicationDidEnterBackground();
+    }
+
+    void enterForeground() {
+        if (!background) return;
+        background = false;
+        if (app) app->applicationWillEnterForeground();
+    }
+
+    void mouse(EventDispatcher::TouchPhase phase, int x, int y) {
+        Viewport v = viewport();
+        lastTouch = windowToGame(static_cast<float>(x), static_cast<float>(y), v);
+        Director::getInstance()->handleTouch(phase, 0, lastTouch);
+    }
+
+    void handle(const SDL_Event& e) {
+        using Phase = EventDispatcher::TouchPhase;
+        switch (e.type) {
+            case SDL_QUIT:
+                quitting = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                // A press on the bars beside the game is no touch.
+                if (e.button.button == SDL_BUTTON_LEFT && !pressed && !background &&
+                    viewport().contains(static_cast<float>(e.button.x), static_cast<float>(e.button.y))) {
+                    pressed = true;
+                    mouse(Phase::Began, e.button.x, e.button.y);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (pressed) mouse(Phase::Moved, e.motion.x, e.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && pressed) {
+                    pressed = false;
+                    mouse(Phase::Ended, e.button.x, e.button.y);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) Director::getInstance()->handleKey(keyCode(e.key.keysym.sym), true);
+                break;
+            case SDL_KEYUP:
+                Director::getInstance()->handleKey(keyCode(e.key.keysym.sym), false);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                enterBackground();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                enterForeground();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        minimised = true;
+                        enterBackground();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        enterBackground();
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        minimised = false;
+                        enterForeground();
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        quitting = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Copies the director's framebuffer into the window, letterboxed.
+    bool draw() {
+        const Framebuffer& fb = Director::getInstance()->render();
+        if (fb.width() <= 0 || fb.height() <= 0) return false;
+        if (!texture || textureW != fb.width() || textureH != fb.height()) {
+            if (texture) SDL_DestroyTexture(texture);
+            // The framebuffer's words are a8r8g8b8; the window ignores alpha.
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        fb.width(), fb.height());
+            if (!texture) {
+                log("window: could not make the frame texture: %s", SDL_GetError());
+                return false;
+            }
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            textureW = fb.width();
+            textureH = fb.height();
+        }
+        SDL_UpdateTexture(texture, nullptr, fb.pixels(), fb.width() * 4);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        Viewport v = letterbox(Size(static_cast<float>(fb.width()), static_cast<float>(fb.height())), ow, oh);
+        SDL_Rect dst{static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)),
+                     static_cast<int>(std::lround(fb.width() * v.scale)),
+                     static_cast<int>(std::lround(fb.height() * v.scale))};
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        return true;
+    }
+};
+
+SdlFrontend::SdlFrontend(Application* app) : impl_(std::make_unique<Impl>()) { impl_->app = app; }
+
+SdlFrontend::~SdlFrontend() = default;
+
+bool SdlFrontend::displayAvailable(std::string* why) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = std::string("SDL video did not start: ") + SDL_GetError();
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+bool SdlFrontend::launch() {
+    if (impl_->app) {
+        impl_->app->initGLContextAttrs();
+        impl_->launched = true;
+        if (!impl_->app->applicationDidFinishLaunching()) {
+            impl_->error = "the application did not launch";
+            return false;
+        }
+    }
+    return openWindow();
+}
+
+bool SdlFrontend::appLaunched() const { return impl_->launched; }
+
+bool SdlFrontend::openWindow() {
+    Impl& m = *impl_;
+    if (m.window) return true;
+    if (!m.videoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            m.error = std::string("SDL video did not start: ") + SDL_GetError();
+            return false;
+        }
+        m.videoStarted = true;
+    }
+    Director* director = Director::getInstance();
+    std::string title = director->getOpenGLView() ? director->getOpenGLView()->getViewName() : "";
+    if (title.empty()) title = "Quiltera";
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
+    }
+    Size size = fitWindow(director->getWinSize(), usable.w, usable.h);
+    m.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                static_cast<int>(size.width), static_cast<int>(size.height),
+                                SDL_WINDOW_RESIZABLE);
+    if (!m.window) {
+        m.error = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    // Any renderer will do: the picture is ready-made, it only has to be scaled.
+    m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m.renderer) {
+        m.error = std::string("no renderer: ") + SDL_GetError();
+        SDL_DestroyWindow(m.window);
+        m.window = nullptr;
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    return true;
+}
+
+const std::string& SdlFrontend::lastError() const { return impl_->error; }
+
+int SdlFrontend::run(double seconds) {
+    Impl& m = *impl_;
+    if (!m.window) return 0;
+    Director* director = Director::getInstance();
+    m.quitting = false;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point last = start, next = start;
+    int frames = 0;
+    while (!m.quitting) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) m.handle(e);
+        if (m.quitting) break;
+        Clock::time_point now = Clock::now();
+        if (seconds > 0 && std::chrono::duration<double>(now - start).count() >= seconds) break;
+        if (now < next) {
+            int ms = static_cast<int>(std::chrono::duration<double, std::milli>(next - now).count());
+            if (SDL_WaitEventTimeout(&e, std::max(1, ms))) m.handle(e);
+            continue;
+        }
+        double dt = std::min(kMaxFrameTime, std::chrono::duration<double>(now - last).count());
+        last = now;
+        director->mainLoop(static_cast<float>(dt));
+        if (!m.minimised && m.draw()) SDL_RenderPresent(m.renderer);
+        ++frames;
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(director->getAnimationInterval()));
+        next += interval;
+        if (next <= now) next = now + interval;  // fell behind: skip, do not race to catch up
+    }
+    return frames;
+}
+
+void SdlFrontend::quit() { impl_->quitting = true; }
+bool SdlFrontend::inBackground() const { return impl_->background; }
+
+std::string SdlFrontend::windowTitle() const {
+    return impl_->window ? SDL_GetWindowTitle(impl_->window) : "";
+}
+
+Size SdlFrontend::windowSize() const {
+    int w = 0, h = 0;
+    if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+bool SdlFrontend::readWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
+    Impl& m = *impl_;
+    if (!m.window || !m.draw()) return false;
+    SDL_GetRendererOutputSize(m.renderer, &width, &height);
+    rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    bool ok = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    SDL_RenderPresent(m.renderer);
+    return ok;
+}
+
+}  // namespace qe
