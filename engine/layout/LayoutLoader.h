@@ -1,0 +1,19 @@
+// The layout loader: a layout file (named "*.csb" by the game; JSON inside, see
+// docs/layout-format.md) into a node tree.
+#pragma once
+#include <string>
+
+#include "scene/Node.h"
+
+namespace qe {
+
+class LayoutLoader {
+public:
+    // The root of the file's tree, autoreleased. A missing or malformed file logs one line
+    // naming the file and the problem and gives an empty node: never null.
+    static Node* load(const std::string& file);
+    // The same from text in memory; `nameForLog` stands for the file in the log line.
+    static Node* loadFromText(const std::string& text, const std::string& nameForLog);
+};
+
+}  // namespace qe
