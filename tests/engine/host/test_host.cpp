@@ -244,14 +244,20 @@ TEST_F(DesktopHostTest, ReportsTheInterstitialClosedOneFrameLaterAndBannersOnlyL
     EXPECT_EQ(closed, 1);
 
     // Asked for during a frame, as the game does: closed at the start of the frame after.
-    stage.scene()->scheduleOnce([](float) { Host::callStaticVoid(kClass, "showAdmobInterstitialAdJNI"); }, 0,
-                                "ask");
-    int framesUntilClosed = 0;
-    while (closed == 1 && framesUntilClosed < 10) {
-        stage.frames(1);
-        ++framesUntilClosed;
-    }
+    uint64_t askedIn = 0, closedIn = 0;
+    Host::setCallback(Host::kInterstitialClosed, [&] {
+        ++closed;
+        closedIn = Director::getInstance()->getTotalFrames();
+    });
+    stage.scene()->scheduleOnce(
+        [&](float) {
+            askedIn = Director::getInstance()->getTotalFrames();
+            Host::callStaticVoid(kClass, "showAdmobInterstitialAdJNI");
+        },
+        0, "ask");
+    stage.frames(5);
     EXPECT_EQ(closed, 2);
+    EXPECT_EQ(closedIn, askedIn + 1);
     EXPECT_EQ(banners, 0);
     EXPECT_TRUE(Log::contains("showAdmobJNI"));
 }

@@ -108,7 +108,7 @@ TEST_F(JniHostTest, ThrowingMethodsAndNullAnswersAreSurvived) {
     EXPECT_FALSE(pendingException());
     EXPECT_EQ(logLinesWith("threw"), 1u);
     EXPECT_EQ(host.callStaticString("HostProbe", "noAnswer"), std::nullopt);
-    EXPECT_EQ(host.callStaticString("HostProbe", "pingCount"), "0");
+    EXPECT_TRUE(host.callStaticString("HostProbe", "picturePath").has_value());
 }
 
 TEST_F(JniHostTest, BoundNativeMethodsFireCallbacksOnTheMainThreadBeforeTheNextFrame) {
