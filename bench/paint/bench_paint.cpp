@@ -1,0 +1,166 @@
+// The paint tick on a 1024 x 1024 canvas: the row-span form against the per-pixel reference and
+// against memcpy of the same bytes, measured side by side in one run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "PaintReference.h"
+#include "paint/DrawImageManager.h"
+
+using namespace qe;
+
+namespace {
+
+constexpr int kSide = 1024;
+constexpr int kRadius = 30;
+
+struct Release {
+    void operator()(Ref* ref) const { ref->release(); }
+};
+using Owned = std::unique_ptr<Image, Release>;
+
+Owned randomImage(std::mt19937& rng) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(kSide) * kSide * 4);
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    Owned image(new Image());
+    image->initWithRawData(kSide, kSide, std::move(bytes));
+    return image;
+}
+
+// One tick's worth of stamps in one mode, with everything the three forms need.
+struct Scenario {
+    DRAWTYPE mode;
+    bool lines;
+    Owned canvas, source;
+    RefPtr<DrawImageManager> manager;
+    std::vector<Vec2> points;
+    std::vector<DrawRect> batch;  // what the manager queues, for the reference
+    size_t bytesMoved = 0;        // read + written by one tick
+
+    Scenario(DRAWTYPE m, bool strips) : mode(m), lines(strips) {
+        std::mt19937 rng(12345);
+        canvas = randomImage(rng);
+        source = randomImage(rng);
+        manager = DrawImageManager::create();
+        AutoreleasePool::instance().drain();
+        manager->setInitImage(canvas.get());
+        manager->setDrawImage(source.get());
+        manager->setDrawType(mode);
+        manager->setRadius(kRadius);
+        manager->setIsAuto(lines);
+        const int count = mode == DRAWTYPE_COVER ? 50 : 100;
+        std::uniform_real_distribution<float> at(kRadius, kSide - kRadius);
+        if (lines) {
+            // A swipe: its point stamps and 98 strips between them make 100 stamps.
+            points = {Vec2(200, 300), Vec2(298, 340)};
+        } else {
+            for (int i = 0; i < count; ++i) points.emplace_back(at(rng), at(rng));
+        }
+        queue();
+        batch = manager->getStampQueue();
+        manager->drawTick(0);
+        bytesMoved = countPixels() * 4 * (mode == DRAWTYPE_COPY ? 2 : 3);
+    }
+
+    void queue() {
+        if (lines) {
+            manager->onBeganTouch(points[0]);
+            manager->onMovedTouch(points[1], true);
+        } else {
+            for (const Vec2& p : points) manager->decodePointVector(p);
+        }
+    }
+    void fastTick() {
+        queue();
+        manager->drawTick(0.05f);
+    }
+    void referenceTick() { paintref::applyBatch(mode, batch, kRadius, canvas.get(), source.get(), nullptr); }
+
+    size_t countPixels() const {
+        size_t n = 0;
+        for (const DrawRect& s : batch)
+            for (int x = s.left; x <= s.right; ++x)
+                for (int y = s.bottom; y <= s.top; ++y) {
+                    if (x < 0 || x >= kSide || y < 1 || y > kSide) continue;
+                    const int dx = x - s.centerX, dy = y - s.centerY;
+                    if (s.isPoint && dx * dx + dy * dy >= kRadius * kRadius) continue;
+                    ++n;
+                }
+        return n;
+    }
+};
+
+// memcpy of as many bytes read and written as one tick moves.
+struct Copier {
+    std::vector<uint8_t> from, to;
+    explicit Copier(size_t bytesMoved) : from(bytesMoved / 2, 7), to(bytesMoved / 2) {}
+    void run() {
+        memcpy(to.data(), from.data(), from.size());
+        benchmark::ClobberMemory();
+    }
+};
+
+double secondsPerCall(const std::function<void()>& fn, double atLeast = 0.1) {
+    using Clock = std::chrono::steady_clock;
+    fn();
+    for (long calls = 1;; calls *= 2) {
+        const auto start = Clock::now();
+        for (long i = 0; i < calls; ++i) fn();
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (elapsed >= atLeast) return elapsed / static_cast<double>(calls);
+    }
+}
+
+void report(benchmark::State& state, const Scenario& s) {
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.batch.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(s.bytesMoved));
+}
+
+void fastForm(benchmark::State& state, DRAWTYPE mode, bool lines) {
+    Scenario s(mode, lines);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) s.fastTick();
+    const double fast = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double>(state.iterations());
+    Copier copier(s.bytesMoved);
+    const double copy = secondsPerCall([&] { copier.run(); });
+    const double reference = secondsPerCall([&] { s.referenceTick(); });
+    report(state, s);
+    state.counters["vs_memcpy"] = copy / fast;  // equal bytes, so the byte-rate ratio is the time ratio
+    state.counters["vs_reference"] = reference / fast;
+}
+
+void referenceForm(benchmark::State& state, DRAWTYPE mode, bool lines) {
+    Scenario s(mode, lines);
+    for (auto _ : state) s.referenceTick();
+    report(state, s);
+}
+
+void memcpyForm(benchmark::State& state, DRAWTYPE mode, bool lines) {
+    Scenario s(mode, lines);
+    Copier copier(s.bytesMoved);
+    for (auto _ : state) copier.run();
+    report(state, s);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(fastForm, copy_points, DRAWTYPE_COPY, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(referenceForm, copy_points, DRAWTYPE_COPY, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(memcpyForm, copy_points, DRAWTYPE_COPY, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastForm, clear_points, DRAWTYPE_CLEAR, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(referenceForm, clear_points, DRAWTYPE_CLEAR, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(memcpyForm, clear_points, DRAWTYPE_CLEAR, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastForm, cover_points, DRAWTYPE_COVER, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(referenceForm, cover_points, DRAWTYPE_COVER, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(memcpyForm, cover_points, DRAWTYPE_COVER, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastForm, copy_line_strips, DRAWTYPE_COPY, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(referenceForm, copy_line_strips, DRAWTYPE_COPY, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(memcpyForm, copy_line_strips, DRAWTYPE_COPY, true)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,22 @@
+// Clear mode: the batch as row spans, and the single-position operation it must match.
+#include "paint/DrawClearManager.h"
+
+#include "paint/PaintSpans.h"
+
+void DrawClearManager::drawClearData() {
+    _canvasChanged = paint::clearBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()});
+}
+
+void DrawClearManager::onDrawClearImage(int x, int y) {
+    qe::Image* canvas = getInitImage();
+    const qe::Image* source = getDrawImage();
+    if (!canvas || !source) return;
+    const long long o = paint::pixelOffset(canvas->getWidth(), canvas->getHeight(), x, y);
+    if (o < 0 || o + 4 > static_cast<long long>(canvas->getDataLen()) ||
+        o + 4 > static_cast<long long>(source->getDataLen()))
+        return;
+    uint8_t* c = canvas->getData() + o;
+    const uint8_t* s = source->getData() + o;
+    for (int i = 0; i < 4; ++i) c[i] = paint::clearChannel(c[i], s[i]);
+    _canvasChanged = true;
+}

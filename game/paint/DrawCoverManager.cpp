@@ -1,0 +1,23 @@
+// Cover mode: the batch as row spans, and the single-position operation it must match.
+#include "paint/DrawCoverManager.h"
+
+#include "paint/PaintSpans.h"
+
+void DrawCoverManager::drawCoverData() {
+    _canvasChanged = paint::coverBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()});
+}
+
+void DrawCoverManager::onDrawCoverImage(const DrawRect& stamp, int x, int y) {
+    qe::Image* canvas = getInitImage();
+    const qe::Image* source = getDrawImage();
+    if (!canvas || !source || !getIsRange(x, y)) return;
+    const long long o = paint::pixelOffset(canvas->getWidth(), canvas->getHeight(), x, y);
+    if (o < 0 || o + 4 > static_cast<long long>(canvas->getDataLen()) ||
+        o + 4 > static_cast<long long>(source->getDataLen()))
+        return;
+    const float a = paint::coverStrength(getRadius(), paint::coverDistance(x - stamp.centerX, y - stamp.centerY));
+    uint8_t* c = canvas->getData() + o;
+    const uint8_t* s = source->getData() + o;
+    for (int i = 0; i < 4; ++i) c[i] = paint::coverChannel(c[i], s[i], a);
+    _canvasChanged = true;
+}

@@ -1,0 +1,165 @@
+// Strokes: touch points become stamps, and the tick paints a bounded number of them in the
+// current mode, then hands the canvas to the sprite.
+#include "paint/DrawImageManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "base/Log.h"
+#include "core/Director.h"
+#include "paint/PaintSpans.h"
+
+using namespace qe;
+
+DrawImageManager* DrawImageManager::_s_instance = nullptr;
+
+namespace {
+
+constexpr float kTickInterval = 0.05f;
+const char* const kTickKey = "DrawImageManager.tick";
+
+// A bound of a stamp, saturated rather than wrapped for absurd radii.
+int bound(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+// Strips between two touch points: round(|d|) as the truncation of |d ± 0.5|.
+int stepCount(float d) { return static_cast<int>(d > 0 ? std::fabs(d + 0.5f) : std::fabs(d - 0.5f)); }
+
+}  // namespace
+
+DrawImageManager* DrawImageManager::getInstance() {
+    if (_s_instance) return _s_instance;
+    _s_instance = create();
+    if (Scene* scene = Director::getInstance()->getRunningScene()) scene->addChild(_s_instance, 1000);
+    log("DrawImageManger");
+    return _s_instance;
+}
+
+DrawImageManager::~DrawImageManager() {
+    if (_s_instance == this) _s_instance = nullptr;
+}
+
+void DrawImageManager::onEnter() {
+    DrawCopyManager::onEnter();
+    schedule([this](float dt) { drawTick(dt); }, kTickInterval, kRepeatForever, 0, kTickKey);
+}
+
+void DrawImageManager::onExit() {
+    unschedule(kTickKey);
+    DrawCopyManager::onExit();
+}
+
+void DrawImageManager::addDrawImage(Sprite* sprite, std::string initName, std::string drawName,
+                                    std::string rangeName, DRAWTYPE drawType, int radius, bool isAuto) {
+    _targetSprite = sprite;
+    setIsAuto(isAuto);
+    setRadius(radius);
+    setDrawType(drawType);
+    setInitImage(getInitImageIcon(initName));
+    setDrawImage(getDrawImageIcon(drawName));
+    setRangeImage(getRangeImageIcon(rangeName));
+}
+
+void DrawImageManager::onBeganTouch(const Vec2& point) {
+    _isEnd = false;
+    _lastPoint = point;
+    decodePointVector(point);
+}
+
+void DrawImageManager::onMovedTouch(const Vec2& point, bool updateLast) {
+    decodePointVector(point);
+    if (getIsAuto()) {
+        const Vec2 last = _lastPoint;
+        const float dx = point.x - last.x, dy = point.y - last.y;
+        const float slope = dy / dx;
+        if (std::fabs(dx) > std::fabs(dy)) {
+            const int n = stepCount(dx);
+            for (int i = 0; i < n; ++i) {
+                const float s = static_cast<float>(dx > 0 ? i : -i);
+                decodeLineVector(Vec2(last.x + s, last.y + s * slope), false);
+            }
+        } else {
+            const int n = stepCount(dy);
+            for (int i = 0; i < n; ++i) {
+                const float s = static_cast<float>(dy > 0 ? i : -i);
+                decodeLineVector(Vec2(last.x + s / slope, last.y + s), true);
+            }
+        }
+    }
+    if (updateLast) _lastPoint = point;
+}
+
+void DrawImageManager::onEndTouch() { _isEnd = true; }
+
+void DrawImageManager::queueStamp(const Vec2& point, int halfX, int halfY, bool isPoint) {
+    const long long x = paint::toPosition(point.x), y = paint::toPosition(point.y);
+    DrawRect stamp;
+    stamp.left = bound(x - halfX);
+    stamp.right = bound(x + halfX);
+    stamp.bottom = bound(y - halfY);
+    stamp.top = bound(y + halfY);
+    stamp.centerX = static_cast<int>(x);
+    stamp.centerY = static_cast<int>(y);
+    stamp.isPoint = isPoint;
+    _stampQueue.push_back(stamp);
+}
+
+void DrawImageManager::decodePointVector(const Vec2& point) {
+    queueStamp(point, getRadius(), getRadius(), true);
+}
+
+void DrawImageManager::decodeLineVector(const Vec2& point, bool alongY) {
+    // Copy-mode strips are 11 pixels thick so a fast stroke leaves no gaps; the others are 1.
+    const int w = getDrawType() == DRAWTYPE_COPY ? 5 : 0;
+    const int r = getRadius();
+    if (alongY)
+        queueStamp(point, r, w, false);
+    else
+        queueStamp(point, w, r, false);
+}
+
+void DrawImageManager::drawTick(float) {
+    if (_stampQueue.empty()) {
+        if (_isEnd) {
+            _isEnd = false;
+            releaseStrokeImages();
+        }
+        return;
+    }
+    const size_t cap = getDrawType() == DRAWTYPE_COVER ? 50 : 100;
+    const size_t n = std::min(_stampQueue.size(), cap);
+    _stampBatch.assign(_stampQueue.begin(), _stampQueue.begin() + static_cast<std::ptrdiff_t>(n));
+    _stampQueue.erase(_stampQueue.begin(), _stampQueue.begin() + static_cast<std::ptrdiff_t>(n));
+    _canvasChanged = false;
+    switch (getDrawType()) {
+        case DRAWTYPE_COPY: drawCopyData(); break;
+        case DRAWTYPE_COVER: drawCoverData(); break;
+        case DRAWTYPE_CLEAR: drawClearData(); break;
+        case DRAWTYPE_RANSE: drawRanseData(); break;
+        default: break;
+    }
+    _stampBatch.clear();
+    addSpriteTexture();
+}
+
+void DrawImageManager::drawRanseData() {
+    _canvasChanged =
+        paint::ranseBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()}, _dyeColor);
+}
+
+void DrawImageManager::onDrawRanseImage(int x, int y) {
+    Image* canvas = getInitImage();
+    const Image* source = getDrawImage();
+    if (!canvas || !source || !getIsRange(x, y)) return;
+    const long long o = paint::pixelOffset(canvas->getWidth(), canvas->getHeight(), x, y);
+    if (o < 0 || o + 4 > static_cast<long long>(canvas->getDataLen()) ||
+        o + 4 > static_cast<long long>(source->getDataLen()))
+        return;
+    if (source->getData()[o + 3] <= 9) return;
+    uint8_t* c = canvas->getData() + o;
+    c[0] = _dyeColor.r;
+    c[1] = _dyeColor.g;
+    c[2] = _dyeColor.b;
+    c[3] = 255;
+    _canvasChanged = true;
+}

@@ -1,0 +1,122 @@
+// The row-span paint loops against the per-pixel reference: random strokes in every mode must
+// leave the same canvas bytes and the same changed flag.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "PaintFixture.h"
+#include "PaintReference.h"
+#include "paint/DrawImageManager.h"
+#include "paint/PaintSpans.h"
+
+using namespace qe;
+using namespace painttest;
+
+namespace {
+
+constexpr DRAWTYPE kModes[] = {DRAWTYPE_COPY, DRAWTYPE_COVER, DRAWTYPE_CLEAR, DRAWTYPE_RANSE};
+
+OwnedImage randomImage(std::mt19937& rng, int w, int h) {
+    // Alphas cluster around the values the modes test: 0 for the stencil, 9 and 10 for the dye.
+    std::uniform_int_distribution<int> byte(0, 255), pick(0, 5);
+    return makeImage(w, h, [&](int, int) {
+        const int choice = pick(rng);
+        const uint8_t alpha = choice == 0 ? 0 : choice == 1 ? 9 : choice == 2 ? 10 : static_cast<uint8_t>(byte(rng));
+        return Rgba{static_cast<uint8_t>(byte(rng)), static_cast<uint8_t>(byte(rng)), static_cast<uint8_t>(byte(rng)), alpha};
+    });
+}
+
+std::vector<DrawRect> randomStamps(std::mt19937& rng, int w, int h, DRAWTYPE mode, int count) {
+    std::uniform_int_distribution<int> cx(-25, w + 25), cy(-25, h + 25), radius(0, 24), kind(0, 2);
+    std::vector<DrawRect> stamps;
+    for (int i = 0; i < count; ++i) {
+        const int x = cx(rng), y = cy(rng), r = radius(rng), k = kind(rng);
+        const int wide = mode == DRAWTYPE_COPY ? 5 : 0;
+        const int hx = k == 0 ? r : k == 1 ? r : wide, hy = k == 0 ? r : k == 1 ? wide : r;
+        stamps.push_back({x - hx, x + hx, y - hy, y + hy, x, y, k == 0});
+    }
+    return stamps;
+}
+
+bool fastBatch(DRAWTYPE mode, const std::vector<DrawRect>& batch, int radius, const paint::Layers& layers) {
+    switch (mode) {
+        case DRAWTYPE_COPY: return paint::copyBatch(batch, radius, layers);
+        case DRAWTYPE_COVER: return paint::coverBatch(batch, radius, layers);
+        case DRAWTYPE_CLEAR: return paint::clearBatch(batch, radius, layers);
+        case DRAWTYPE_RANSE: return paint::ranseBatch(batch, radius, layers, {0, 0, 0});
+    }
+    return false;
+}
+
+std::vector<uint8_t> bytesOf(const Image* image) {
+    return {image->getData(), image->getData() + image->getDataLen()};
+}
+
+enum class Stencil { None, SameSize, OtherSize };
+
+}  // namespace
+
+TEST(PaintSameBytes, RandomBatchesInEveryMode) {
+    struct Setup {
+        Stencil stencil;
+        bool shortSource;  // a source with fewer rows than the canvas
+        int radiusShift;   // the radius set now differs from the one the stamps were built with
+    };
+    const Setup setups[] = {
+        {Stencil::None, false, 0}, {Stencil::SameSize, false, 0}, {Stencil::OtherSize, false, 0},
+        {Stencil::None, true, 0},  {Stencil::None, false, -7},    {Stencil::SameSize, false, 9},
+    };
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> side(1, 90), radius(0, 30);
+    for (DRAWTYPE mode : kModes)
+        for (const Setup& setup : setups)
+            for (int round = 0; round < 12; ++round) {
+                const int w = side(rng), h = side(rng);
+                OwnedImage fast = randomImage(rng, w, h);
+                OwnedImage slow(new Image());
+                slow->initWithRawData(w, h, bytesOf(fast.get()));
+                OwnedImage source = randomImage(rng, w, setup.shortSource ? std::max(1, h / 2) : h);
+                OwnedImage range;
+                if (setup.stencil == Stencil::SameSize) range = randomImage(rng, w, h);
+                if (setup.stencil == Stencil::OtherSize) range = randomImage(rng, side(rng), side(rng));
+                const std::vector<DrawRect> batch = randomStamps(rng, w, h, mode, 40);
+                const int r = std::max(0, radius(rng) + setup.radiusShift);
+
+                const bool fastChanged = fastBatch(mode, batch, r, {fast.get(), source.get(), range.get()});
+                const bool slowChanged = paintref::applyBatch(mode, batch, r, slow.get(), source.get(), range.get());
+                ASSERT_EQ(bytesOf(fast.get()), bytesOf(slow.get()))
+                    << "mode " << mode << " stencil " << static_cast<int>(setup.stencil) << " round " << round;
+                ASSERT_EQ(fastChanged, slowChanged) << "mode " << mode << " round " << round;
+            }
+}
+
+TEST(PaintSameBytes, WholeStrokesThroughTheManager) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> coord(-40.0f, 300.0f);
+    for (DRAWTYPE mode : kModes) {
+        OwnedImage canvas = randomImage(rng, 256, 200);
+        OwnedImage expected(new Image());
+        expected->initWithRawData(256, 200, bytesOf(canvas.get()));
+        OwnedImage source = randomImage(rng, 256, 200);
+        RefPtr<DrawImageManager> manager = DrawImageManager::create();
+        AutoreleasePool::instance().drain();
+        manager->setInitImage(canvas.get());
+        manager->setDrawImage(source.get());
+        manager->setDrawType(mode);
+        manager->setRadius(mode == DRAWTYPE_CLEAR ? 50 : 30);
+        manager->setIsAuto(true);
+        manager->onBeganTouch(Vec2(coord(rng), coord(rng)));
+        for (int i = 0; i < 6; ++i) manager->onMovedTouch(Vec2(coord(rng), coord(rng)), true);
+        manager->onEndTouch();
+
+        // The reference takes the same queue in the tick's slices.
+        std::vector<DrawRect> queue = manager->getStampQueue();
+        const size_t cap = mode == DRAWTYPE_COVER ? 50 : 100;
+        for (size_t start = 0; start < queue.size(); start += cap) {
+            std::vector<DrawRect> slice(queue.begin() + start, queue.begin() + std::min(queue.size(), start + cap));
+            paintref::applyBatch(mode, slice, manager->getRadius(), expected.get(), source.get(), nullptr);
+        }
+        while (!manager->getStampQueue().empty()) manager->drawTick(0.05f);
+        EXPECT_EQ(bytesOf(canvas.get()), bytesOf(expected.get())) << "mode " << mode;
+    }
+}
