@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "action/Actions.h"
+#include "base/Random.h"
+#include "mediators/GameEffectLayer.h"
 #include "render/Renderer.h"
 
 using namespace qe;
@@ -184,4 +187,186 @@ Image* GameOther::createImageFromSprite(Sprite* sprite) {
     copy->visit();
     rt->end();
     return rt->newImage();
+}
+
+// ---- guides and sprite helpers ----------------------------------------------------------
+
+std::array<int, 15> GameOther::macheItems{1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
+std::vector<std::array<int, 2>> GameOther::macheIndexVector;
+bool GameOther::spaToufa = false, GameOther::spaMianmo = false, GameOther::spaYandai = false,
+     GameOther::spaHaitou = false, GameOther::spaQueban = false;
+std::array<bool, 6> GameOther::spaFengci{}, GameOther::spaFengci2{};
+std::array<bool, 12> GameOther::spaZamei{};
+bool GameOther::isFormSpa = false;
+std::array<int, 6> GameOther::mianmos{};
+std::array<int, 11> GameOther::duihua{};
+float GameOther::jiejingPosx = 0;
+bool GameOther::isPlay = false;
+bool GameOther::isMenuTouch = true;
+Sprite* GameOther::listTouchingNode = nullptr;
+std::unordered_map<Sprite*, SpriteFrame*> GameOther::listSpriteFrameMap;
+std::vector<Sprite*> GameOther::starVector;
+
+namespace {
+
+void copyLook(Node* from, Node* to) {
+    to->setTag(from->getTag());
+    to->setName(from->getName());
+    to->setRotation(from->getRotation());
+    to->setPosition(from->getPosition());
+    to->setAnchorPoint(from->getAnchorPoint());
+    to->setScale(from->getScaleX(), from->getScaleY());
+    to->setColor(from->getColor());
+}
+
+// A copy of a sprite's whole texture, or of what it shows when `asFrame`.
+Sprite* spriteOf(Sprite* source, bool asFrame) {
+    if (asFrame) {
+        Sprite* copy = Sprite::createWithSpriteFrame(source->getSpriteFrame());
+        if (copy) copy->setUserString("frame");
+        return copy;
+    }
+    return Sprite::createWithTexture(source->getTexture());
+}
+
+// Children of `source` into `copy`, visible ones only, down to `levels` more levels.
+void cloneFrameChildren(Sprite* source, Sprite* copy, int level) {
+    for (Node* child : source->getChildren()) {
+        auto* sprite = dynamic_cast<Sprite*>(child);
+        if (!sprite || !sprite->isVisible()) continue;
+        bool asFrame = level == 1 && sprite->getUserString().find("frame") != std::string::npos;
+        Sprite* c = spriteOf(sprite, asFrame);
+        if (!c) continue;
+        copyLook(sprite, c);
+        c->setOpacity(sprite->getOpacity());
+        if (level > 1) c->setFlippedX(sprite->isFlippedX());
+        copy->addChild(c);
+        if (level < 3) cloneFrameChildren(sprite, c, level + 1);
+    }
+}
+
+float uniform(float low, float high) { return low + Random::unit() * (high - low); }
+
+}  // namespace
+
+Sprite* GameOther::cloneSprite(Sprite* sprite) {
+    if (!sprite) return nullptr;
+    Sprite* copy = Sprite::createWithTexture(sprite->getTexture());
+    copy->setRotation(sprite->getRotation());
+    copy->setFlippedX(sprite->isFlippedX());
+    copy->setFlippedY(sprite->isFlippedY());
+    copy->setAnchorPoint(sprite->getAnchorPoint());
+    copy->setName(sprite->getName());
+    copy->setColor(sprite->getColor());
+    copy->setTag(sprite->getTag());
+    copy->setScale(sprite->getScaleX(), sprite->getScaleY());
+    for (Node* child : sprite->getChildren()) {
+        auto* childSprite = dynamic_cast<Sprite*>(child);
+        if (!childSprite || !childSprite->isVisible()) continue;
+        Sprite* c = Sprite::createWithTexture(childSprite->getTexture());
+        copyLook(childSprite, c);
+        copy->addChild(c);
+    }
+    return copy;
+}
+
+Sprite* GameOther::cloneSpriteFrame(Sprite* sprite) {
+    if (!sprite) return nullptr;
+    Sprite* copy = spriteOf(sprite, true);
+    if (!copy) return Sprite::create();
+    copy->setRotation(sprite->getRotation());
+    copy->setFlippedX(sprite->isFlippedX());
+    copy->setFlippedY(sprite->isFlippedY());
+    copy->setAnchorPoint(sprite->getAnchorPoint());
+    copy->setName(sprite->getName());
+    copy->setOpacity(sprite->getOpacity());
+    cloneFrameChildren(sprite, copy, 1);
+    return copy;
+}
+
+void GameOther::toolsFadeOut(Node* node, float duration, std::function<void()> callback) {
+    if (!node) return;
+    node->runAction(Sequence::create(FadeOut::create(duration), CallFunc::create([node, callback] {
+        node->setVisible(false);
+        node->setOpacity(255);
+        if (callback) callback();
+    })));
+}
+
+void GameOther::toolsFadeIn(Node* node, float duration, std::function<void()> callback) {
+    if (!node) return;
+    node->setOpacity(0);
+    node->setVisible(true);
+    node->runAction(Sequence::create(FadeIn::create(duration), CallFunc::create([callback] {
+        if (callback) callback();
+    })));
+}
+
+void GameOther::addHand(const Vec2& from, const Vec2& to, Node* parent, int repeatForever) {
+    if (!parent) return;
+    Sprite* hand = Sprite::create("xiaoshou1.png");
+    hand->setScale(hand->getScaleX() * 0.7f, hand->getScaleY() * 0.7f);
+    parent->addChild(hand);
+    hand->setGlobalZOrder(2);
+    hand->setName("xiaoshou");
+    const Size& s = hand->getContentSize();
+    Vec2 start(from.x + s.width * 0.5f, from.y - s.height * 0.5f);
+    Vec2 end(to.x + s.width * 0.5f, to.y - s.height * 0.5f);
+    hand->setPosition(start);
+    hand->setOpacity(0);
+    auto pass = [&] {
+        return Sequence::create(FadeIn::create(0.8f), MoveTo::create(0.8f, end), FadeOut::create(0.8f),
+                                Place::create(start), DelayTime::create(0.6f));
+    };
+    if (repeatForever != 0) {
+        hand->setName("xiaoshou1");
+        hand->runAction(RepeatForever::create(
+            Sequence::create(FadeIn::create(0.6f), pass(), pass(), DelayTime::create(3.0f))));
+    } else {
+        hand->runAction(Sequence::create(FadeIn::create(0.6f), pass(), pass(), RemoveSelf::create()));
+    }
+}
+
+void GameOther::removeTagged(int tag) {
+    GameEffectLayer* layer = GameEffectLayer::_s_instance;
+    if (!layer) return;
+    std::vector<Node*> found;
+    for (Node* child : layer->getChildren())
+        if (child->getTag() == tag) found.push_back(child);
+    for (Node* child : found) child->removeFromParent();
+}
+
+void GameOther::removeHand() { removeTagged(1234); }
+void GameOther::removeArrow() { removeTagged(1234); }
+
+void GameOther::starEffect(Node* node, const std::string& fileName, int /*spare*/, float margin) {
+    if (!node) return;
+    float s = getWindowSmallScale();
+    const Size& area = node->getContentSize();
+    for (int i = 0; i < 30; ++i) {
+        Sprite* star = Sprite::create(fileName);
+        node->addChild(star);
+        star->setScale(s);
+        star->setPosition(uniform(-margin, area.width + margin), uniform(-margin, area.height + margin));
+        star->setRotation(static_cast<float>(Random::intIn(0, 359)));
+        star->setOpacity(0);
+        star->runAction(FadeIn::create(0.5f));
+        if (Random::intIn(1, 3) == 1) star->runAction(RepeatForever::create(RotateBy::create(0.2f, 15)));
+        float d = uniform(0.4f, 1.0f);
+        bool wide = Random::intIn(0, 1) == 1;
+        float low = wide ? s * 0.3f : s * 0.1f, high = wide ? s : s * 0.8f;
+        star->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(d, low), ScaleTo::create(d, high))));
+        star->retain();
+        starVector.push_back(star);
+    }
+}
+
+void GameOther::clearEffect() {
+    while (!starVector.empty()) {
+        Sprite* star = starVector.back();
+        starVector.pop_back();
+        star->stopAllActions();
+        star->runAction(Sequence::create(FadeOut::create(0.5f), RemoveSelf::create()));
+        star->release();
+    }
 }

@@ -2,6 +2,7 @@
 // sprite copies, hint hands, stars - and the flags through which rooms hand state to each other.
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,11 +59,39 @@ public:
     // A new image of the sprite's displayed frame; the caller owns it (release it when done).
     static Image* createImageFromSprite(Sprite* sprite);
 
+    // Sprite copies, fades, hints and stars.
+    static Sprite* cloneSprite(Sprite* sprite);
+    static Sprite* cloneSpriteFrame(Sprite* sprite);
+    static void toolsFadeOut(Node* node, float duration, std::function<void()> callback);
+    static void toolsFadeIn(Node* node, float duration, std::function<void()> callback);
+    static void addHand(const Vec2& from, const Vec2& to, Node* parent, int repeatForever);
+    static void removeHand();
+    static void removeArrow();
+    static void starEffect(Node* node, const std::string& fileName, int spare, float margin);
+    static void clearEffect();
+
     // The "disabled" tint, (80, 80, 80).
     static Color3B grayEx;
+
+    // Process-wide state handed from room to room.
+    static std::array<int, 15> macheItems;
+    static std::vector<std::array<int, 2>> macheIndexVector;
+    static bool spaToufa, spaMianmo, spaYandai, spaHaitou, spaQueban;
+    static std::array<bool, 6> spaFengci, spaFengci2;
+    static std::array<bool, 12> spaZamei;
+    static bool isFormSpa;
+    static std::array<int, 6> mianmos;
+    static std::array<int, 11> duihua;
+    static float jiejingPosx;
+    static bool isPlay;
+    static bool isMenuTouch;
+    static Sprite* listTouchingNode;
+    static std::unordered_map<Sprite*, SpriteFrame*> listSpriteFrameMap;
+    static std::vector<Sprite*> starVector;  // each retained
 
 private:
     // Not null, visible, parent visible, opacity not 0.
     static bool passesGate(Node* node);
     static Rect touchSquare(const Vec2& local, int size);
+    static void removeTagged(int tag);
 };
