@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
           libpng-dev libjpeg-dev libpixman-1-dev nlohmann-json3-dev libpugixml-dev
           libsdl2-dev libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core
-          libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless)
+          libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
+          xvfb)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

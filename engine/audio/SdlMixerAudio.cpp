@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +23,20 @@ namespace {
 bool deviceOpen = false;  // the mixer is process-global: one back-end at a time
 constexpr int kFirstChannels = 32;
 constexpr int kMaxChannels = 256;
+
+// Whether any sound server or card could be there. Without one SDL's probing only makes the
+// sound libraries print their own errors; a driver named in SDL_AUDIODRIVER is always tried.
+bool soundDeviceLikely() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;
+    if (const char* s = std::getenv("PULSE_SERVER"); s && *s) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        if (fs::exists(fs::path(run) / "pulse" / "native", ec) || fs::exists(fs::path(run) / "pipewire-0", ec))
+            return true;
+    }
+    return fs::is_directory("/dev/snd", ec) && !fs::is_empty("/dev/snd", ec);
+}
 
 int mixVolume(float v) { return static_cast<int>(std::lround(clampVolume(v) * MIX_MAX_VOLUME)); }
 }  // namespace
@@ -90,6 +106,10 @@ struct SdlMixerAudioEngine::Impl {
 std::unique_ptr<AudioEngine> SdlMixerAudioEngine::open() {
     if (deviceOpen) {
         log("audio: the sound device is already in use; sounds are recorded, not played");
+        return std::make_unique<RecordingAudioEngine>();
+    }
+    if (!soundDeviceLikely()) {
+        log("audio: no sound device (no sound server or card found); sounds are recorded, not played");
         return std::make_unique<RecordingAudioEngine>();
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
