@@ -150,8 +150,17 @@ bool writeTone(const fs::path& path, double seconds, double frequency) {
     return static_cast<bool>(out);
 }
 
-std::vector<std::vector<std::string>> readManifest(const fs::path& path) {
+// Every "<stem>*.txt" manifest of the source folder, in name order: one per area of the game.
+std::vector<std::vector<std::string>> readManifest(const fs::path& folder, const std::string& stem) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.rfind(stem, 0) == 0 && entry.path().extension() == ".txt")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
     std::vector<std::vector<std::string>> rows;
+    for (const fs::path& path : files) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -159,6 +168,7 @@ std::vector<std::vector<std::string>> readManifest(const fs::path& path) {
         std::vector<std::string> row;
         for (std::string w; words >> w;) row.push_back(w);
         if (!row.empty()) rows.push_back(row);
+    }
     }
     return rows;
 }
@@ -180,8 +190,8 @@ int main(int argc, char** argv) {
     }
     int failures = 0, pictures = 0, sounds = 0, copied = 0;
 
-    // pictures.txt: NAME WIDTH HEIGHT [SHAPE] [#RRGGBB] [ALPHA]
-    for (const auto& row : readManifest(source / "pictures.txt")) {
+    // pictures*.txt: NAME WIDTH HEIGHT [SHAPE] [#RRGGBB] [ALPHA]
+    for (const auto& row : readManifest(source, "pictures")) {
         if (row.size() < 3) {
             fprintf(stderr, "make_assets: pictures.txt: bad line for %s\n", row[0].c_str());
             ++failures;
@@ -208,8 +218,8 @@ int main(int argc, char** argv) {
         ++pictures;
     }
 
-    // sounds.txt: NAME SECONDS [HZ]. The content is WAV whatever the extension; players sniff it.
-    for (const auto& row : readManifest(source / "sounds.txt")) {
+    // sounds*.txt: NAME SECONDS [HZ]. The content is WAV whatever the extension; players sniff it.
+    for (const auto& row : readManifest(source, "sounds")) {
         double seconds = row.size() > 1 ? std::stod(row[1]) : 0.3;
         double hz = row.size() > 2 ? std::stod(row[2]) : 330 + (colourFor(row[0]).r % 8) * 55;
         fs::path target = output / row[0];
