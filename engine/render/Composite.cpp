@@ -137,6 +137,27 @@ pixman_image_t* view(const Texture& texture, Box b) {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, b.x1 - b.x0, b.y1 - b.y0, bits, texture.getPixelsWide() * 4);
 }
 
+// Horizontal extent of the convex quad (device corners x, y) within the slab y0 <= Y <= y1.
+bool slabExtent(const double (&x)[4], const double (&y)[4], double y0, double y1, double& lo, double& hi) {
+    lo = 1e300;
+    hi = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        if (y[i] >= y0 && y[i] <= y1) {
+            lo = std::min(lo, x[i]);
+            hi = std::max(hi, x[i]);
+        }
+        const int j = (i + 1) % 4;
+        for (double line : {y0, y1}) {
+            if ((y[i] - line) * (y[j] - line) < 0) {
+                double at = x[i] + (x[j] - x[i]) * (line - y[i]) / (y[j] - y[i]);
+                lo = std::min(lo, at);
+                hi = std::max(hi, at);
+            }
+        }
+    }
+    return lo <= hi;
+}
+
 // Two triangles covering the quad's device corners, for pixman's antialiased rasteriser.
 void quadTriangles(const double (&x)[4], const double (&y)[4], pixman_triangle_t (&tris)[2]) {
     auto pt = [&](int i) { return pixman_point_fixed_t{pixman_double_to_fixed(x[i]), pixman_double_to_fixed(y[i])}; };
@@ -237,7 +258,23 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
     // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges; rotated ones
     // rely on the transparent outside to shape them.
     pixman_image_set_repeat(src.p, axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-    compositeSource(dst.p, src.p, box, cmd.color, cmd.additive);
+    if (axisAligned) {
+        compositeSource(dst.p, src.p, box, cmd.color, cmd.additive);
+        return;
+    }
+    // A turned quad fills about two thirds of its bounding box: draw it in bands of rows, each
+    // cut to the quad's own width there, widened by half a texel for the filtered fringe.
+    const double mdet = map.m[0] * map.m[4] - map.m[1] * map.m[3];
+    const double fringe =
+        0.5 * std::max(std::hypot(map.m[4], map.m[3]), std::hypot(map.m[1], map.m[0])) / std::fabs(mdet) + 1;
+    constexpr int kBand = 16;
+    for (int y0 = box.y0; y0 < box.y1; y0 += kBand) {
+        const int y1 = std::min(y0 + kBand, box.y1);
+        double lo, hi;
+        if (!slabExtent(dx, dy, y0 - fringe, y1 + fringe, lo, hi)) continue;
+        Box band{std::max(box.x0, int(std::floor(lo - fringe))), y0, std::min(box.x1, int(std::ceil(hi + fringe))), y1};
+        if (!band.empty()) compositeSource(dst.p, src.p, band, cmd.color, cmd.additive);
+    }
 }
 
 // Each triangle maps uv to position affinely; it is drawn with its first vertex's colour (tint and

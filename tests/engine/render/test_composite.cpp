@@ -20,6 +20,8 @@ const Color4B kBlack{0, 0, 0, 255};
 struct CompositeTest : ::testing::Test {
     Framebuffer fb{32, 32};
     void SetUp() override { fb.clear(kBlack); }
+    // No director runs here, so the pool is drained by hand.
+    void TearDown() override { AutoreleasePool::instance().drain(); }
 
     static QuadCommand quad(const Texture* texture, Rect source, Vec2 at) {
         QuadCommand q;

@@ -1,0 +1,102 @@
+// Pictures on disk: PNG round trips, JPEG decoding, and files that cannot be read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "base/Log.h"
+#include "image/Image.h"
+#include "image/Texture.h"
+
+using namespace qe;
+
+namespace {
+
+struct ImageFiles : ::testing::Test {
+    std::filesystem::path dir;
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("qe_image_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        Log::setEcho(false);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        AutoreleasePool::instance().drain();  // no director runs here
+    }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    void writeBytes(const std::string& file, const std::vector<uint8_t>& bytes) const {
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    // 5 x 3 with every alpha kind: opaque, translucent, clear.
+    static std::vector<uint8_t> pattern() {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 15; ++i) {
+            uint8_t a = i % 3 == 0 ? 255 : i % 3 == 1 ? 90 : 0;
+            rgba.insert(rgba.end(), {uint8_t(i * 17), uint8_t(255 - i * 9), uint8_t(i * 5), a});
+        }
+        return rgba;
+    }
+};
+
+TEST_F(ImageFiles, PngRoundTripKeepsEveryByte) {
+    RefPtr<Image> image = Image::create();
+    ASSERT_TRUE(image->initWithRawData(5, 3, pattern()));
+    ASSERT_TRUE(image->saveToFile(path("p.png")));
+    RefPtr<Image> back = Image::create();
+    ASSERT_TRUE(back->initWithImageFile(path("p.png")));
+    EXPECT_EQ(back->getWidth(), 5);
+    EXPECT_EQ(back->getHeight(), 3);
+    ASSERT_EQ(back->getDataLen(), pattern().size());
+    EXPECT_EQ(0, memcmp(back->getData(), pattern().data(), pattern().size()));
+}
+
+TEST_F(ImageFiles, JpegDecodesToOpaquePixelsRowsTopFirst) {
+    // Top half red, bottom half blue: large flat areas survive the lossy coding.
+    const int w = 16, h = 16;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) rgba.insert(rgba.end(), {uint8_t(y < 8 ? 250 : 0), 0, uint8_t(y < 8 ? 0 : 250), 255});
+    ASSERT_TRUE(writeJpeg(path("p.jpg"), w, h, rgba.data()));
+    RefPtr<Image> image = Image::create();
+    ASSERT_TRUE(image->initWithImageFile(path("p.jpg")));
+    ASSERT_EQ(image->getWidth(), w);
+    ASSERT_EQ(image->getHeight(), h);
+    const uint8_t* top = image->getData() + (1 * w + 3) * 4;
+    const uint8_t* bottom = image->getData() + (14 * w + 3) * 4;
+    EXPECT_GT(top[0], 200);
+    EXPECT_LT(top[2], 50);
+    EXPECT_LT(bottom[0], 50);
+    EXPECT_GT(bottom[2], 200);
+    EXPECT_EQ(top[3], 255);
+}
+
+TEST_F(ImageFiles, UnreadableFilesGiveAnEmptyImageAndOneLogLine) {
+    writeBytes(path("text.png"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    // A PNG signature followed by nothing useful.
+    writeBytes(path("cut.png"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H'});
+    writeBytes(path("cut.jpg"), {0xFF, 0xD8, 0xFF, 0xE0, 0, 16});
+    writeBytes(path("empty.png"), {});
+    for (const char* name : {"missing.png", "text.png", "cut.png", "cut.jpg", "empty.png"}) {
+        SCOPED_TRACE(name);
+        Log::clear();
+        RefPtr<Image> image = Image::create();
+        EXPECT_FALSE(image->initWithImageFile(path(name)));
+        EXPECT_TRUE(image->empty());
+        EXPECT_EQ(image->getWidth(), 0);
+        EXPECT_EQ(image->getHeight(), 0);
+        ASSERT_EQ(Log::lines().size(), 1u);
+        EXPECT_NE(Log::lines()[0].find(name), std::string::npos) << Log::lines()[0];
+    }
+}
+
+TEST_F(ImageFiles, TextureOfAnUnreadablePictureIsEmpty) {
+    RefPtr<Image> image = Image::create();
+    image->initWithImageFile(path("missing.png"));
+    RefPtr<Texture> texture = Texture::create(image);
+    ASSERT_TRUE(texture);
+    EXPECT_TRUE(texture->empty());
+}
+
+}  // namespace
