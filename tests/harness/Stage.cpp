@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
-#include <sstream>
 
 #include "base/Log.h"
+#include "scene/NodePath.h"
 
 namespace qe::test {
 
@@ -40,27 +39,6 @@ void Stage::drag(Vec2 from, Vec2 to, double seconds) {
 
 Node* Stage::find(const std::string& path) const { return find(scene(), path); }
 
-Node* Stage::find(Node* root, const std::string& path) {
-    if (!root) return nullptr;
-    std::vector<std::string> parts;
-    std::stringstream in(path);
-    for (std::string part; std::getline(in, part, '/');)
-        if (!part.empty()) parts.push_back(part);
-    // Each step searches the subtree below the current node, depth first, pre-order.
-    std::function<Node*(Node*, const std::string&)> search = [&](Node* n, const std::string& key) -> Node* {
-        for (Node* child : n->getChildren()) {
-            bool hit = key[0] == '#' ? std::to_string(child->getTag()) == key.substr(1) : child->getName() == key;
-            if (hit) return child;
-            if (Node* deeper = search(child, key)) return deeper;
-        }
-        return nullptr;
-    };
-    Node* current = root;
-    for (const std::string& part : parts) {
-        current = search(current, part);
-        if (!current) return nullptr;
-    }
-    return current;
-}
+Node* Stage::find(Node* root, const std::string& path) { return findNodeByPath(root, path); }
 
 }  // namespace qe::test
