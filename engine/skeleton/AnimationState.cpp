@@ -21,11 +21,14 @@ void AnimationState::startEntry(int index, Entry& entry) {
     post(EventType::Start, index);
 }
 
-void AnimationState::endCurrent(int index) {
+void AnimationState::endCurrent(int index, bool finished) {
     Track& t = tracks_[index];
     if (!t.playing) return;
     if (t.current.started) {
-        ended_.push_back(t.current.animation);
+        if (finished)
+            t.finished = t.current.animation;
+        else
+            ended_.push_back(t.current.animation);
         post(EventType::End, index);
     }
     t.playing = false;
@@ -124,7 +127,7 @@ void AnimationState::updateTrack(int index, float dt) {
             startEntry(index, *e);
             continue;
         }
-        if (!e->loop && e->time >= duration && t.queue.empty()) endCurrent(index);
+        if (!e->loop && e->time >= duration && t.queue.empty()) endCurrent(index, true);
         return;
     }
 }
@@ -138,7 +141,11 @@ void AnimationState::update(float dt) {
 void AnimationState::apply(Skeleton& skeleton) {
     for (const Animation* animation : ended_) animation->resetBones(skeleton);
     ended_.clear();
-    for (const Track& t : tracks_) {
+    for (Track& t : tracks_) {
+        if (t.finished) {
+            t.finished->apply(skeleton, t.finished->duration);
+            t.finished = nullptr;
+        }
         if (!t.playing || !t.current.started) continue;
         const Entry& e = t.current;
         const float duration = e.animation->duration;

@@ -9,13 +9,13 @@
 //   out; "complete" when the playing entry passed the end of an iteration (once per update);
 //   then, when the next queued entry is due, "end" of the old entry and "start" of the new one.
 //   A non-looping entry with nothing queued behind it ends when it completes and leaves the
-//   track empty.
+//   track empty; its last frame stays on the skeleton.
 // Events are delivered after the state changed; listeners may set, add and clear animations.
 //
 // A queued entry's delay counts from the start of the entry before it. A delay of 0 or less
 // means "when the entry before completes" (its current iteration, for a loop) plus the delay.
-// When an entry ends, the bone values its animation keyed go back to their setup values at the
-// next apply; slot colours and attachments keep what it last set.
+// When an entry is replaced or cleared, the bone values its animation keyed go back to their
+// setup values at the next apply; slot colours and attachments keep what it last set.
 #pragma once
 #include <deque>
 #include <functional>
@@ -70,11 +70,12 @@ private:
         bool playing = false;
         Entry current;
         std::deque<Entry> queue;
+        const Animation* finished = nullptr;  // ended on its own: its last frame is applied once
     };
 
     Track* track(int index, bool create);
     void startEntry(int index, Entry& entry);
-    void endCurrent(int index);
+    void endCurrent(int index, bool finished = false);
     void updateTrack(int index, float dt);
     void post(EventType type, int track) { events_.push_back({type, track}); }
     void drain();

@@ -14,7 +14,7 @@
 namespace qe {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // keeps the file's order of skins, entries and animations
 
 const Json* member(const Json& object, const char* key) {
     if (!object.is_object()) return nullptr;
@@ -476,7 +476,7 @@ bool SkeletonData::parseJson(const std::string& source, Atlas* atlasToUse, float
                         *warning = std::to_string(reader.skipped) + " part(s) skipped, first: " + reader.firstSkipped;
                     return true;
                 }
-            } catch (const nlohmann::json::exception& e) {
+            } catch (const Json::exception& e) {
                 why = e.what();
             }
         }

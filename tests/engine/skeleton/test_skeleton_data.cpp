@@ -1,0 +1,262 @@
+// The skeleton readers and the pose: atlas text, skins (object and array forms), attachments
+// taken from another skin, bone world positions along animations, weighted meshes, flips, bounds.
+#include <gtest/gtest.h>
+
+#include "base/Log.h"
+#include "fixture.h"
+#include "skeleton/SkeletonNode.h"
+
+using namespace qe;
+
+namespace {
+
+class SkeletonTest : public ::testing::Test {
+protected:
+    void SetUp() override { Log::setEcho(false); }
+    static SkeletonNode* load(const std::string& json = "fixture.json") {
+        SkeletonNode* node = SkeletonNode::create(json, "fixture.atlas", 1);
+        EXPECT_TRUE(node && node->hasSkeleton());
+        return node;
+    }
+    static const std::string& regionOf(SkeletonNode* node, const std::string& slot) {
+        static const std::string none = "(none)";
+        const Attachment* a = node->findSlot(slot)->getAttachment();
+        return a ? a->path : none;
+    }
+    skeletontest::Fixture fixture;
+};
+
+}  // namespace
+
+TEST(Atlas, ReadsPagesAndRegionFields) {
+    Atlas atlas;
+    ASSERT_TRUE(atlas.parse("\npage.png\nsize: 64,32\nformat: RGBA8888\nfilter: Linear,Linear\n"
+                            "a\n  rotate: true\n  xy: 32, 0\n  size: 16, 8\n  orig: 20, 10\n  offset: 2, 1\n  index: 3\n"
+                            "\nsecond.png\nsize: 8,8\nb\n  bounds: 1,2,3,4\n"));
+    ASSERT_EQ(atlas.getPages().size(), 2u);
+    EXPECT_EQ(atlas.getPages()[1].name, "second.png");
+    const AtlasRegion* a = atlas.findRegion("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->page, 0);
+    EXPECT_TRUE(a->rotate);
+    EXPECT_EQ(a->originalWidth, 20);
+    EXPECT_EQ(a->offsetY, 1);
+    EXPECT_EQ(a->index, 3);
+    const AtlasRegion* b = atlas.findRegion("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->page, 1);
+    EXPECT_EQ((std::vector<int>{b->x, b->y, b->width, b->height, b->originalWidth}), (std::vector<int>{1, 2, 3, 4, 3}));
+    EXPECT_EQ(atlas.findRegion("c"), nullptr);
+}
+
+TEST(Atlas, RotatedRegionLiesTurnedCounterClockwise) {
+    // 16 x 8 picture packed at (32, 0) as 8 wide, 16 high: its top edge runs up the left side.
+    AtlasRegion region;
+    region.x = 32, region.width = 16, region.height = 8, region.rotate = true;
+    EXPECT_EQ(region.pagePoint(0, 0), Vec2(32, 16));  // top-left of the picture
+    EXPECT_EQ(region.pagePoint(1, 0), Vec2(32, 0));   // top-right
+    EXPECT_EQ(region.pagePoint(1, 1), Vec2(40, 0));   // bottom-right
+    region.rotate = false;
+    EXPECT_EQ(region.pagePoint(1, 1), Vec2(48, 8));
+}
+
+TEST(Atlas, RefusesTextThatIsNoAtlas) {
+    for (const char* text : {"", "\n\n", "size: 2,2\n", "p.png\nr\n  xy: a, b\n", "p.png\nsize: 99999,2\n",
+                             "p.png\nr\n  size: -1, 4\n"}) {
+        Atlas atlas;
+        std::string error;
+        EXPECT_FALSE(atlas.parse(text, &error)) << text;
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(atlas.getRegions().empty());
+    }
+}
+
+TEST_F(SkeletonTest, LoadsBonesSlotsSkinsAnimationsAndRegions) {
+    SkeletonNode* node = load();
+    SkeletonData* data = node->getSkeletonData();
+    EXPECT_EQ(data->bones.size(), 4u);
+    EXPECT_EQ(data->slots.size(), 5u);
+    EXPECT_EQ(data->skins.size(), 3u);
+    ASSERT_NE(data->defaultSkin, nullptr);
+    EXPECT_FLOAT_EQ(data->findAnimation("move")->duration, 1);
+    EXPECT_FLOAT_EQ(data->findAnimation("idle")->duration, 2);
+    EXPECT_EQ(regionOf(node, "body"), "body");
+    EXPECT_EQ(regionOf(node, "hair"), "(none)");  // only skins hold it
+    const Attachment* arm = node->findSlot("arm")->getAttachment();
+    EXPECT_EQ(arm->type, Attachment::Type::SkinnedMesh);
+    EXPECT_EQ(arm->vertexCount(), 4);
+    EXPECT_FLOAT_EQ(arm->width, 16);
+    EXPECT_EQ(node->findSlot("box")->getAttachment()->type, Attachment::Type::Other);
+    EXPECT_NE(node->findSlot("body")->getAttachment()->texture, nullptr);
+    EXPECT_FLOAT_EQ(node->findSlot("eyes")->color.a, 128 / 255.0f);
+}
+
+TEST_F(SkeletonTest, SkinsWrittenAsObjectOrArrayGiveTheSameSkeleton) {
+    SkeletonNode* object = load("fixture.json");
+    SkeletonNode* array = load("fixture_array.json");
+    ASSERT_EQ(object->getSkeletonData()->skins.size(), array->getSkeletonData()->skins.size());
+    for (size_t i = 0; i < object->getSkeletonData()->skins.size(); ++i) {
+        const Skin& a = *object->getSkeletonData()->skins[i];
+        const Skin& b = *array->getSkeletonData()->skins[i];
+        EXPECT_EQ(a.getName(), b.getName());
+        ASSERT_EQ(a.getEntries().size(), b.getEntries().size());
+        for (size_t k = 0; k < a.getEntries().size(); ++k) {
+            EXPECT_EQ(a.getEntries()[k].slot, b.getEntries()[k].slot);
+            EXPECT_EQ(a.getEntries()[k].name, b.getEntries()[k].name);
+            EXPECT_EQ(a.getEntries()[k].attachment->path, b.getEntries()[k].attachment->path);
+        }
+        ASSERT_TRUE(object->setSkin(a.getName()) && array->setSkin(b.getName()));
+        for (const char* slot : {"body", "arm", "hair", "eyes", "box"})
+            EXPECT_EQ(regionOf(object, slot), regionOf(array, slot)) << a.getName() << " " << slot;
+    }
+    EXPECT_EQ(array->getSkeletonData()->defaultSkin, array->getSkeletonData()->findSkin("default"));
+}
+
+TEST_F(SkeletonTest, SwitchingSkinsReplacesTheOldSkinsAttachments) {
+    SkeletonNode* node = load();
+    EXPECT_FALSE(node->setSkin("pifu9"));
+    EXPECT_EQ(node->getSkin(), nullptr);
+
+    ASSERT_TRUE(node->setSkin("pifu1"));
+    EXPECT_EQ(regionOf(node, "hair"), "hair1");
+    EXPECT_FLOAT_EQ(node->findSlot("hair")->getAttachment()->width, 30);
+
+    ASSERT_TRUE(node->setSkin("pifu2"));
+    EXPECT_EQ(node->getSkin()->getName(), "pifu2");
+    EXPECT_EQ(regionOf(node, "hair"), "hair2");
+    // The eyes came from the default skin, not from pifu1, so the switch leaves them...
+    EXPECT_EQ(regionOf(node, "eyes"), "body");
+    // ...until the slots go back to their setup pose, which asks the current skin first.
+    node->setSlotsToSetupPose();
+    EXPECT_EQ(regionOf(node, "eyes"), "hair1");
+    EXPECT_EQ(regionOf(node, "body"), "body");
+}
+
+TEST_F(SkeletonTest, OneSlotTakesAnotherSkinsAttachment) {
+    SkeletonNode* node = load();
+    ASSERT_TRUE(node->setSkin("pifu1"));
+    // The entries of a skin come in the file's order (not sorted by name).
+    const Skin* pifu2 = node->findSkin("pifu2");
+    ASSERT_EQ(pifu2->getEntries().size(), 2u);
+    EXPECT_EQ(node->getSkeletonData()->slots[pifu2->getEntries()[0].slot].name, "hair");
+    EXPECT_EQ(node->getSkeletonData()->slots[pifu2->getEntries()[1].slot].name, "eyes");
+
+    const Attachment* hair = node->getSkinAttachment("pifu2", "hair", "hair");
+    ASSERT_NE(hair, nullptr);
+    node->findSlot("hair")->setAttachment(hair);
+    EXPECT_EQ(regionOf(node, "hair"), "hair2");
+    EXPECT_EQ(regionOf(node, "eyes"), "body");
+    EXPECT_EQ(node->getSkin()->getName(), "pifu1");
+
+    EXPECT_EQ(node->getSkinAttachment("pifu2", "body", "body"), nullptr);
+    EXPECT_EQ(node->getSkinAttachment("pifu2", "nope", "hair"), nullptr);
+    EXPECT_EQ(node->getSkinAttachment("nope", "hair", "hair"), nullptr);
+    // Named look-ups through the current skin and then the default one.
+    EXPECT_EQ(node->getAttachment("hair", "hair")->path, "hair1");
+    EXPECT_EQ(node->getAttachment("body", "body")->path, "body");
+    EXPECT_TRUE(node->setAttachment("hair", ""));
+    EXPECT_EQ(regionOf(node, "hair"), "(none)");
+    EXPECT_FALSE(node->setAttachment("hair", "nope"));
+    EXPECT_FALSE(node->setAttachment("nope", "hair"));
+}
+
+TEST_F(SkeletonTest, BonesFollowAnAnimationAtCheckpoints) {
+    // "move": body translates linearly by 100 in x, the arm's rotation is stepped (0 until the
+    // last key, then 90), the head rises 100 along an ease-in-out Bezier.
+    struct Checkpoint {
+        float time;
+        float bodyX, armRotation, headY;
+    };
+    const Checkpoint checkpoints[] = {
+        {0.0f, 0, 0, 150},      {0.25f, 25, 0, 168.24f}, {0.5f, 50, 0, 200},
+        {0.75f, 75, 0, 231.76f}, {1.0f, 100, 90, 250},
+    };
+    SkeletonNode* node = load();
+    ASSERT_TRUE(node->setAnimation(0, "move", false));
+    float now = 0;
+    for (const Checkpoint& c : checkpoints) {
+        node->update(c.time - now);
+        now = c.time;
+        Bone* body = node->findBone("body");
+        Bone* arm = node->findBone("arm");
+        Bone* head = node->findBone("head");
+        EXPECT_NEAR(body->getWorldX(), c.bodyX, 1e-3) << c.time;
+        EXPECT_NEAR(arm->getWorldRotationX(), c.armRotation, 1e-3) << c.time;
+        EXPECT_NEAR(arm->getRotation(), c.armRotation, 1e-3) << c.time;
+        EXPECT_NEAR(head->getWorldY(), c.headY, 0.01) << c.time;
+        EXPECT_NEAR(head->getWorldX(), c.bodyX, 1e-3) << c.time;  // carried by its parent
+    }
+    // Slot timelines: the eyes fade out, the hair is emptied from 0.5 s.
+    EXPECT_NEAR(node->findSlot("eyes")->color.a, 0, 1e-6);
+}
+
+TEST_F(SkeletonTest, LoopingAnimationWrapsAndBoneWorldPositionReachesWorldSpace) {
+    SkeletonNode* node = load();
+    node->setPosition(300, 40);
+    node->setScale(2);
+    ASSERT_TRUE(node->setAnimation(0, "idle", true));
+    node->update(3);  // 1 s into the second loop: half way to 20 degrees
+    EXPECT_NEAR(node->findBone("body")->getRotation(), 10, 1e-3);
+    Bone* arm = node->findBone("arm");
+    Vec2 world = node->convertBoneToWorldSpace(arm);
+    EXPECT_NEAR(world.x, 300 + 2 * arm->getWorldX(), 1e-3);
+    EXPECT_NEAR(world.y, 40 + 2 * arm->getWorldY(), 1e-3);
+    EXPECT_EQ(node->convertBoneToWorldSpace(nullptr), Vec2(300, 40));
+}
+
+TEST_F(SkeletonTest, WeightedMeshVerticesBlendTheirBones) {
+    SkeletonNode* node = load();
+    Skeleton* skeleton = node->getSkeleton();
+    std::vector<Vec2> vertices;
+    skeleton->computeWorldVertices(*node->findSlot("arm"), vertices);
+    ASSERT_EQ(vertices.size(), 4u);
+    EXPECT_NEAR(vertices[2].x, 36, 1e-3);  // both bones agree in the setup pose
+    EXPECT_NEAR(vertices[2].y, 108, 1e-3);
+    node->findBone("arm")->rotation = 90;
+    node->updateWorldTransform();
+    skeleton->computeWorldVertices(*node->findSlot("arm"), vertices);
+    // Half of (12, 116) carried by the turned arm, half of (36, 108) carried by the body.
+    EXPECT_NEAR(vertices[2].x, 24, 1e-3);
+    EXPECT_NEAR(vertices[2].y, 112, 1e-3);
+    EXPECT_NEAR(vertices[0].x, 28, 1e-3);  // arm only: (0, -8) turned, at the arm's root (20, 100)
+    EXPECT_NEAR(vertices[0].y, 100, 1e-3);
+}
+
+TEST_F(SkeletonTest, FlipsMirrorTheSkeletonAndComeBack) {
+    SkeletonNode* node = load();
+    Bone* arm = node->findBone("arm");
+    node->setFlippedX(true);
+    EXPECT_TRUE(node->isFlippedX());
+    EXPECT_NEAR(arm->getWorldX(), -20, 1e-4);
+    EXPECT_NEAR(arm->getWorldY(), 100, 1e-4);
+    EXPECT_NEAR(std::fabs(arm->getWorldRotationX()), 180, 1e-3);
+    EXPECT_FLOAT_EQ(node->getScaleX(), 1);
+    node->setFlippedX(false);
+    EXPECT_NEAR(arm->getWorldX(), 20, 1e-4);
+    EXPECT_NEAR(arm->getWorldRotationX(), 0, 1e-3);
+    node->setFlippedY(true);
+    EXPECT_NEAR(arm->getWorldY(), -100, 1e-4);
+    // The flip survives animation updates.
+    node->setAnimation(0, "move", false);
+    node->update(0.5f);
+    EXPECT_NEAR(node->findBone("body")->getWorldX(), 50, 1e-3);
+    EXPECT_NEAR(node->findBone("body")->getWorldY(), -100, 1e-3);
+}
+
+TEST_F(SkeletonTest, BoundingBoxHoldsTheDrawnAttachmentsInTheParentsSpace) {
+    SkeletonNode* node = load();
+    // Body -20..20 x 70..130, arm mesh 20..36 x 92..108, eyes -5..5 x 148..152; the bounding
+    // box attachment does not count.
+    Rect local = node->getSkeletonBounds();
+    EXPECT_NEAR(local.getMinX(), -20, 1e-4);
+    EXPECT_NEAR(local.getMaxX(), 36, 1e-4);
+    EXPECT_NEAR(local.getMinY(), 70, 1e-4);
+    EXPECT_NEAR(local.getMaxY(), 152, 1e-4);
+    node->setPosition(10, 5);
+    node->setScale(2);
+    Rect box = node->getBoundingBox();
+    EXPECT_NEAR(box.getMinX(), -30, 1e-3);
+    EXPECT_NEAR(box.getMaxX(), 82, 1e-3);
+    EXPECT_NEAR(box.getMinY(), 145, 1e-3);
+    EXPECT_NEAR(box.getMaxY(), 309, 1e-3);
+}
