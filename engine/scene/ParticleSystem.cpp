@@ -76,6 +76,12 @@ Color4F varied(const Color4F& base, const Color4F& var) {
             clamp01(base.b + var.b * Random::minusOneToOne()), clamp01(base.a + var.a * Random::minusOneToOne())};
 }
 
+// Colour channel in [0, 1] times `scale` as a byte; NaN and out-of-range values are clamped.
+uint8_t toByte(float unit, float scale) {
+    float v = unit * scale;
+    return v > 0 ? (v < 255 ? static_cast<uint8_t>(v) : 255) : 0;
+}
+
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -334,7 +340,10 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, ui
     const Color3B tint = getColor();
 
     for (const Particle& p : particles_) {
-        if (p.size <= 0) continue;
+        // Extreme descriptions can overflow a particle; such a particle is not drawn.
+        if (!(p.size > 0) || !std::isfinite(p.size) || !std::isfinite(p.position.x) || !std::isfinite(p.position.y) ||
+            !std::isfinite(p.rotation))
+            continue;
         Vec2 origin = positionType_ == PositionType::Grouped ? toParent.apply(Vec2()) : p.origin;
         float c = std::cos(p.rotation * kRadians), s = std::sin(p.rotation * kRadians);
         float half = p.size / 2;
@@ -345,8 +354,8 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, ui
         quad.source = source;
         quad.size = Size(p.size, p.size);
         quad.transform = parentToWorld * AffineTransform::translation(origin.x, origin.y) * linear * spin;
-        quad.color = Color4B(static_cast<uint8_t>(p.color.r * tint.r), static_cast<uint8_t>(p.color.g * tint.g),
-                             static_cast<uint8_t>(p.color.b * tint.b), static_cast<uint8_t>(p.color.a * opacity));
+        quad.color = Color4B(toByte(p.color.r, tint.r), toByte(p.color.g, tint.g), toByte(p.color.b, tint.b),
+                             toByte(p.color.a, opacity));
         quad.globalZ = getGlobalZOrder();
         quad.additive = desc_.additive;
         renderer.addQuad(quad);
