@@ -141,7 +141,7 @@ public:
     void unscheduleAllCallbacks();
 
     // Drawing: visit() draws the subtree; draw() queues this node's own commands.
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity);
+    virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity);
     // Draws the subtree into the renderer's current target as if the parent sat at the origin.
     void visit();
     virtual void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity);
