@@ -13,7 +13,9 @@
 namespace qe {
 namespace {
 
-constexpr int kMaxSide = 16384;  // refuse absurd sizes rather than allocate gigabytes
+constexpr int kMaxSide = 8192;  // refuse absurd sizes rather than allocate gigabytes
+constexpr long long kMaxPixels = 32LL << 20;
+bool sizeAllowed(long long w, long long h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
 
 bool endsWith(const std::string& s, const char* suffix) {
     size_t n = strlen(suffix);
@@ -41,7 +43,7 @@ bool decodePng(const uint8_t* bytes, size_t length, int& width, int& height, std
     memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes, length)) return false;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    if (!sizeAllowed(image.width, image.height)) {
         png_image_free(&image);
         return false;
     }
@@ -74,10 +76,14 @@ bool decodeJpeg(const uint8_t* bytes, size_t length, int& width, int& height, st
         jpeg_destroy_decompress(&info);
         return false;
     }
+    if (!sizeAllowed(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || info.output_components != 3) {
+    if (!sizeAllowed(w, h) || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         return false;
     }
