@@ -21,8 +21,8 @@ public:
     void addChild(Node* child, int localZ, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
     // Looks in the inner container first, so "page" is found as the scroll view's child.
-    Node* getChildByName(const std::string& name) const;
-    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const override;
+    Node* getChildByTag(int tag) const override;
 
     // The view size; the inner container is never smaller.
     void setContentSize(const Size& size) override;
