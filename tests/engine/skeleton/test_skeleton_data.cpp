@@ -13,6 +13,8 @@ namespace {
 class SkeletonTest : public ::testing::Test {
 protected:
     void SetUp() override { Log::setEcho(false); }
+    // Nothing drains the pool without a director; do it so leak checks see real leaks only.
+    void TearDown() override { AutoreleasePool::instance().drain(); }
     static SkeletonNode* load(const std::string& json = "fixture.json") {
         SkeletonNode* node = SkeletonNode::create(json, "fixture.atlas", 1);
         EXPECT_TRUE(node && node->hasSkeleton());

@@ -27,6 +27,8 @@ std::ostream& operator<<(std::ostream& out, const TrackEvent& e) {
 class SkeletonNodeTest : public ::testing::Test {
 protected:
     void SetUp() override { Log::setEcho(false); }
+    // Nothing drains the pool without a director; do it so leak checks see real leaks only.
+    void TearDown() override { AutoreleasePool::instance().drain(); }
     SkeletonNode* load() { return SkeletonNode::create("fixture.json", "fixture.atlas", 1); }
     void record(SkeletonNode* node) {
         node->setStartListener([this](int track) { events.push_back({'s', track, now}); });
