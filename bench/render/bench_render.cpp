@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "base/Random.h"
@@ -182,6 +183,13 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["engine_ms"] = engineSeconds / n * 1e3;
     state.counters["pixman_ms"] = pixmanSeconds / n * 1e3;
     state.counters["vs_pixman"] = engineSeconds / pixmanSeconds;
+    // Both sides must draw the same frame for the ratio to mean anything (tints differ slightly).
+    const uint32_t* a = Director::getInstance()->getFramebuffer().pixels();
+    double diff = 0;
+    for (size_t i = 0; i < direct.pixels.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            diff += std::abs(int((a[i] >> shift) & 0xFF) - int((direct.pixels[i] >> shift) & 0xFF));
+    state.counters["mean_channel_diff"] = diff / (direct.pixels.size() * 4.0);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 

@@ -38,6 +38,9 @@ constexpr double kEps = 1e-6;
 
 bool near(double a, double b) { return std::fabs(a - b) < kEps; }
 bool nearInteger(double a) { return near(a, std::round(a)); }
+// Pixel coordinates from doubles that may be huge (a vast layer) or NaN: clamped, never UB.
+int pixelFloor(double a) { return a != a ? 0 : static_cast<int>(std::clamp(std::floor(a), -1e9, 1e9)); }
+int pixelCeil(double a) { return a != a ? 0 : static_cast<int>(std::clamp(std::ceil(a), -1e9, 1e9)); }
 
 pixman_color_t pixmanColor(uint32_t argb) {
     auto wide = [](uint32_t c) { return static_cast<uint16_t>(c * 257); };
@@ -122,8 +125,8 @@ void compositeSource(pixman_image_t* dst, pixman_image_t* src, Box box, Color4B 
 
 // The texel rectangle a command reads, whole pixels inside the texture.
 Box sourceBox(const Texture& texture, const Rect& source) {
-    Box b{static_cast<int>(std::floor(source.getMinX() + 1e-3)), static_cast<int>(std::floor(source.getMinY() + 1e-3)),
-          static_cast<int>(std::ceil(source.getMaxX() - 1e-3)), static_cast<int>(std::ceil(source.getMaxY() - 1e-3))};
+    Box b{pixelFloor(source.getMinX() + 1e-3), pixelFloor(source.getMinY() + 1e-3), pixelCeil(source.getMaxX() - 1e-3),
+          pixelCeil(source.getMaxY() - 1e-3)};
     b.x0 = std::clamp(b.x0, 0, texture.getPixelsWide());
     b.x1 = std::clamp(b.x1, 0, texture.getPixelsWide());
     b.y0 = std::clamp(b.y0, 0, texture.getPixelsHigh());
@@ -158,11 +161,40 @@ bool slabExtent(const double (&x)[4], const double (&y)[4], double y0, double y1
     return lo <= hi;
 }
 
-// Two triangles covering the quad's device corners, for pixman's antialiased rasteriser.
-void quadTriangles(const double (&x)[4], const double (&y)[4], pixman_triangle_t (&tris)[2]) {
-    auto pt = [&](int i) { return pixman_point_fixed_t{pixman_double_to_fixed(x[i]), pixman_double_to_fixed(y[i])}; };
-    tris[0] = {pt(0), pt(1), pt(2)};
-    tris[1] = {pt(0), pt(2), pt(3)};
+// A convex polygon cut to a guard box a little larger than the target, as a fan of triangles in
+// pixman's 16.16 fixed point (which cannot hold coordinates of vast layers). Returns the count.
+int clippedFan(const double* x, const double* y, int n, const Framebuffer& target, pixman_triangle_t* out) {
+    constexpr int kMax = 4 + 4;  // a convex quad cut by four lines gains at most four corners
+    double px[kMax * 2], py[kMax * 2], qx[kMax * 2], qy[kMax * 2];
+    int count = n;
+    for (int i = 0; i < n; ++i) px[i] = x[i], py[i] = y[i];
+    const double guard = 64;
+    const double lo[2] = {-guard, -guard}, hi[2] = {target.width() + guard, target.height() + guard};
+    for (int edge = 0; edge < 4 && count > 0; ++edge) {
+        const int axis = edge & 1;
+        const bool upper = edge >= 2;
+        const double bound = upper ? hi[axis] : lo[axis];
+        auto inside = [&](int i) { double c = axis ? py[i] : px[i]; return upper ? c <= bound : c >= bound; };
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const int j = (i + 1) % count;
+            const bool in = inside(i), nextIn = inside(j);
+            if (in) qx[kept] = px[i], qy[kept] = py[i], ++kept;
+            if (in != nextIn) {
+                double ci = axis ? py[i] : px[i], cj = axis ? py[j] : px[j];
+                double t = (bound - ci) / (cj - ci);
+                qx[kept] = px[i] + (px[j] - px[i]) * t;
+                qy[kept] = py[i] + (py[j] - py[i]) * t;
+                ++kept;
+            }
+        }
+        count = std::min(kept, kMax);
+        for (int i = 0; i < count; ++i) px[i] = qx[i], py[i] = qy[i];
+    }
+    auto pt = [&](int i) { return pixman_point_fixed_t{pixman_double_to_fixed(px[i]), pixman_double_to_fixed(py[i])}; };
+    int tris = 0;
+    for (int i = 1; i + 1 < count; ++i) out[tris++] = {pt(0), pt(i), pt(i + 1)};
+    return tris;
 }
 
 }  // namespace
@@ -192,9 +224,8 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
     const bool axisAligned = (zero(t.b) && zero(t.c)) || (zero(t.a) && zero(t.d));
 
     // Axis-aligned: pixels whose centres are inside. Otherwise: every pixel touched.
-    Box box = axisAligned ? Box{int(std::ceil(minX - 0.5)), int(std::ceil(minY - 0.5)), int(std::ceil(maxX - 0.5)),
-                                int(std::ceil(maxY - 0.5))}
-                          : Box{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))};
+    Box box = axisAligned ? Box{pixelCeil(minX - 0.5), pixelCeil(minY - 0.5), pixelCeil(maxX - 0.5), pixelCeil(maxY - 0.5)}
+                          : Box{pixelFloor(minX), pixelFloor(minY), pixelCeil(maxX), pixelCeil(maxY)};
     if (maxX < 0 || maxY < 0 || minX > target.width() || minY > target.height()) return;
     box = clipTo(box, target);
     if (box.empty()) return;
@@ -210,9 +241,9 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
             pixman_image_composite32(fillOp, src.p, nullptr, dst.p, 0, 0, 0, 0, box.x0, box.y0, box.x1 - box.x0,
                                      box.y1 - box.y0);
         } else {
-            pixman_triangle_t tris[2];
-            quadTriangles(dx, dy, tris);
-            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, 2, tris);
+            pixman_triangle_t tris[8];
+            int n = clippedFan(dx, dy, 4, target, tris);
+            if (n > 0) pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, n, tris);
         }
         return;
     }
@@ -272,7 +303,7 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
         const int y1 = std::min(y0 + kBand, box.y1);
         double lo, hi;
         if (!slabExtent(dx, dy, y0 - fringe, y1 + fringe, lo, hi)) continue;
-        Box band{std::max(box.x0, int(std::floor(lo - fringe))), y0, std::min(box.x1, int(std::ceil(hi + fringe))), y1};
+        Box band{std::max(box.x0, pixelFloor(lo - fringe)), y0, std::min(box.x1, pixelCeil(hi + fringe)), y1};
         if (!band.empty()) compositeSource(dst.p, src.p, band, cmd.color, cmd.additive);
     }
 }
@@ -327,17 +358,17 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
         map.m[5] = v[0]->uv.y - map.m[3] * px[0] - map.m[4] * py[0];
         setTransform(src.p, map);
 
-        Box box{int(std::floor(std::min({px[0], px[1], px[2]}))), int(std::floor(std::min({py[0], py[1], py[2]}))),
-                int(std::ceil(std::max({px[0], px[1], px[2]}))), int(std::ceil(std::max({py[0], py[1], py[2]})))};
+        Box box{pixelFloor(std::min({px[0], px[1], px[2]})), pixelFloor(std::min({py[0], py[1], py[2]})),
+                pixelCeil(std::max({px[0], px[1], px[2]})), pixelCeil(std::max({py[0], py[1], py[2]}))};
         box = clipTo(box, target);
         if (box.empty()) continue;
 
-        pixman_triangle_t shape;
-        auto pt = [&](int k) { return pixman_point_fixed_t{pixman_double_to_fixed(px[k]), pixman_double_to_fixed(py[k])}; };
-        shape = {pt(0), pt(1), pt(2)};
+        pixman_triangle_t shape[8];
+        const int pieces = clippedFan(px, py, 3, target, shape);
+        if (pieces == 0) continue;
         const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
         if (plain) {
-            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, 1, &shape);
+            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, pieces, shape);
             continue;
         }
         // Tint into a scratch picture of the triangle's box, then draw that through the triangle.
@@ -347,7 +378,7 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
         Pic temp(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4));
         Pic mask(tintMask(color));
         pixman_image_composite32(PIXMAN_OP_SRC, src.p, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
-        pixman_composite_triangles(op, temp.p, dst.p, PIXMAN_a8, -box.x0, -box.y0, 0, 0, 1, &shape);
+        pixman_composite_triangles(op, temp.p, dst.p, PIXMAN_a8, -box.x0, -box.y0, 0, 0, pieces, shape);
     }
 }
 

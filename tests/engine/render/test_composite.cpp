@@ -179,6 +179,26 @@ TEST_F(CompositeTest, RotatedFillCoversItsDiamondOnly) {
     EXPECT_EQ(fb.colorAt(21, 21), kBlack);
 }
 
+TEST_F(CompositeTest, VastTurnedShapesAreCutBeforeRasterising) {
+    // Far beyond pixman's fixed-point range; must still cover the whole target.
+    QuadCommand fill;
+    fill.size = Size(2e6f, 2e6f);
+    fill.transform = turnedAbout(fill.size, Vec2(16, 16), 30);
+    fill.color = Color4B(0, 0, 255, 255);
+    compositeQuad(fb, fill);
+    for (Vec2 p : {Vec2(0, 0), Vec2(31, 31), Vec2(0, 31), Vec2(16, 16)}) EXPECT_EQ(fb.colorAt(int(p.x), int(p.y)), fill.color);
+
+    fb.clear(kBlack);
+    RefPtr<Texture> tex = solidTexture(4, 4, Color4B(0, 255, 0, 255));
+    MeshCommand m;
+    m.texture = tex;
+    m.vertices = {{Vec2(-1e6f, -1e6f), Vec2(0, 0)}, {Vec2(1e6f, -1e6f), Vec2(4, 0)}, {Vec2(16, 1e6f), Vec2(2, 4)}};
+    m.indices = {0, 1, 2};
+    compositeMesh(fb, m);
+    EXPECT_EQ(fb.colorAt(16, 16), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(fb.colorAt(0, 0), Color4B(0, 255, 0, 255));
+}
+
 TEST_F(CompositeTest, ClipsToTheFramebufferAndSkipsWhatIsOutside) {
     RefPtr<Texture> tex = makeTexture(4, 4, texelColor);
     compositeQuad(fb, quad(tex, Rect(0, 0, 4, 4), Vec2(-2, -1)));
