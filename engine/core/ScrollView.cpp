@@ -187,6 +187,12 @@ void ScrollView::onEnter() {
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
 }
 
+void ScrollView::onExit() {
+    // A touch held while leaving the stage never reports its end here.
+    touch_ = nullptr;
+    Node::onExit();
+}
+
 void ScrollView::cleanup() {
     Node::cleanup();  // removes the listener from the dispatcher
     listener_.reset();

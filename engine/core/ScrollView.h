@@ -81,6 +81,7 @@ public:
     virtual void onTouchCancelled(Touch* touch, Event* event);
 
     void onEnter() override;
+    void onExit() override;
     void cleanup() override;
     using Node::visit;
     void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
@@ -92,6 +93,8 @@ protected:
     // Called after every change of the offset; the table view builds cells here.
     virtual void onScroll();
     bool isTrackedTouch(const Touch* touch) const { return touch && touch == touch_; }
+    // The finger's speed is forgotten: lifting it throws nothing.
+    void forgetThrow() { velocity_ = Vec2(); }
     // Visible on stage: this node and every ancestor visible.
     bool isShownOnStage() const;
     // The offset moved into the allowed range, per axis.

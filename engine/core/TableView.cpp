@@ -170,6 +170,7 @@ void TableView::onTouchMoved(Touch* touch, Event* event) {
     RefPtr<TableView> keep(this);
     if (passThrough_ && touchedCell_ && !pulledOut_ && pullsOut(touch->getLocation())) {
         pulledOut_ = true;
+        forgetThrow();
         if (delegate_) delegate_->scrollOnTouchBegin(this, touchedCell_, touch);
         return;
     }
@@ -209,6 +210,12 @@ void TableView::onTouchCancelled(Touch* touch, Event* event) {
     if (!isTrackedTouch(touch)) return;
     finishTouch(touch, false);
     ScrollView::onTouchCancelled(touch, event);
+}
+
+void TableView::onExit() {
+    touchedCell_.reset();
+    pulledOut_ = highlighted_ = false;
+    ScrollView::onExit();
 }
 
 void TableView::cleanup() {

@@ -270,3 +270,16 @@ TEST(TableView, CellSizesFromTheDataSource) {
     stage.tap(Vec2(150, 350));
     EXPECT_EQ(tray.events, (std::vector<std::string>{"touched 0", "touched 1"}));
 }
+
+TEST(TableView, TakesTouchesAgainAfterLeavingTheStageMidTouch) {
+    test::Stage stage;
+    Tray tray(10, Size(100, 100));
+    RefPtr<TableView> table = addTable(stage, tray, false);
+    stage.down(Vec2(250, 150));
+    stage.frames(1);
+    table->removeFromParentAndCleanup(false);
+    stage.up(Vec2(250, 150));
+    stage.scene()->addChild(table);
+    stage.tap(Vec2(250, 150));
+    EXPECT_EQ(tray.events, (std::vector<std::string>{"touched 1"}));
+}
