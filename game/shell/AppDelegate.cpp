@@ -1,0 +1,30 @@
+#include "shell/AppDelegate.h"
+
+#include "core/Director.h"
+#include "mediators/GameSoundManager.h"
+#include "shell/ADManager.h"
+#include "shell/LogoMediator.h"
+
+using namespace qe;
+
+void AppDelegate::initGLContextAttrs() { GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Director* director = Director::getInstance();
+    if (!director->getOpenGLView()) director->setOpenGLView(GLView::create("Quiltera"));
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+    ADManager::registerCallbacks();
+    director->runWithScene(LogoMediator::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    Director::getInstance()->stopAnimation();
+    GameSoundManager::getInstance()->DidEnterBackground();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    Director::getInstance()->startAnimation();
+    GameSoundManager::getInstance()->WillEnterForeground();
+}

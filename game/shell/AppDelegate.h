@@ -1,0 +1,11 @@
+// AppDelegate: the start-up hooks the front-end calls (launch, background, foreground).
+#pragma once
+#include "core/Application.h"
+
+class AppDelegate : public qe::Application {
+public:
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

@@ -1,0 +1,248 @@
+#include "shell/GameScene.h"
+
+#include <algorithm>
+
+#include "action/Actions.h"
+#include "audio/AudioEngine.h"
+#include "base/Log.h"
+#include "core/Director.h"
+#include "mediators/ButtonMediator.h"
+#include "mediators/GameEffectLayer.h"
+#include "mediators/GameReaderManager.h"
+#include "mediators/GameSoundManager.h"
+#include "shell/ADManager.h"
+#include "shell/MenuLayer.h"
+#include "shell/StartScene.h"
+#include "utils/GameOther.h"
+
+using namespace qe;
+
+namespace {
+
+constexpr int kTagBackground = 1110, kTagMediator = 1111, kTagMain = 1112, kTagMenu = 1113, kTagEffects = 1114;
+const char* const kDelayUpdate = "delayUpdate";
+const char* const kReplaceUpdate = "replaceUpdate";
+
+const RoomInfo kRooms[] = {
+    {"select.mp3", 1, nullptr, nullptr, false},                   // houseAnimation
+    {"dressup.mp3", 13, "bg_makeup.csb", "makeup.csb", false},    // houseMakeUp
+    {"show.mp3", 1, nullptr, "show.csb", true},                   // houseShow
+    {"diy.mp3", 5, "bg_mask.csb", "mask.csb", true},              // houseMask
+    {"dressup.mp3", 1, "bg_dressup.csb", nullptr, true},          // houseDressUp
+    {"select.mp3", 1, nullptr, nullptr, false},                   // houseSelect
+    {"diy.mp3", 1, "bg_diy.csb", nullptr, false},                 // houseDIY
+    {"flowerfairy.mp3", 1, "bg_huaduo.csb", "huaduo.csb", false}, // houseFlower
+    {"flowerfairy.mp3", 1, "bg_mache.csb", nullptr, false},       // houseMache
+};
+
+EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+
+// A single-touch listener that claims every touch and lets it through.
+void claimAllTouches(Node* node) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    dispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+}
+
+}  // namespace
+
+const RoomInfo& roomInfo(int house) {
+    static const RoomInfo none{nullptr, 1, nullptr, nullptr, false};
+    return house >= 0 && house <= houseMache ? kRooms[house] : none;
+}
+
+// ---- background and content holder ------------------------------------------------------
+
+GameBGLayer* GameBGLayer::gameBGLayer = nullptr;
+int GameBGLayer::_houseIndex = 0;
+
+bool GameBGLayer::init(int houseType) {
+    Layer::init();
+    _houseIndex = houseType;
+    gameBGLayer = this;
+    if (const char* file = roomInfo(houseType).background) {
+        Node* background = GameReaderManager::getNodeReaderFile(file, "center", 0);
+        background->setGlobalZOrder(-2);
+        addChild(background, 0, 1);
+    }
+    return true;
+}
+
+GameBGLayer::~GameBGLayer() {
+    if (gameBGLayer == this) gameBGLayer = nullptr;
+}
+
+void GameBGLayer::onEnter() {
+    Layer::onEnter();
+    if (dispatcher()) claimAllTouches(this);
+}
+
+GameMain* GameMain::gameMainInstance = nullptr;
+
+bool GameMain::init() {
+    Layer::init();
+    houseType = GameScene::_houseIndex;
+    Size win = Director::getInstance()->getWinSize();
+    const RoomInfo& room = roomInfo(houseType);
+    if (room.content) {
+        contentNode = GameReaderManager::getNodeReaderFile(room.content, "center", 0);
+    } else if (houseType != houseSelect) {
+        contentNode = Node::create();
+        contentNode->setAnchorPoint(Vec2(0.5f, 0.5f));
+        contentNode->setPosition(win.width / 2, win.height / 2);
+        contentNode->setScale(houseType == houseDressUp ? GameOther::getWindowBigScale() : GameOther::getWindowSmallScale());
+    }
+    if (contentNode) addChild(contentNode);
+    gameMainInstance = this;
+    return true;
+}
+
+GameMain::~GameMain() {
+    if (gameMainInstance == this) gameMainInstance = nullptr;
+}
+
+// ---- the hub ----------------------------------------------------------------------------
+
+GameScene* GameScene::gameScene = nullptr;
+int GameScene::_houseIndex = houseSelect;
+float GameScene::menuOffY = 0;
+bool GameScene::isrefresh = false;
+
+Scene* GameScene::createScene(int houseType, bool refresh) {
+    _houseIndex = houseType;
+    isrefresh = refresh;
+    GameScene* hub = create();
+    Scene* scene = Scene::createWithPhysics();
+    scene->getPhysicsWorld()->setGravity(Vec2(0, 0));
+    if (hub) scene->addChild(hub);
+    return scene;
+}
+
+bool GameScene::init() {
+    Layer::init();
+    placeIndex = 1;
+    initRoomContent();
+    return true;
+}
+
+GameScene::~GameScene() {
+    // Rooms, dialogs and host callbacks reach the hub through this pointer: never leave it dangling.
+    if (gameScene == this) gameScene = nullptr;
+}
+
+void GameScene::onEnter() {
+    Layer::onEnter();
+    claimAllTouches(this);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode key, Event*) {
+        if (key == KeyCode::Back) onBackKey();
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+}
+
+ButtonMediator* GameScene::createMediator(int /*house*/) {
+    // Rooms with mediators of their own are built here as they join the game.
+    return ButtonMediator::create();
+}
+
+void GameScene::initRoomContent() {
+    bgLayer = GameBGLayer::create(_houseIndex);
+    addChild(bgLayer, 0, kTagBackground);
+    addChild(GameMain::create(), 1, kTagMain);
+    Director::getInstance()->purgeCachedData();
+
+    const RoomInfo& room = roomInfo(_houseIndex);
+    ButtonMediator* mediator = nullptr;
+    if (room.music) {
+        GameSoundManager::getInstance()->playBgSound(room.music);
+        mediator = createMediator(_houseIndex);
+        mediator->setPageMaxNum(room.pages);
+        mediator->setTag(kTagMediator);
+        mediator->setPlayerNode(GameMain::gameMainInstance ? GameMain::gameMainInstance->contentNode : nullptr);
+        bool interstitial = room.interstitial;
+        runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([interstitial] {
+            ADManager::showBanner();
+            if (interstitial) ADManager::showCBInterstial();
+        })));
+    }
+
+    bool f = _houseIndex != houseSelect;
+    createMenuLayer(f, f);
+
+    GameEffectLayer::resetInstance();
+    addChild(GameEffectLayer::getInstance(), 11, kTagEffects);
+    if (mediator) addChild(mediator, 2, kTagMediator);
+    gameScene = this;
+}
+
+void GameScene::createMenuLayer(bool a, bool b) {
+    menuFlags = {a, b};
+    menuLayer = MenuLayer::create();
+    addChild(menuLayer, 10, kTagMenu);
+    menuLayer->menuButton(nullptr, false, a, b);
+}
+
+void GameScene::applyMenuOffset() {
+    if (menuLayer) menuLayer->setPositionY(menuOffY);
+}
+
+void GameScene::setMenuButtonVisiable(bool visible) {
+    if (gameScene && gameScene->menuLayer) gameScene->menuLayer->setVisible(visible);
+}
+
+void GameScene::setLoading(Node* parent, int next, float delay) {
+    if (!gameScene || gameScene->isScheduled(kDelayUpdate)) return;  // a switch is already pending
+    GameOther::isMenuTouch = false;
+    GameScene* hub = gameScene;
+    hub->schedule([hub](float dt) { hub->delayUpdate(dt); }, delay, kDelayUpdate);
+    _houseIndex = next;
+    hub->loadingParent = parent;
+}
+
+void GameScene::delayUpdate(float) {
+    setMenuButtonVisiable(false);
+    unschedule(kDelayUpdate);
+    ADManager::hideBanner();
+
+    Size win = Director::getInstance()->getWinSize();
+    Sprite* loading = Sprite::create("loading.png");
+    loading->setName("setloading");
+    loading->setPosition(win.width / 2, win.height / 2);
+    Node* parent = loadingParent ? loadingParent : this;
+    parent->addChild(loading, 100);
+    loading->setGlobalZOrder(50);
+    loading->setScale(std::max(win.width / 768.0f, win.height / 1024.0f));
+    loading->runAction(Sequence::create(DelayTime::create(0.2f), RemoveSelf::create()));
+    schedule([this](float dt) { replaceUpdate(dt); }, 0.2f, kReplaceUpdate);
+}
+
+void GameScene::replaceUpdate(float) {
+    unschedule(kReplaceUpdate);
+    replaceLayer();
+}
+
+void GameScene::replaceLayer() {
+    GameSoundManager::getInstance()->stopAllEffect();
+    for (int tag : {kTagBackground, kTagMediator, kTagMain, kTagMenu, kTagEffects}) removeChildByTag(tag);
+    menuLayer = nullptr;
+    bgLayer = nullptr;
+    initRoomContent();
+}
+
+void GameScene::onBackKey() {
+    if (_houseIndex == houseSelect) {
+        Director::getInstance()->replaceScene(StartScene::createScene(true));
+        return;
+    }
+    Node* scene = getParent();
+    if (Node* frame = scene ? scene->getChildByName("printScreen") : nullptr) {
+        if (GameMain::gameMainInstance)
+            for (Node* panel : GameMain::gameMainInstance->uiNodes)
+                if (panel) panel->setVisible(true);
+        frame->removeFromParent();
+        setMenuButtonVisiable(true);
+        AudioEngine::getInstance()->resumeAllEffects();
+    }
+    setLoading(gameScene, houseSelect, 0);
+}

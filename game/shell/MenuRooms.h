@@ -1,0 +1,18 @@
+// What the menu bar asks of the rooms and popups, in one place: each room and popup joins here.
+#pragma once
+
+namespace menuRooms {
+
+// The next button's first press: opens the room's closing dialogue (the speech bubble, with
+// the room's childTouchMode set to 3). False when the room has none to open.
+bool openClosingDialogue(int house);
+// The column folded by the player (the dress-up room shows its own buttons again).
+void menuFolded(int house);
+// The photo button: opens the photo frame over the room. False when there is no frame to open.
+bool openPhotoFrame();
+// The makeup room's second "next": captures the finished face.
+void captureMakeupFace();
+// The flower room's flower is finished.
+bool flowerDone();
+
+}  // namespace menuRooms

@@ -1,0 +1,25 @@
+// StartScene: the title screen, alone in its scene; its start button enters the game.
+#pragma once
+#include "core/Events.h"
+#include "scene/Scene.h"
+
+class StartScene : public qe::Layer {
+public:
+    static qe::Scene* createScene(bool noStart);
+    static StartScene* create() { return qe::createObject<StartScene>(); }
+    bool init() override;
+    void onEnter() override;
+
+    bool onTouchBegan(qe::Touch* touch, qe::Event* event);
+    void onTouchEnded(qe::Touch* touch, qe::Event* event);
+
+    qe::Node* root = nullptr;
+    bool touchBegun = false;
+
+    static bool _isNoStart;
+    static bool isSound;
+
+private:
+    void buttonIntro();
+    void startGame();
+};

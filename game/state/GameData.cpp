@@ -1,0 +1,69 @@
+#include "state/GameData.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/FileUtils.h"
+#include "base/Log.h"
+#include "utils/GameOther.h"
+
+GameData* GameData::getInstance() {
+    static GameData* instance = new GameData();  // lives for the process
+    return instance;
+}
+
+GameData::GameData() {
+    readSettings();
+    initDressupData();
+    initMakeupData();
+    initMacheData();
+}
+
+void GameData::readSettings() {
+    auto text = qe::FileUtils::readText(kSettingsFile);
+    if (!text) {
+        qe::log("GameData: no deployment settings (\"%s\" cannot be read); the ad and analytics ids stay empty",
+                kSettingsFile);
+        return;
+    }
+    nlohmann::json settings = nlohmann::json::parse(*text, nullptr, false);
+    if (!settings.is_object()) {
+        qe::log("GameData: \"%s\" is not a JSON object; the ad and analytics ids stay empty", kSettingsFile);
+        return;
+    }
+    std::pair<const char*, std::string*> fields[] = {
+        {"adcolonyid", &adcolonyid}, {"adcolonyzone", &adcolonyzone}, {"rewardvideoid", &rewardvideoid},
+        {"bannerid", &bannerid},     {"amobid", &amobid},             {"appname", &appname},
+        {"apppicname", &apppicname}, {"appurl", &appurl},             {"cbid", &cbid},
+        {"cbsig", &cbsig},           {"mobilecoreid", &mobilecoreid}, {"UACode", &UACode},
+    };
+    for (auto& [key, field] : fields) {
+        auto it = settings.find(key);
+        if (it != settings.end() && it->is_string()) *field = it->get<std::string>();
+    }
+}
+
+void GameData::setMakeUpRender(qe::RenderTexture* render) {
+    if (render == MakeUpRender) return;
+    if (MakeUpRender) MakeUpRender->release();
+    MakeUpRender = render;
+}
+
+void GameData::initDressupData() {
+    HairIndex = HatIndex = NecklaceIndex = EarringIndex = DressIndex = ShangyiIndex = KuziIndex = ZhuangshiIndex =
+        XiegengIndex = 0;
+}
+
+void GameData::initMakeupData() {
+    HairIndex = EarringIndex = NecklaceIndex = XiegengIndex = 0;
+    setMakeUpRender(nullptr);
+}
+
+void GameData::initMacheData() { ChuanglianIndex = CheshenIndex = ChedingIndex = ChediIndex = ChelunIndex = 0; }
+
+void GameData::initMaskData() {
+    GameOther::spaToufa = GameOther::spaMianmo = GameOther::spaYandai = GameOther::spaHaitou = GameOther::spaQueban =
+        false;
+    GameOther::spaFengci.fill(false);
+    GameOther::spaFengci2.fill(false);
+    GameOther::spaZamei.fill(false);
+}

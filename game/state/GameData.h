@@ -1,0 +1,80 @@
+// GameData: the player's choices for the whole process (item indices, carriage parts) and the
+// captured face; plus the deployment settings of the ad and analytics services.
+#pragma once
+#include <string>
+
+#include "scene/RenderTexture.h"
+
+class GameData {
+public:
+    static GameData* getInstance();
+
+    virtual qe::RenderTexture* getMakeUpRender() { return MakeUpRender; }
+    // The caller has retained `render`; the previous texture is released.
+    virtual void setMakeUpRender(qe::RenderTexture* render);
+    virtual int getHairIndex() { return HairIndex; }
+    virtual void setHairIndex(int v) { HairIndex = v; }
+    virtual int getHatIndex() { return HatIndex; }
+    virtual void setHatIndex(int v) { HatIndex = v; }
+    virtual int getNecklaceIndex() { return NecklaceIndex; }
+    virtual void setNecklaceIndex(int v) { NecklaceIndex = v; }
+    virtual int getEarringIndex() { return EarringIndex; }
+    virtual void setEarringIndex(int v) { EarringIndex = v; }
+    virtual int getDressIndex() { return DressIndex; }
+    virtual void setDressIndex(int v) { DressIndex = v; }
+    virtual int getShangyiIndex() { return ShangyiIndex; }
+    virtual void setShangyiIndex(int v) { ShangyiIndex = v; }
+    virtual int getKuziIndex() { return KuziIndex; }
+    virtual void setKuziIndex(int v) { KuziIndex = v; }
+    virtual int getZhuangshiIndex() { return ZhuangshiIndex; }
+    virtual void setZhuangshiIndex(int v) { ZhuangshiIndex = v; }
+    virtual int getXiegengIndex() { return XiegengIndex; }
+    virtual void setXiegengIndex(int v) { XiegengIndex = v; }
+    virtual int getChuanglianIndex() { return ChuanglianIndex; }
+    virtual void setChuanglianIndex(int v) { ChuanglianIndex = v; }
+    virtual int getCheshenIndex() { return CheshenIndex; }
+    virtual void setCheshenIndex(int v) { CheshenIndex = v; }
+    virtual int getChedingIndex() { return ChedingIndex; }
+    virtual void setChedingIndex(int v) { ChedingIndex = v; }
+    virtual int getChediIndex() { return ChediIndex; }
+    virtual void setChediIndex(int v) { ChediIndex = v; }
+    virtual int getChelunIndex() { return ChelunIndex; }
+    virtual void setChelunIndex(int v) { ChelunIndex = v; }
+
+#define QT_SETTING(name)                                  \
+    virtual const std::string& get##name() { return name; } \
+    virtual void set##name(const std::string& v) { name = v; }
+    QT_SETTING(adcolonyid)
+    QT_SETTING(adcolonyzone)
+    QT_SETTING(rewardvideoid)
+    QT_SETTING(bannerid)
+    QT_SETTING(amobid)
+    QT_SETTING(appname)
+    QT_SETTING(apppicname)
+    QT_SETTING(appurl)
+    QT_SETTING(cbid)
+    QT_SETTING(cbsig)
+    QT_SETTING(mobilecoreid)
+    QT_SETTING(UACode)
+#undef QT_SETTING
+
+    void initDressupData();
+    void initMakeupData();
+    void initMacheData();
+    void initMaskData();
+
+    // Where the deployment settings are read from, relative to the asset folder.
+    static constexpr const char* kSettingsFile = "deployment.json";
+
+private:
+    GameData();
+    virtual ~GameData() = default;
+    void readSettings();
+
+    qe::RenderTexture* MakeUpRender = nullptr;
+    int HairIndex = 0, HatIndex = 0, NecklaceIndex = 0, EarringIndex = 0, DressIndex = 0, ShangyiIndex = 0,
+        KuziIndex = 0, ZhuangshiIndex = 0, XiegengIndex = 0;
+    int ChuanglianIndex = 0, CheshenIndex = 0, ChedingIndex = 0, ChediIndex = 0, ChelunIndex = 0;
+    std::string adcolonyid, adcolonyzone, rewardvideoid, bannerid, amobid, appname, apppicname, appurl, cbid, cbsig,
+        mobilecoreid, UACode;
+};
