@@ -76,7 +76,8 @@ private:
     size_t drawn_ = 0;
 };
 
-// Composites one command into a framebuffer at once (what flush() runs per command).
+// Composites one command into a framebuffer at once (what flush() runs per command). Pixel-centre
+// and edge rules are described at the top of render/Composite.cpp.
 void compositeQuad(Framebuffer& target, const QuadCommand& command);
 void compositeMesh(Framebuffer& target, const MeshCommand& command);
 
