@@ -141,6 +141,11 @@ void GameScene::onEnter() {
     dispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 }
 
+void GameScene::onExit() {
+    if (gameScene == this) gameScene = nullptr;  // the hub has left: nothing may switch rooms on it
+    Layer::onExit();
+}
+
 ButtonMediator* GameScene::createMediator(int /*house*/) {
     // Rooms with mediators of their own are built here as they join the game.
     return ButtonMediator::create();

@@ -66,6 +66,7 @@ public:
     bool init() override;
     ~GameScene() override;
     void onEnter() override;
+    void onExit() override;
 
     void initRoomContent();
     void createMenuLayer(bool a, bool b);

@@ -1,0 +1,189 @@
+// The hub: room builds, the switch protocol, the banner and interstitial requests, the back key.
+#include <gtest/gtest.h>
+
+#include "action/Actions.h"
+#include "audio/RecordingAudio.h"
+#include "base/FileUtils.h"
+#include "harness/Stage.h"
+#include "host/RecordingHost.h"
+#include "image/Texture.h"
+#include "shell/ADManager.h"
+#include "shell/GameScene.h"
+#include "shell/MenuLayer.h"
+#include "shell/StartScene.h"
+#include "utils/GameOther.h"
+
+using namespace qe;
+
+namespace {
+
+const char* const kAdMethods[] = {"showAdmobJNI", "hideAdmobJNI", "showChartBoostJNI", "showAdmobInterstitialAdJNI",
+                                  "showMessage"};
+
+// A stage running the hub on `house`, with a recording host that knows the ad calls.
+struct Hub {
+    explicit Hub(int house, Size window = Size(768, 1024)) : stage(window) {
+        FileUtils::setSearchRoot(QT_PACK_DIR);
+        AudioEngine::destroyInstance();
+        RecordingHost& h = Host::install<RecordingHost>();
+        for (const char* m : kAdMethods) h.answerVoid(m);
+        host = &h;
+        Director::getInstance()->replaceScene(GameScene::createScene(house, false));
+        stage.frames(1);
+    }
+    GameScene* hub() const { return GameScene::gameScene; }
+    int count(const std::string& method) const {
+        int n = 0;
+        for (const auto& m : host->methods()) n += m == method;
+        return n;
+    }
+    test::Stage stage;
+    RecordingHost* host = nullptr;
+};
+
+std::vector<std::pair<int, int>> tagsAndZ(Node* hub) {
+    std::vector<std::pair<int, int>> out;
+    for (Node* child : hub->getChildren()) out.emplace_back(child->getTag(), child->getLocalZOrder());
+    return out;
+}
+
+}  // namespace
+
+TEST(Hub, EveryRoomBuildsItsFiveChildrenInDrawingOrder) {
+    const std::pair<int, const char*> rooms[] = {
+        {houseAnimation, "select.mp3"}, {houseMakeUp, "dressup.mp3"}, {houseShow, "show.mp3"},
+        {houseMask, "diy.mp3"},          {houseDressUp, "dressup.mp3"}, {houseSelect, "select.mp3"},
+        {houseDIY, "diy.mp3"},           {houseFlower, "flowerfairy.mp3"}, {houseMache, "flowerfairy.mp3"},
+    };
+    for (auto [house, music] : rooms) {
+        SCOPED_TRACE(house);
+        Hub h(house);
+        ASSERT_NE(h.hub(), nullptr);
+        EXPECT_EQ(tagsAndZ(h.hub()),
+                  (std::vector<std::pair<int, int>>{{1110, 0}, {1112, 1}, {1111, 2}, {1113, 10}, {1114, 11}}));
+        EXPECT_EQ(RecordingAudioEngine::current()->music().file, music);
+        EXPECT_TRUE(RecordingAudioEngine::current()->music().loop);
+        EXPECT_EQ(GameMain::gameMainInstance->houseType, house);
+        EXPECT_EQ(GameMain::gameMainInstance->contentNode == nullptr, house == houseSelect);
+        EXPECT_EQ(h.hub()->getParent()->getChildrenCount(), 1u);
+        EXPECT_EQ(static_cast<Scene*>(h.hub()->getParent())->getPhysicsWorld()->getGravity(), Vec2(0, 0));
+        bool menu = house != houseSelect;
+        EXPECT_EQ(h.hub()->menuFlags, (std::array<bool, 2>{menu, menu}));
+        EXPECT_EQ(MenuLayer::rightMenuSprite != nullptr, menu);
+    }
+}
+
+TEST(Hub, ContentHolderScalesEmptyRoomsByTheWindow) {
+    Hub dressUp(houseDressUp, Size(1080, 1920));
+    EXPECT_FLOAT_EQ(GameMain::gameMainInstance->contentNode->getScale(), GameOther::getWindowBigScale());
+    EXPECT_EQ(GameMain::gameMainInstance->contentNode->getPosition(), Vec2(540, 960));
+    Hub diy(houseDIY, Size(1080, 1920));
+    EXPECT_FLOAT_EQ(GameMain::gameMainInstance->contentNode->getScale(), GameOther::getWindowSmallScale());
+}
+
+TEST(Hub, BannerOneSecondAfterEveryBuildAndInterstitialInItsRooms) {
+    struct Case { int house; bool interstitial; };
+    for (Case c : {Case{houseShow, true}, Case{houseMask, true}, Case{houseDressUp, true}, Case{houseMakeUp, false},
+                   Case{houseFlower, false}}) {
+        SCOPED_TRACE(c.house);
+        Hub h(c.house);
+        h.stage.frames(58);  // the build ran in frame 1: the delay counts from frame 2
+        EXPECT_EQ(h.count("showAdmobJNI"), 0);
+        h.stage.frames(2);
+        EXPECT_EQ(h.count("showAdmobJNI"), 1);
+        EXPECT_EQ(h.count("showChartBoostJNI"), c.interstitial ? 1 : 0);
+    }
+}
+
+TEST(Hub, SwitchShowsTheLoadingPictureForPointTwoSecondsThenRebuilds) {
+    Hub h(houseMask);
+    GameMain* before = GameMain::gameMainInstance;
+    TextureCache::instance().addImage("loading.png");
+    GameScene::setLoading(h.hub(), houseDIY, 0);
+    GameScene::setLoading(h.hub(), houseFlower, 0);  // same frame: ignored
+    EXPECT_EQ(GameScene::_houseIndex, houseDIY);
+    EXPECT_FALSE(GameOther::isMenuTouch);
+    EXPECT_TRUE(h.hub()->menuLayer->isVisible());
+
+    h.stage.frames(1);  // delayUpdate
+    Node* loading = h.hub()->getChildByName("setloading");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getLocalZOrder(), 100);
+    EXPECT_EQ(loading->getGlobalZOrder(), 50);
+    EXPECT_FALSE(h.hub()->menuLayer->isVisible());
+    EXPECT_EQ(h.count("hideAdmobJNI"), 1);
+
+    h.stage.frames(11);
+    EXPECT_EQ(GameMain::gameMainInstance, before);
+    EXPECT_NE(h.hub()->getChildByName("setloading"), nullptr);
+    h.stage.frames(1);  // 0.2 s later: the picture goes and the new room is built in the same frame
+    EXPECT_EQ(h.hub()->getChildByName("setloading"), nullptr);
+    EXPECT_NE(GameMain::gameMainInstance, before);
+    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseDIY);
+    EXPECT_EQ(RecordingAudioEngine::current()->music().file, "diy.mp3");
+    EXPECT_EQ(TextureCache::instance().find("loading.png"), nullptr);  // purged at the build
+    EXPECT_EQ(tagsAndZ(h.hub()),
+              (std::vector<std::pair<int, int>>{{1110, 0}, {1112, 1}, {1111, 2}, {1113, 10}, {1114, 11}}));
+}
+
+TEST(Hub, SwitchStopsEffectsButLeavesMusicToTheNewRoom) {
+    Hub h(houseMask);
+    AudioEngine::getInstance()->playEffect("jump.mp3", true);
+    GameScene::setLoading(h.hub(), houseMask, 0);
+    h.stage.frames(13);
+    EXPECT_TRUE(RecordingAudioEngine::current()->effects().empty());
+}
+
+TEST(Hub, BackKeyGoesToTheMapFromARoomAndToTheTitleFromTheMap) {
+    Hub h(houseDIY);
+    h.stage.back();
+    h.stage.frames(13);
+    EXPECT_EQ(GameScene::_houseIndex, houseSelect);
+    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
+    h.stage.back();
+    h.stage.frames(1);
+    ASSERT_EQ(h.stage.scene()->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<StartScene*>(h.stage.scene()->getChildren()[0]), nullptr);
+    EXPECT_TRUE(StartScene::_isNoStart);
+    EXPECT_EQ(GameScene::gameScene, nullptr);  // the hub is gone and nothing points at it
+}
+
+TEST(Hub, BackKeyClosesThePhotoFrameFirst) {
+    Hub h(houseDressUp);
+    Node* panel = Node::create();
+    panel->setVisible(false);
+    GameMain::gameMainInstance->addChild(panel);
+    GameMain::gameMainInstance->uiNodes[2] = panel;
+    Node* frame = Node::create();
+    frame->setName("printScreen");
+    h.hub()->getParent()->addChild(frame);
+    GameScene::setMenuButtonVisiable(false);
+    h.stage.back();
+    EXPECT_EQ(h.hub()->getParent()->getChildByName("printScreen"), nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(h.hub()->menuLayer->isVisible());
+    h.stage.frames(13);
+    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
+}
+
+TEST(AdBridge, BannerOffsetBeforeAndAfterTheHubExists) {
+    test::Stage stage;
+    GameScene::menuOffY = 0;
+    ADManager::bannerCallBack();  // no hub yet: only the offset is kept
+    EXPECT_FLOAT_EQ(GameScene::menuOffY, -120);
+    Hub h(houseDIY, Size(1080, 1920));
+    EXPECT_FLOAT_EQ(h.hub()->menuLayer->getPositionY(), -120);  // the new bar takes the stored offset
+    ADManager::bannerCallBack();
+    EXPECT_FLOAT_EQ(h.hub()->menuLayer->getPositionY(), 1920 * -120.0f / 1024);
+}
+
+TEST(AdBridge, InterstitialClosedOnlyLeavesTheMakeupRoom) {
+    for (int house : {houseDIY, houseMakeUp}) {
+        SCOPED_TRACE(house);
+        Hub h(house);
+        ADManager::registerCallbacks();
+        h.host->fire(Host::kInterstitialClosed);
+        h.stage.frames(14);
+        EXPECT_EQ(GameMain::gameMainInstance->houseType, house == houseMakeUp ? houseSelect : house);
+    }
+}
