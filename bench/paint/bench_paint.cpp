@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -42,7 +43,7 @@ struct Scenario {
     std::vector<DrawRect> batch;  // what the manager queues, for the reference
     size_t bytesMoved = 0;        // read + written by one tick
 
-    Scenario(DRAWTYPE m, bool strips) : mode(m), lines(strips) {
+    Scenario(DRAWTYPE m, bool strips, bool scattered = false) : mode(m), lines(strips) {
         std::mt19937 rng(12345);
         canvas = randomImage(rng);
         source = randomImage(rng);
@@ -58,13 +59,25 @@ struct Scenario {
         if (lines) {
             // A swipe: its point stamps and 98 strips between them make 100 stamps.
             points = {Vec2(200, 300), Vec2(298, 340)};
-        } else {
+        } else if (scattered) {
             for (int i = 0; i < count; ++i) points.emplace_back(at(rng), at(rng));
+        } else {
+            // A fast swipe without line filling: dabs 8 pixels apart along a gently turning path.
+            std::uniform_real_distribution<float> turn(-0.15f, 0.15f);
+            Vec2 p(150, 200);
+            float heading = 0.6f;
+            for (int i = 0; i < count; ++i) {
+                points.push_back(p);
+                heading += turn(rng);
+                p = p + Vec2(std::cos(heading), std::sin(heading)) * 8.0f;
+            }
         }
         queue();
         batch = manager->getStampQueue();
         manager->drawTick(0);
-        bytesMoved = countPixels() * 4 * (mode == DRAWTYPE_COPY ? 2 : 3);
+        // Copy reads the source and writes the canvas once per painted pixel however many
+        // stamps cover it; clear and cover read both and write the canvas on every stamp.
+        bytesMoved = mode == DRAWTYPE_COPY ? countPixels(true) * 4 * 2 : countPixels(false) * 4 * 3;
     }
 
     void queue() {
@@ -81,7 +94,8 @@ struct Scenario {
     }
     void referenceTick() { paintref::applyBatch(mode, batch, kRadius, canvas.get(), source.get(), nullptr); }
 
-    size_t countPixels() const {
+    size_t countPixels(bool distinct) const {
+        std::vector<bool> seen(static_cast<size_t>(kSide + 1) * (kSide + 1));
         size_t n = 0;
         for (const DrawRect& s : batch)
             for (int x = s.left; x <= s.right; ++x)
@@ -89,6 +103,9 @@ struct Scenario {
                     if (x < 0 || x >= kSide || y < 1 || y > kSide) continue;
                     const int dx = x - s.centerX, dy = y - s.centerY;
                     if (s.isPoint && dx * dx + dy * dy >= kRadius * kRadius) continue;
+                    const size_t at = static_cast<size_t>(y) * (kSide + 1) + x;
+                    if (distinct && seen[at]) continue;
+                    seen[at] = true;
                     ++n;
                 }
         return n;
@@ -121,8 +138,8 @@ void report(benchmark::State& state, const Scenario& s) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(s.bytesMoved));
 }
 
-void fastForm(benchmark::State& state, DRAWTYPE mode, bool lines) {
-    Scenario s(mode, lines);
+void fastForm(benchmark::State& state, DRAWTYPE mode, bool lines, bool scattered) {
+    Scenario s(mode, lines, scattered);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) s.fastTick();
     const double fast = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
@@ -135,14 +152,14 @@ void fastForm(benchmark::State& state, DRAWTYPE mode, bool lines) {
     state.counters["vs_reference"] = reference / fast;
 }
 
-void referenceForm(benchmark::State& state, DRAWTYPE mode, bool lines) {
-    Scenario s(mode, lines);
+void referenceForm(benchmark::State& state, DRAWTYPE mode, bool lines, bool scattered) {
+    Scenario s(mode, lines, scattered);
     for (auto _ : state) s.referenceTick();
     report(state, s);
 }
 
-void memcpyForm(benchmark::State& state, DRAWTYPE mode, bool lines) {
-    Scenario s(mode, lines);
+void memcpyForm(benchmark::State& state, DRAWTYPE mode, bool lines, bool scattered) {
+    Scenario s(mode, lines, scattered);
     Copier copier(s.bytesMoved);
     for (auto _ : state) copier.run();
     report(state, s);
@@ -150,17 +167,22 @@ void memcpyForm(benchmark::State& state, DRAWTYPE mode, bool lines) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(fastForm, copy_points, DRAWTYPE_COPY, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(referenceForm, copy_points, DRAWTYPE_COPY, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(memcpyForm, copy_points, DRAWTYPE_COPY, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(fastForm, clear_points, DRAWTYPE_CLEAR, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(referenceForm, clear_points, DRAWTYPE_CLEAR, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(memcpyForm, clear_points, DRAWTYPE_CLEAR, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(fastForm, cover_points, DRAWTYPE_COVER, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(referenceForm, cover_points, DRAWTYPE_COVER, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(memcpyForm, cover_points, DRAWTYPE_COVER, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(fastForm, copy_line_strips, DRAWTYPE_COPY, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(referenceForm, copy_line_strips, DRAWTYPE_COPY, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(memcpyForm, copy_line_strips, DRAWTYPE_COPY, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastForm, copy_points, DRAWTYPE_COPY, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(referenceForm, copy_points, DRAWTYPE_COPY, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(memcpyForm, copy_points, DRAWTYPE_COPY, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastForm, clear_points, DRAWTYPE_CLEAR, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(referenceForm, clear_points, DRAWTYPE_CLEAR, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(memcpyForm, clear_points, DRAWTYPE_CLEAR, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastForm, cover_points, DRAWTYPE_COVER, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(referenceForm, cover_points, DRAWTYPE_COVER, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(memcpyForm, cover_points, DRAWTYPE_COVER, false, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastForm, copy_line_strips, DRAWTYPE_COPY, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(referenceForm, copy_line_strips, DRAWTYPE_COPY, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(memcpyForm, copy_line_strips, DRAWTYPE_COPY, true, false)->Unit(benchmark::kMicrosecond);
+
+// Dabs strewn over the whole canvas: every row of every stamp on a page of its own.
+BENCHMARK_CAPTURE(fastForm, copy_scattered, DRAWTYPE_COPY, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(referenceForm, copy_scattered, DRAWTYPE_COPY, false, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(memcpyForm, copy_scattered, DRAWTYPE_COPY, false, true)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

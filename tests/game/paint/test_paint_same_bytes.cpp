@@ -80,7 +80,7 @@ TEST(PaintSameBytes, RandomBatchesInEveryMode) {
                 if (setup.stencil == Stencil::SameSize) range = randomImage(rng, w, h);
                 if (setup.stencil == Stencil::OtherSize) range = randomImage(rng, side(rng), side(rng));
                 const std::vector<DrawRect> batch = randomStamps(rng, w, h, mode, 40);
-                const int r = std::max(0, radius(rng) + setup.radiusShift);
+                const int r = radius(rng) + setup.radiusShift;  // may go negative: only r² bounds a point
 
                 const bool fastChanged = fastBatch(mode, batch, r, {fast.get(), source.get(), range.get()});
                 const bool slowChanged = paintref::applyBatch(mode, batch, r, slow.get(), source.get(), range.get());
@@ -119,4 +119,24 @@ TEST(PaintSameBytes, WholeStrokesThroughTheManager) {
         while (!manager->getStampQueue().empty()) manager->drawTick(0.05f);
         EXPECT_EQ(bytesOf(canvas.get()), bytesOf(expected.get())) << "mode " << mode;
     }
+}
+
+TEST(PaintSameBytes, ClearMatchesForEveryPairOfBytes) {
+    // Canvas bytes run along x, source bytes along y: one strip over it all meets each pair.
+    OwnedImage fast = makeImage(256, 256, [](int x, int) {
+        const auto v = static_cast<uint8_t>(x);
+        return Rgba{v, v, v, v};
+    });
+    OwnedImage slow = makeImage(256, 256, [](int x, int) {
+        const auto v = static_cast<uint8_t>(x);
+        return Rgba{v, v, v, v};
+    });
+    OwnedImage source = makeImage(256, 256, [](int, int y) {
+        const auto v = static_cast<uint8_t>(y - 1);
+        return Rgba{v, v, v, v};
+    });
+    const std::vector<DrawRect> all = {{0, 255, 1, 256, 128, 128, false}};
+    EXPECT_TRUE(paint::clearBatch(all, 0, {fast.get(), source.get(), nullptr}));
+    paintref::applyBatch(DRAWTYPE_CLEAR, all, 0, slow.get(), source.get(), nullptr);
+    EXPECT_EQ(bytesOf(fast.get()), bytesOf(slow.get()));
 }
