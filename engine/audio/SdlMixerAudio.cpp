@@ -143,6 +143,7 @@ SdlMixerAudioEngine::~SdlMixerAudioEngine() {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();  // the last SDL user lets go of SDL's shared state
     deviceOpen = false;
 }
 

@@ -85,6 +85,8 @@ struct SdlFrontend::Impl {
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last SDL user also lets go of what SDL set up for all (its D-Bus connection).
+        if (videoStarted && SDL_WasInit(0) == 0) SDL_Quit();
     }
 
     Viewport viewport() const {

@@ -19,6 +19,9 @@
 
 using namespace qe;
 
+// Leaks inside the system's D-Bus library (SDL opens a session connection) are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 TEST(SdlWindowFit, KeepsTheGameRatioInsideTheDisplay) {
     struct Case { Size game; int dw, dh; Size want; } cases[] = {
         {{768, 1024}, 1280, 800, {552, 736}},    // too tall: height limits, ratio kept
@@ -183,6 +186,9 @@ TEST(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
     XvfbServer xvfb;
     if (!xvfb.running()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
     ASSERT_TRUE(SdlFrontend::displayAvailable());
+    // Hold SDL's video open past the test: closing it unloads the X libraries SDL loaded, and
+    // the leak checker would then blame their still-held allocations on unknown code.
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
 
     TestApp app;
     SdlFrontend frontend(&app);
