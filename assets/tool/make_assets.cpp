@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,14 +229,20 @@ int main(int argc, char** argv) {
         ++sounds;
     }
 
-    // Text sources are copied as they are.
+    // Text sources are copied as they are, into the pack's top folder: the game names assets
+    // without folders, and the folders under src/ only group them by area.
     fs::path texts = source / "src";
+    std::map<std::string, fs::path> seen;
     if (fs::exists(texts))
         for (const auto& entry : fs::recursive_directory_iterator(texts)) {
             if (!entry.is_regular_file()) continue;
-            fs::path target = output / fs::relative(entry.path(), texts);
-            fs::create_directories(target.parent_path());
-            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+            std::string name = entry.path().filename().string();
+            if (auto [it, fresh] = seen.emplace(name, entry.path()); !fresh) {
+                fprintf(stderr, "make_assets: %s and %s have the same name\n", it->second.c_str(), entry.path().c_str());
+                ++failures;
+                continue;
+            }
+            fs::copy_file(entry.path(), output / name, fs::copy_options::overwrite_existing);
             ++copied;
         }
     FT_Done_Face(face);
