@@ -146,5 +146,6 @@ TEST(PaintCanvas, SpriteGetsANewTextureOnlyWhenAPixelWasWrittenAndATargetIsSet) 
             const Image* canvas = manager->getInitImage();
             EXPECT_EQ(shown, std::vector<uint8_t>(canvas->getData(), canvas->getData() + canvas->getDataLen()));
         }
+        AutoreleasePool::instance().drain();  // no director here to drop the new textures' pool references
     }
 }
