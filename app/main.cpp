@@ -1,228 +1,254 @@
-// quiltera: for now the engine demo. Opens a window on a small scene (drag the tiles, Escape
-// quits) or, headless, advances the virtual clock and writes a screenshot.
-//   quiltera [--headless] [--shot FILE] [--size WxH] [--seconds S]
-#include <algorithm>
+// quiltera: the game. A window when there is a display, headless otherwise or with --headless;
+// --script plays a scenario headless and exits (see docs/scenarios.md).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "RecordingDesktopHost.h"
+#include "Scenario.h"
+#include "StateDump.h"
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudio.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
-#include "core/Application.h"
+#include "base/Random.h"
 #include "core/Director.h"
-#include "image/Image.h"
+#include "host/Host.h"
 #include "platform/Headless.h"
-#include "scene/Scene.h"
-#include "scene/Sprite.h"
+#include "shell/AppDelegate.h"
+#include "shell/GameScene.h"
+#include "shell/LogoMediator.h"
+#include "shell/StartScene.h"
+#include "state/GameData.h"
+#include "utils/GameOther.h"
 #if QE_HAVE_SDL2
 #include "platform/SdlFrontend.h"
 #endif
 
 using namespace qe;
+using nlohmann::json;
+
+namespace quiltera {
+int runDemo(int argc, char** argv);
+}
 
 namespace {
 
 struct Options {
     bool headless = false;
-    std::string shot;        // empty: headless writes out/demo.png, the window writes none
+    std::string assets = QT_DEFAULT_ASSETS;
     Size size{768, 1024};
-    double seconds = -1;     // negative: headless 0.5 s, the window until closed
+    int room = -1;
+    std::string script;
+    bool seeded = false;
+    uint32_t seed = 0;
+    double seconds = -1;  // headless without a script: how long to play before the screenshot
+    std::string shot = "out/quiltera.png";
 };
 
 void usage() {
-    fprintf(stderr, "usage: quiltera [--headless] [--shot FILE] [--size WxH] [--seconds S]\n");
+    fprintf(stderr,
+            "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
+            "                [--seconds S] [--shot FILE]\n"
+            "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n");
+}
+
+bool readInt(const char* text, long low, long high, long& out) {
+    char* end = nullptr;
+    out = strtol(text, &end, 10);
+    return end && end != text && !*end && out >= low && out <= high;
 }
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (!strcmp(a, "--headless")) {
+        std::string a = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto bad = [&](const char* what) {
+            fprintf(stderr, "quiltera: %s \"%s\"\n", what, value ? value : "");
+            return false;
+        };
+        long n = 0;
+        if (a == "--headless") {
             o.headless = true;
-        } else if (!strcmp(a, "--shot") && hasValue) {
-            o.shot = argv[++i];
-        } else if (!strcmp(a, "--size") && hasValue) {
+            continue;
+        }
+        if (!value) {
+            fprintf(stderr, "quiltera: unknown or incomplete option \"%s\"\n", a.c_str());
+            return false;
+        }
+        ++i;
+        if (a == "--assets") {
+            o.assets = value;
+        } else if (a == "--size") {
             int w = 0, h = 0;
             char end = 0;
-            if (sscanf(argv[++i], "%dx%d%c", &w, &h, &end) != 2 || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
-                fprintf(stderr, "quiltera: bad --size \"%s\" (want WxH, e.g. 768x1024)\n", argv[i]);
-                return false;
-            }
+            if (sscanf(value, "%dx%d%c", &w, &h, &end) != 2 || w <= 0 || h <= 0 || w > 8192 || h > 8192)
+                return bad("bad --size (want WxH, e.g. 768x1024)");
             o.size = Size(static_cast<float>(w), static_cast<float>(h));
-        } else if (!strcmp(a, "--seconds") && hasValue) {
+        } else if (a == "--room") {
+            if (!readInt(value, houseAnimation, houseMache, n)) return bad("bad --room (want 0 to 8)");
+            o.room = static_cast<int>(n);
+        } else if (a == "--script") {
+            o.script = value;
+        } else if (a == "--seed") {
+            if (!readInt(value, 0, 0xFFFFFFFFL, n)) return bad("bad --seed");
+            o.seeded = true;
+            o.seed = static_cast<uint32_t>(n);
+        } else if (a == "--seconds") {
             char* end = nullptr;
-            o.seconds = strtod(argv[++i], &end);
-            if (!end || *end || o.seconds < 0) {
-                fprintf(stderr, "quiltera: bad --seconds \"%s\"\n", argv[i]);
-                return false;
-            }
+            o.seconds = strtod(value, &end);
+            if (!end || *end || o.seconds < 0) return bad("bad --seconds");
+        } else if (a == "--shot") {
+            o.shot = value;
         } else {
-            fprintf(stderr, "quiltera: unknown or incomplete option \"%s\"\n", a);
+            fprintf(stderr, "quiltera: unknown option \"%s\"\n", a.c_str());
             return false;
         }
     }
     return true;
 }
 
-// A picture made in memory: a rounded tile with a vertical colour ramp.
-Texture* makeTile(Color3B top, Color3B bottom, int w, int h) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float t = static_cast<float>(y) / (h - 1);
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = static_cast<uint8_t>(top.r + (bottom.r - top.r) * t);
-            p[1] = static_cast<uint8_t>(top.g + (bottom.g - top.g) * t);
-            p[2] = static_cast<uint8_t>(top.b + (bottom.b - top.b) * t);
-            int dx = std::min(x, w - 1 - x), dy = std::min(y, h - 1 - y);
-            p[3] = (dx < 8 && dy < 8 && (8 - dx) * (8 - dx) + (8 - dy) * (8 - dy) > 64) ? 0 : 255;
-        }
-    RefPtr<Image> image = Image::create();
-    image->initWithRawData(w, h, std::move(px));
-    return Texture::create(image);
+// What the running scene is, for dumps.
+json sceneSummary() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    Node* top = scene && !scene->getChildren().empty() ? scene->getChildren()[0] : nullptr;
+    if (dynamic_cast<LogoMediator*>(top)) return {{"kind", "logo"}};
+    if (dynamic_cast<StartScene*>(top)) return {{"kind", "title"}};
+    if (auto* hub = dynamic_cast<GameScene*>(top))
+        return {{"kind", "hub"}, {"houseIndex", GameScene::_houseIndex}, {"placeIndex", hub->placeIndex}};
+    return {{"kind", scene ? "other" : "none"}};
 }
 
-// The front-most tile under a window point.
-Sprite* tileAt(Scene* scene, Vec2 p) {
-    const auto& children = scene->getChildren();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        auto* sprite = dynamic_cast<Sprite*>(*it);
-        if (!sprite) continue;
-        Vec2 local = sprite->convertToNodeSpace(p);
-        Size s = sprite->getContentSize();
-        if (local.x >= 0 && local.y >= 0 && local.x < s.width && local.y < s.height) return sprite;
-    }
-    return nullptr;
+json gameState() {
+    GameData* d = GameData::getInstance();
+    auto ints = [](const auto& array) { return json(std::vector<int>(array.begin(), array.end())); };
+    return {
+        {"GameData",
+         {{"HairIndex", d->getHairIndex()}, {"HatIndex", d->getHatIndex()}, {"NecklaceIndex", d->getNecklaceIndex()},
+          {"EarringIndex", d->getEarringIndex()}, {"DressIndex", d->getDressIndex()},
+          {"ShangyiIndex", d->getShangyiIndex()}, {"KuziIndex", d->getKuziIndex()},
+          {"ZhuangshiIndex", d->getZhuangshiIndex()}, {"XiegengIndex", d->getXiegengIndex()},
+          {"ChuanglianIndex", d->getChuanglianIndex()}, {"CheshenIndex", d->getCheshenIndex()},
+          {"ChedingIndex", d->getChedingIndex()}, {"ChediIndex", d->getChediIndex()},
+          {"ChelunIndex", d->getChelunIndex()}, {"MakeUpRender", d->getMakeUpRender() != nullptr}}},
+        {"GameOther",
+         {{"duihua", ints(GameOther::duihua)}, {"isFormSpa", GameOther::isFormSpa},
+          {"mianmos", ints(GameOther::mianmos)}, {"macheItems", ints(GameOther::macheItems)},
+          {"macheIndexVector", GameOther::macheIndexVector}, {"jiejingPosx", GameOther::jiejingPosx},
+          {"isPlay", GameOther::isPlay}, {"isMenuTouch", GameOther::isMenuTouch},
+          {"spaToufa", GameOther::spaToufa}, {"spaMianmo", GameOther::spaMianmo},
+          {"spaYandai", GameOther::spaYandai}, {"spaHaitou", GameOther::spaHaitou},
+          {"spaQueban", GameOther::spaQueban}, {"spaFengci", ints(GameOther::spaFengci)},
+          {"spaFengci2", ints(GameOther::spaFengci2)}, {"spaZamei", ints(GameOther::spaZamei)},
+          {"stars", GameOther::starVector.size()}}},
+        {"StartScene", {{"isSound", StartScene::isSound}}},
+        {"GameScene", {{"houseIndex", GameScene::_houseIndex}, {"menuOffY", GameScene::menuOffY},
+                       {"isrefresh", GameScene::isrefresh}}},
+        {"volumes", {{"music", AudioEngine::getInstance()->getBackgroundMusicVolume()},
+                     {"effects", AudioEngine::getInstance()->getEffectsVolume()}}},
+    };
 }
 
-class DemoApp : public Application {
-public:
-    explicit DemoApp(Size size) : size_(size) {}
-    std::function<void()> onBack;
+json hostCalls(const quiltera::RecordingDesktopHost& host) {
+    json calls = json::array();
+    for (const auto& c : host.calls())
+        calls.push_back({{"class", c.className}, {"method", c.method}, {"signature", c.signature}, {"found", c.found}});
+    return calls;
+}
 
-    void initGLContextAttrs() override { GLView::setGLContextAttrs(GLContextAttrs{}); }
-
-    bool applicationDidFinishLaunching() override {
-        Director* director = Director::getInstance();
-        director->setOpenGLView(GLView::create("Quiltera"));
-        director->setAnimationInterval(1.0 / 60);
-        director->setWindowSize(size_);
-        director->runWithScene(buildScene());
-        return true;
-    }
-    void applicationDidEnterBackground() override {
-        Director::getInstance()->stopAnimation();
-        AudioEngine::getInstance()->pauseBackgroundMusic();
-        AudioEngine::getInstance()->pauseAllEffects();
-    }
-    void applicationWillEnterForeground() override {
-        Director::getInstance()->startAnimation();
-        AudioEngine::getInstance()->resumeBackgroundMusic();
-        AudioEngine::getInstance()->resumeAllEffects();
-    }
-
-private:
-    Scene* buildScene() {
-        Scene* scene = Scene::create();
-        scene->addChild(LayerColor::create(Color4B(40, 44, 80, 255)), -1);
-        const Color3B colours[] = {{240, 120, 160}, {120, 200, 240}, {250, 210, 90}, {150, 230, 150}};
-        // Laid out on the 768 x 1024 design screen, scaled to the window.
-        float sx = size_.width / 768, sy = size_.height / 1024;
-        for (int i = 0; i < 12; ++i) {
-            Sprite* sprite = Sprite::createWithTexture(makeTile(colours[i % 4], {255, 255, 255}, 160, 120));
-            sprite->setPosition((140.0f + (i % 3) * 240) * sx, (180.0f + (i / 3) * 220) * sy);
-            sprite->setRotation(i * 15.0f);
-            sprite->setScale((0.8f + 0.05f * i) * std::min(sx, sy));
-            sprite->setOpacity(static_cast<uint8_t>(150 + i * 8));
-            scene->addChild(sprite, i);
-        }
-        // One tile turns slowly, so a window shows the clock running.
-        Node* spinner = scene->getChildren().back();
-        spinner->schedule([spinner](float dt) { spinner->setRotation(spinner->getRotation() + 30 * dt); }, "spin");
-
-        auto* touch = EventListenerTouchOneByOne::create();
-        touch->onTouchBegan = [this, scene](Touch* t, Event*) {
-            held_ = tileAt(scene, t->getLocation());
-            return held_ != nullptr;
-        };
-        touch->onTouchMoved = [this](Touch* t, Event*) {
-            if (held_) held_->setPosition(held_->getPosition() + t->getDelta());
-        };
-        touch->onTouchEnded = [this](Touch*, Event*) { held_ = nullptr; };
-        touch->onTouchCancelled = touch->onTouchEnded;
-        auto* keys = EventListenerKeyboard::create();
-        keys->onKeyReleased = [this](KeyCode key, Event*) {
-            if (key == KeyCode::Back && onBack) onBack();
-        };
-        EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-        events->addEventListenerWithSceneGraphPriority(touch, scene);
-        events->addEventListenerWithSceneGraphPriority(keys, scene);
-        return scene;
-    }
-
-    Size size_;
-    Node* held_ = nullptr;  // owned by the scene
-};
-
-bool writeShot(const std::string& path) {
+bool ensureParent(const std::string& path) {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     std::error_code ec;
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    const Framebuffer& fb = Director::getInstance()->render();
-    if (!writePng(path, fb.width(), fb.height(), fb.toRGBA().data())) {
-        log("quiltera: could not write the screenshot \"%s\"", path.c_str());
-        return false;
-    }
-    printf("quiltera: screenshot written to %s\n", path.c_str());
-    return true;
+    return !ec;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parse(argc, argv, options)) {
+    if (argc > 1 && !strcmp(argv[1], "--demo")) return quiltera::runDemo(argc - 1, argv + 1);
+    Options o;
+    if (!parse(argc, argv, o)) {
         usage();
         return 2;
     }
-    DemoApp app(options.size);
-    bool launched = false;
-    int status = 0;
+    struct stat st;
+    if (stat(o.assets.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "quiltera: the asset folder \"%s\" does not exist\n", o.assets.c_str());
+        return 2;
+    }
+    quiltera::Scenario scenario;
+    if (!o.script.empty()) {
+        std::string error;
+        if (!scenario.load(o.script, error)) {
+            fprintf(stderr, "quiltera: %s\n", error.c_str());
+            return 2;
+        }
+        o.headless = true;  // a scenario plays on the virtual clock
+    }
+
+    FileUtils::setSearchRoot(o.assets);
+    if (o.seeded) Random::seed(o.seed);
+    auto& host = Host::install<quiltera::RecordingDesktopHost>();
+    Director::getInstance()->setWindowSize(o.size);
+    AppDelegate app;
+    app.startRoom = o.room;
+    quiltera::DumpSources sources{sceneSummary, [&host] { return hostCalls(host); }, gameState};
 
 #if QE_HAVE_SDL2
-    if (!options.headless) {
+    if (!o.headless) {
         std::string why;
         if (SdlFrontend::displayAvailable(&why)) {
             AudioEngine::setInstance(openDesktopAudio());
             SdlFrontend window(&app);
             if (window.launch()) {
-                app.onBack = [&window] { window.quit(); };
-                window.run(options.seconds > 0 ? options.seconds : 0);
-                if (!options.shot.empty() && !writeShot(options.shot)) status = 1;
+                window.run(o.seconds > 0 ? o.seconds : 0);
                 AudioEngine::destroyInstance();
                 Director::destroyInstance();
-                return status;
+                return 0;
             }
             why = window.lastError();
-            launched = window.appLaunched();
             AudioEngine::setInstance(nullptr);
+            if (window.appLaunched()) Director::destroyInstance();
         }
         log("quiltera: no window (%s); running headless", why.c_str());
     }
 #else
-    if (!options.headless) log("quiltera: built without SDL2; running headless");
+    if (!o.headless) log("quiltera: built without SDL2; running headless");
 #endif
 
+    Director::getInstance()->setWindowSize(o.size);
     HeadlessFrontend frontend(&app);
-    if (!launched && !frontend.launch()) {
-        log("quiltera: the application did not launch");
+    if (!frontend.launch()) {
+        log("quiltera: the game did not start");
         return 1;
     }
-    frontend.advance(options.seconds >= 0 ? options.seconds : 0.5);
-    if (!writeShot(options.shot.empty() ? "out/demo.png" : options.shot)) status = 1;
+    int status = 0;
+    if (!o.script.empty()) {
+        quiltera::Scenario::Hooks hooks;
+        hooks.dump = [&sources](const std::string& file) {
+            return ensureParent(file) && quiltera::writeDump(file, sources);
+        };
+        hooks.host = [](const std::string& name) {
+            if (!Host::hasCallback(name)) log("quiltera: the host has no callback \"%s\"", name.c_str());
+            Host::fire(name);
+        };
+        std::string error;
+        if (!scenario.run(frontend, hooks, error)) {
+            fprintf(stderr, "quiltera: %s\n", error.c_str());
+            status = 1;
+        }
+    } else {
+        frontend.advance(o.seconds >= 0 ? o.seconds : 4.0);
+        if (ensureParent(o.shot) && frontend.screenshot(o.shot))
+            printf("quiltera: headless run; screenshot written to %s\n", o.shot.c_str());
+        else
+            status = 1;
+    }
     Director::destroyInstance();
     return status;
 }

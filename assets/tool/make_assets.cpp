@@ -69,7 +69,7 @@ public:
     // The shape fills the picture: "rect", "round" (rounded corners), "circle" (an ellipse), "frame" (a border only).
     void shape(const std::string& kind, Rgb fill) {
         Rgb edge{static_cast<uint8_t>(fill.r * 0.6), static_cast<uint8_t>(fill.g * 0.6), static_cast<uint8_t>(fill.b * 0.6)};
-        int border = std::max(1, std::min(w_, h_) / 24);
+        int border = std::clamp(std::min(w_, h_) / 24, 1, 6);
         float rx = w_ / 2.0f, ry = h_ / 2.0f, corner = std::min(w_, h_) * 0.2f;
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {

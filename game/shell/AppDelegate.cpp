@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "mediators/GameSoundManager.h"
 #include "shell/ADManager.h"
+#include "shell/GameScene.h"
 #include "shell/LogoMediator.h"
 
 using namespace qe;
@@ -15,7 +16,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     ADManager::registerCallbacks();
-    director->runWithScene(LogoMediator::createScene());
+    director->runWithScene(startRoom >= 0 ? GameScene::createScene(startRoom, false) : LogoMediator::createScene());
     return true;
 }
 

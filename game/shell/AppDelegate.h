@@ -8,4 +8,7 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+    // A room to open at once instead of the logo splash (-1: the splash), for testing a room.
+    int startRoom = -1;
 };

@@ -1,0 +1,39 @@
+// Scenarios: one command a line, played on the headless front-end (see docs/scenarios.md).
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Headless.h"
+
+namespace quiltera {
+
+struct ScenarioStep {
+    enum class Kind { Wait, Down, Move, Up, Tap, Drag, TapNode, Key, Background, Foreground, Host, Seed, Shot, Dump };
+    Kind kind;
+    int line = 0;
+    std::vector<float> numbers;  // coordinates, seconds, seed
+    std::string text;            // path, file, host callback name, key name
+};
+
+class Scenario {
+public:
+    // Reads the whole script; false with `error` = "FILE:LINE: what is wrong" at the first bad line.
+    bool load(const std::string& path, std::string& error);
+    bool parse(const std::string& text, const std::string& nameForErrors, std::string& error);
+    const std::vector<ScenarioStep>& steps() const { return steps_; }
+
+    struct Hooks {
+        std::function<bool(const std::string& file)> dump;     // writes the state as JSON
+        std::function<void(const std::string& name)> host;     // a callback from the host
+    };
+    // Plays every step; false (with `error`) when a step fails at run time (a node not found,
+    // a file that cannot be written).
+    bool run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::string& error) const;
+
+private:
+    std::vector<ScenarioStep> steps_;
+    std::string name_;
+};
+
+}  // namespace quiltera

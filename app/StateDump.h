@@ -1,0 +1,27 @@
+// The state dump of a scenario's `dump` line: scene, node tree, audio and host calls, log, game state.
+#pragma once
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "scene/Node.h"
+
+namespace quiltera {
+
+// One node and its subtree: name, tag, type, visible, opacity, color, position, world, size,
+// scale, rotation, z, children.
+nlohmann::json dumpTree(qe::Node* node);
+// The class name of a node, without namespaces ("Sprite", "GameScene").
+std::string nodeType(const qe::Node* node);
+
+struct DumpSources {
+    std::function<nlohmann::json()> scene;   // {"kind": ..., and what the kind adds}
+    std::function<nlohmann::json()> host;    // the host calls, in order
+    std::function<nlohmann::json()> state;   // the game's stored choices and shared flags
+};
+
+nlohmann::json buildDump(const DumpSources& sources);
+bool writeDump(const std::string& path, const DumpSources& sources);
+
+}  // namespace quiltera
