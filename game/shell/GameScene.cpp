@@ -11,7 +11,9 @@
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
 #include "shell/ADManager.h"
+#include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
+#include "shell/SelectScene.h"
 #include "shell/StartScene.h"
 #include "utils/GameOther.h"
 
@@ -146,9 +148,13 @@ void GameScene::onExit() {
     Layer::onExit();
 }
 
-ButtonMediator* GameScene::createMediator(int /*house*/) {
+ButtonMediator* GameScene::createMediator(int house) {
     // Rooms with mediators of their own are built here as they join the game.
-    return ButtonMediator::create();
+    switch (house) {
+        case houseAnimation: return AnimationMediator::create();
+        case houseSelect: return SelectScene::create();
+        default: return ButtonMediator::create();
+    }
 }
 
 void GameScene::initRoomContent() {

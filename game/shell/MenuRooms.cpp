@@ -1,14 +1,34 @@
 #include "shell/MenuRooms.h"
 
 #include "base/Log.h"
+#include "mediators/ButtonMediator.h"
+#include "shell/BarDialog.h"
+#include "shell/GameScene.h"
 
 // Rooms that are not part of the game yet answer "nothing to do" here; a log line says so, so a
 // missing piece is visible in a scenario's log rather than silent.
 namespace menuRooms {
 
 bool openClosingDialogue(int house) {
-    qe::log("MenuLayer: no closing dialogue for room %d", house);
-    return false;
+    // The bubble kind of each room; the carriage room's next button opens its part 1.
+    int kind = -1, part = 2;
+    switch (house) {
+        case houseMask: kind = 1; break;
+        case houseMakeUp: kind = 2; break;
+        case houseDressUp: kind = 3; break;
+        case houseFlower: kind = 4; break;
+        case houseMache: kind = 5; part = 1; break;
+        default: break;
+    }
+    auto* room = GameScene::gameScene ? dynamic_cast<ButtonMediator*>(GameScene::gameScene->getChildByTag(1111)) : nullptr;
+    BarDialog* bubble = kind >= 0 && room ? BarDialog::create(kind, part) : nullptr;
+    if (!bubble) {
+        qe::log("MenuLayer: no closing dialogue for room %d", house);
+        return false;
+    }
+    room->addChild(bubble);
+    room->childTouchMode = 3;
+    return true;
 }
 
 void menuFolded(int) {}

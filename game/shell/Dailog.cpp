@@ -1,0 +1,90 @@
+// Dailog: build, the drop-in, the one answer it takes and what each answer does.
+#include "shell/Dailog.h"
+
+#include "action/Actions.h"
+#include "core/Director.h"
+#include "shell/GameScene.h"
+#include "shell/MenuLayer.h"
+#include "utils/GameOther.h"
+
+using namespace qe;
+
+namespace {
+constexpr float kDrop = 1024;
+}
+
+bool Dailog::init(int kindIn) {
+    Layer::init();
+    kind = kindIn == 1 ? 1 : 0;
+    Size win = Director::getInstance()->getWinSize();
+
+    LayerColor* shade = LayerColor::create(Color4B(0, 0, 0, 255), win.width * 2, win.height * 2);
+    shade->setName("noclick");
+    shade->setOpacity(0);
+    shade->runAction(FadeTo::create(0.5f, 122));
+    addChild(shade);
+
+    holder = Node::create();
+    addChild(holder);
+    Sprite* question = Sprite::create(kind == 0 ? "xunwenkuang_duihua_mask.png" : "xunwenkuang_duihua_diy.png");
+    question->setPosition(396, 629.5f);
+    holder->addChild(question);
+    noButton = Sprite::create("no_duihua_mask.png");
+    noButton->setPosition(262.5f, 349.5f);
+    holder->addChild(noButton);
+    yesButton = Sprite::create("yes_duihua_mask.png");
+    yesButton->setPosition(546, 349.5f);
+    holder->addChild(yesButton);
+    holder->setPositionY(kDrop);
+    holder->runAction(EaseBackOut::create(MoveBy::create(1.0f, Vec2(0, -kDrop))));
+
+    setScale(GameOther::getWindowSmallScale());
+    return true;
+}
+
+void Dailog::onEnter() {
+    Layer::onEnter();
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+bool Dailog::onTouchBegan(Touch* touch, Event*) {
+    if (!active) return false;
+    Vec2 at = touch->getLocation();
+    if (GameOther::getIsClickNode(noButton, at)) {
+        answer(noButton, false);
+    } else if (GameOther::getIsClickNode(yesButton, at)) {
+        answer(yesButton, true);
+    }
+    return true;  // while asking, nothing under the box reacts
+}
+
+void Dailog::answer(Sprite* button, bool yes) {
+    active = false;
+    button->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f)));
+    if (Node* shade = getChildByName("noclick")) shade->runAction(FadeTo::create(0.4f, 0));
+    holder->runAction(Sequence::create(EaseBackIn::create(MoveBy::create(1.0f, Vec2(0, kDrop))),
+                                       CallFunc::create([this, yes] {
+                                           if (yes) answerYes();
+                                           removeFromParent();
+                                       })));
+}
+
+void Dailog::answerYes() {
+    if (kind == 0) {
+        // The mask room clears its applied face mask here (clearMianmo2) once it exists.
+        GameOther::isFormSpa = true;
+        GameScene::setLoading(GameScene::gameScene, houseDIY, 0);
+        return;
+    }
+    if (GameOther::duihua[1] != 0) {
+        GameScene::setLoading(GameScene::gameScene, houseMask, 0);
+        return;
+    }
+    GameOther::duihua[1] = 1;
+    GameOther::isFormSpa = true;
+    // The DIY room sets its continue flag and starts initAnimation(1) here once it exists.
+    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+}
