@@ -138,6 +138,26 @@ Vec2 GameOther::getNodeToParentScale(Node* node) {
     return scale;
 }
 
+void GameOther::changeWhiteNodeToGRAY(Node* node) {
+    if (!node) return;
+    auto fade = [](Node* n) {
+        n->setColor(Color3B::white());
+        n->runAction(TintTo::create(0.4f, Color3B::gray()));
+    };
+    fade(node);
+    for (Node* child : node->getChildren()) fade(child);
+}
+
+void GameOther::changeGRAYNodeToWhite(Node* node) {
+    if (!node) return;
+    auto brighten = [](Node* n) {
+        n->setColor(Color3B::gray());
+        n->runAction(TintTo::create(1.0f, Color3B::white()));
+    };
+    brighten(node);
+    for (Node* child : node->getChildren()) brighten(child);
+}
+
 void GameOther::setGray(Node* node) {
     if (node) node->setColor(grayEx);
 }
