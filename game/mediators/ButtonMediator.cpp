@@ -1,0 +1,413 @@
+// ButtonMediator: touch routing over the room's trays by node name, the hold timer, tray pages
+// and page dots, tap jumps and the shadows ("_" + item name) that follow them.
+#include "mediators/ButtonMediator.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "action/Actions.h"
+#include "core/Director.h"
+#include "mediators/GameSoundManager.h"
+#include "utils/GameOther.h"
+
+using namespace qe;
+
+namespace {
+
+const char* const kHoldTimerKey = "decodeTouchTimer";
+
+bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+bool containsAny(const std::string& name, std::initializer_list<const char*> parts) {
+    for (const char* part : parts)
+        if (contains(name, part)) return true;
+    return false;
+}
+
+bool isDecoration(const std::string& name) { return !name.empty() && name[0] == '_'; }
+
+// Paged-tray containers: tapping one makes a neighbouring tool jump.
+const std::initializer_list<const char*> kPageContainers = {
+    "mianzhuang_box", "eyelash_box", "eyeshadow_box", "blush_box", "bottle1_mask", "qiedougao3_mask",
+    "bottle2_mask", "bottle5_mask", "jingyou_spa", "beimo2_spa", "puffbox5_mask", "yinyinggai",
+    "gaoguanggai", "zhexiabipingzi", "eyebrowpencilbox_makeup"};
+// Boxes that open a list: grey to normal on touch.
+const std::initializer_list<const char*> kPageBoxes = {
+    "earringbox_makeup", "necklacebox_makeup", "eyebox_makeup", "wangguanbox_wanghou_dressup",
+    "hairbox_makeup", "lazhijuanfa", "dress_chongwu", "shoes_chongwu", "eyebrows_box", "photo"};
+const std::initializer_list<const char*> kUntouchable = {"sponebox1_mask", "pouch_pan4_mask", "dish3_mask",
+                                                         "shizi3_pan_spa"};
+// Never dragged by a move.
+const std::initializer_list<const char*> kNoMoveDrag = {
+    "eyelash_box", "eyeshadow_box", "blush_box", "eyebox_makeup", "mianzhuang_box", "yanxian_box",
+    "earringbox_makeup", "necklacebox_makeup", "bottle1_mask", "qiedougao3_mask", "bottle2_mask",
+    "bottle5_mask", "eye_box", "jingyou_spa", "beimo2_spa", "hairbox_makeup", "puffbox5_mask", "eyebrows_box"};
+// Dragged by any move at all.
+const std::initializer_list<const char*> kDragAtOnce = {"pan", "shaoping_diy", "huaban", "bowl", "bolibang_diy"};
+const std::initializer_list<const char*> kTapContainers = {
+    "bottle1_mask", "qiedougao3_mask", "bottle2_mask", "bottle5_mask", "eyelash_box", "eyeshadow_box",
+    "mianzhuang_box", "blush_box", "jingyou_spa", "beimo2_spa", "puffbox5_mask", "yinyinggai", "gaoguanggai",
+    "zhexiabipingzi"};
+// Items whose shadow is shown at once on release.
+const std::initializer_list<const char*> kShadowAtOnce = {
+    "yanxian_box", "earringbox_makeup", "necklacebox_makeup", "eyelash_box", "blush_box", "mianzhuang_box",
+    "eyeshadow_box", "wangguanbox_wanghou_dressup", "bitie3_mask", "eyebox_makeup", "hairbox_makeup",
+    "lazhijuanfa", "dress_chongwu", "shoes_chongwu", "eyebrows_box", "photo"};
+// Containers whose jump ends by showing the shadow of the tool beside them (tag one less).
+const std::initializer_list<const char*> kJumpContainers = {
+    "bottle1_mask", "qiedougao3_mask", "bottle2_mask", "bottle5_mask", "eyelash_box", "eyeshadow_box",
+    "blush_box", "mianzhuang_box", "jingyou_spa", "beimo2_spa", "puffbox5_mask", "yinyinggai", "gaoguanggai",
+    "zhexiabipingzi", "eyebrows_box"};
+
+}  // namespace
+
+ButtonMediator::~ButtonMediator() = default;
+
+Node* ButtonMediator::pageNode() const { return readerUINode ? readerUINode->getChildByName("page") : nullptr; }
+
+void ButtonMediator::onEnter() {
+    pageChanged = false;
+    touchActive = true;
+    if (initPageOnEnter) onInitPage();
+    GameMediator::onEnter();
+    GameOther::isMenuTouch = true;  // the menu bar was shut off by the room switch
+}
+
+void ButtonMediator::onExit() {
+    unschedule(kHoldTimerKey);
+    GameMediator::onExit();
+}
+
+// ---- touch began ---------------------------------------------------------------------------
+
+bool ButtonMediator::onTouchBegan(Touch* touch, Event* event) {
+    currentTouch = touch;
+    currentEvent = event;
+    if (clickTargetNode || dropTargetNode) return false;
+    if (childTouchMode != 0) return onTouchBeganChlid(touch);
+    if (menuTouchHook) {
+        if (menuTouchHook(touch, false)) return true;
+        menuTouchHook(touch, true);  // folds an open menu; the touch goes on to the trays
+    }
+    touchStart = lastTouch = touchNow = touch->getLocation();
+    onTrayTouchStart(touch);
+    touchActive = true;
+    if (dropIcon || !readerUINode) return false;
+    Node* page = pageNode();
+    return page ? grabFromPages(page, touchStart) : grabFromTrays(touchStart);
+}
+
+bool ButtonMediator::grabFromTrays(Vec2 point) {
+    for (Node* tray : readerUINode->getChildren()) {
+        if (contains(tray->getName(), "tuopan_yueqi")) continue;
+        const auto& items = tray->getChildren();
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            Node* item = *it;
+            if (!GameOther::getIsClickNode(item, point)) continue;
+            const std::string& name = item->getName();
+            if (contains(name, "_muchai_xue_dongwu")) {
+                clickTargetNode = tray->getChildByName("muchai_dongwu");
+            } else if (isDecoration(name)) {
+                continue;  // decoration: look at what lies below it
+            } else {
+                clickTargetNode = item;
+            }
+            decodeTouch();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ButtonMediator::grabFromPages(Node* page, Vec2 point) {
+    for (Node* sheet : page->getChildren()) {
+        const auto& items = sheet->getChildren();
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if ((*it)->getName() != "yingzi" && GameOther::getIsClickNode(*it, point)) return grabPageItem(*it);
+    }
+    Node* table = readerUINode->getChildByName("zhuomian1_mask");
+    if (table && GameOther::getIsClickNode(table, point)) {
+        clickTargetNode = table;
+        return true;
+    }
+    return false;
+}
+
+bool ButtonMediator::grabPageItem(Node* item) {
+    const std::string& name = item->getName();
+    if (name == "pingzi") {
+        GameOther::changeGRAYNodeToWhite(item);
+        return true;
+    }
+    if (!onVirtualAutoDrop()) {
+        GameOther::changeGRAYNodeToWhite(item);
+        if (name == "eyebox_makeup") clickTargetNode = item;
+        return true;
+    }
+    if (containsAny(name, kPageContainers)) {
+        clickTargetNode = item;
+        return true;
+    }
+    if (containsAny(name, kPageBoxes)) {
+        GameOther::changeGRAYNodeToWhite(item);
+        clickTargetNode = item;
+        return true;
+    }
+    if (isDecoration(name) || containsAny(name, kUntouchable)) return false;
+    clickTargetNode = contains(name, "baoshi4_1_mask") ? item->getParent()->getChildByName("baoshi4_mask") : item;
+    decodeTouch();
+    return true;
+}
+
+// ---- hold timer ----------------------------------------------------------------------------
+
+void ButtonMediator::decodeTouch() {
+    moved = false;
+    unschedule(kHoldTimerKey);
+    scheduleOnce([this](float dt) { decodeTouchTimer(dt); }, 0.3f, kHoldTimerKey);
+}
+
+void ButtonMediator::decodeTouchTimer(float) {
+    unschedule(kHoldTimerKey);
+    if (moved || dropIcon || !clickTargetNode) return;
+    touchActive = false;
+    dropTargetNode = clickTargetNode;
+    decodeYingZi(dropTargetNode, false);
+    onDropBegin(currentTouch);
+    decodePage(touchNow.x > touchStart.x);
+}
+
+// ---- touch moved ---------------------------------------------------------------------------
+
+void ButtonMediator::onTouchMoved(Touch* touch, Event*) {
+    Vec2 at = touch->getLocation();
+    if (at.x != touchStart.x && at.y != touchStart.y) moved = true;
+    if (dropTargetNode) {
+        onDropMove(touch);
+        return;
+    }
+    if (!clickTargetNode) return;
+    const std::string& name = clickTargetNode->getName();
+    if (name != "zhuomian1_mask" && !containsAny(name, kNoMoveDrag)) {
+        Vec2 d = at - touchStart;
+        bool upwardPull = std::fabs(d.x) < 50 && d.y > 40;
+        if (upwardPull || containsAny(name, kDragAtOnce)) {
+            if (onVirtualDrop()) startDragFromMove(touch);
+            return;
+        }
+    }
+    scrollTray(touch);
+}
+
+void ButtonMediator::startDragFromMove(Touch* touch) {
+    dropTargetNode = clickTargetNode;
+    decodeYingZi(dropTargetNode, false);
+    onDropBegin(touch);
+    decodePage(touch->getLocation().x > touchStart.x);
+    dropReady = false;  // for the rest of this drag
+}
+
+void ButtonMediator::scrollTray(Touch* touch) {
+    touchNow = touch->getLocation();
+    if (containsAny(clickTargetNode->getName(), {"kazi1_mask", "kazi2_mask"}) || pageMaxNum <= 1) return;
+    Node* page = pageNode();
+    float scale = readerUINode->getScale();
+    if (!page || scale == 0) return;
+    page->stopActionByTag(kPageMoveTag);  // the finger takes over from a running snap or intro roll
+    page->setPositionX(page->getPositionX() + (touchNow.x - lastTouch.x) / scale);
+    lastTouch = touchNow;
+}
+
+// ---- touch ended ---------------------------------------------------------------------------
+
+void ButtonMediator::onTouchEnded(Touch* touch, Event*) { touchEnd(touch); }
+void ButtonMediator::onTouchCancelled(Touch* touch, Event*) { touchEnd(touch); }
+
+void ButtonMediator::touchEnd(Touch* touch) {
+    if (dropTargetNode) onDropEnd(touch);
+    moved = true;
+    if (!clickTargetNode) return;
+    Vec2 at = touch->getLocation();
+    decodePage(at.x > touchStart.x);
+    Node* item = clickTargetNode;
+    const std::string name = item->getName();  // a copy: room hooks may rename or drop the item
+    bool tap = std::fabs(at.x - touchStart.x) < 20 && std::fabs(at.y - touchStart.y) < 20;
+    if (tap) {
+        if (name == "pingzi" || containsAny(name, kTapContainers)) {
+            GameOther::changeGRAYNodeToWhite(item);
+            if (Node* neighbour = decodeClickToJump()) {
+                onClickToJump(neighbour);
+            } else {
+                clickTargetNode = nullptr;  // nothing to jump: the next touch must be accepted
+            }
+            return;
+        }
+        if (contains(name, "baoshi4_1_mask")) {
+            onClickToJump(item);
+            if (item->getParent()) jumpAlong(item->getParent()->getChildByName("baoshi4_mask"));
+            return;
+        }
+        if (!dropTargetNode) onVirtualEnd(touch, name);
+        if (name != "zhuomian1_mask" && item->getNumberOfRunningActions() == 0 && !contains(name, "fangdajing") &&
+            !dropTargetNode) {
+            onClickToJump(item);
+            return;  // the jump's end clears the click target
+        }
+    }
+    restoreShadowOnRelease(item);
+    clickTargetNode = nullptr;
+}
+
+void ButtonMediator::restoreShadowOnRelease(Node* item) {
+    if (containsAny(item->getName(), kShadowAtOnce)) {
+        if (Node* shadow = decodeYingZi(item, true)) GameOther::changeGRAYNodeToWhite(shadow);
+        return;
+    }
+    Node* shadow = decodeYingZi(item, false);
+    // The shadow comes back with the tool unless the tool is being absorbed (the room took it).
+    bool absorbing = dropIcon && !dragActive;
+    if (shadow && !absorbing)
+        shadow->runAction(Sequence::create(DelayTime::create(0.3f), CallFunc::create([this, shadow] { onEndYingzi(shadow); })));
+}
+
+// ---- shadows and jumps ---------------------------------------------------------------------
+
+Node* ButtonMediator::decodeYingZi(Node* item, bool visible) {
+    if (!item || item->getName() == "zhuomian1_mask" || !item->getParent()) return nullptr;
+    Node* shadow = item->getParent()->getChildByName("_" + item->getName());
+    if (shadow) shadow->setVisible(visible);
+    return shadow;
+}
+
+void ButtonMediator::onEndYingzi(Node* node) {
+    if (node) node->setVisible(true);
+}
+
+void ButtonMediator::onClickToJump(Node* item) {
+    if (!item) return;
+    decodeYingZi(item, false);
+    if (touchActive) GameSoundManager::getInstance()->playEffect("jump.mp3");
+    item->runAction(Sequence::create(JumpTo::create(0.6f, item->getPosition(), 10, 1),
+                                     CallFunc::create([this] { onClickToJumpCallBack(); })));
+}
+
+void ButtonMediator::jumpAlong(Node* item) {
+    if (!item) return;
+    decodeYingZi(item, false);
+    item->runAction(Sequence::create(JumpTo::create(0.6f, item->getPosition(), 10, 1),
+                                     CallFunc::create([this, item] { decodeYingZi(item, true); })));
+}
+
+void ButtonMediator::onClickToJumpCallBack() {
+    Node* item = clickTargetNode;
+    if (item && containsAny(item->getName(), kJumpContainers)) {
+        if (Node* parent = item->getParent())
+            for (Node* sibling : parent->getChildren())
+                if (sibling->getTag() == item->getTag() - 1) {
+                    decodeYingZi(sibling, true);
+                    break;
+                }
+    } else if (item) {
+        decodeYingZi(item, true);
+    }
+    clickTargetNode = nullptr;
+}
+
+Node* ButtonMediator::decodeClickToJump() {
+    Node* target = clickTargetNode;
+    if (!target || !target->getParent() || !target->getParent()->getParent()) return nullptr;
+    Node* grand = target->getParent()->getParent();
+    Node* container = readerUINode ? readerUINode->getChildByName(grand->getName()) : nullptr;
+    if (!container) container = grand;  // the trays hang right under the interface root
+    float targetX = target->getParent()->getPositionX() + target->getPositionX();
+    Node* best = nullptr;
+    float bestDistance = 0;
+    for (Node* holder : container->getChildren())
+        for (Node* candidate : holder->getChildren()) {
+            if (candidate == target || isDecoration(candidate->getName()) ||
+                candidate->getPositionX() == target->getPositionX())
+                continue;
+            float distance = std::fabs(holder->getPositionX() + candidate->getPositionX() - targetX);
+            if (!best || distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+    return best;
+}
+
+// ---- tray pages ----------------------------------------------------------------------------
+
+void ButtonMediator::onInitPage() {
+    if (pageMaxNum <= 1) return;
+    if (Node* page = pageNode()) {
+        page->stopActionByTag(kPageMoveTag);
+        page->setPositionX(-(pageMaxNum - 1) * kPageWidth);
+        Action* roll = MoveTo::create(3.0f, Vec2(0, page->getPositionY()));
+        roll->setTag(kPageMoveTag);
+        page->runAction(roll);
+    }
+    currentPage = 0;
+    childTouchMode = 0;
+    if (pageDots) pageDots->removeFromParent();
+    pageDots = nullptr;
+    decodePageFlag();
+}
+
+void ButtonMediator::decodePage(bool toRight) {
+    if (pageMaxNum <= 1) return;
+    Node* page = pageNode();
+    if (!page) return;
+    float x = page->getPositionX();
+    float lastX = -(pageMaxNum - 1) * kPageWidth;
+    int shown = -currentPage;
+    float targetX;
+    if (x > 0) {
+        targetX = 0;
+    } else if (x < lastX) {
+        targetX = lastX;
+    } else {
+        int p = static_cast<int>(-x);
+        int k = p / static_cast<int>(kPageWidth), r = p % static_cast<int>(kPageWidth);
+        shown = (toRight ? r <= 653 : r <= 109) ? k : k + 1;
+        targetX = -shown * kPageWidth;
+    }
+    page->stopActionByTag(kPageMoveTag);
+    Action* snap = MoveTo::create(0.2f, Vec2(targetX, page->getPositionY()));
+    snap->setTag(kPageMoveTag);
+    page->runAction(snap);
+    if (-shown != currentPage) {
+        currentPage = -shown;
+        pageChanged = true;
+        onVirtualPage();
+    } else {
+        pageChanged = false;
+    }
+    decodePageFlag();
+}
+
+void ButtonMediator::decodePageFlag() {
+    if (pageMaxNum <= 1) return;
+    if (!pageDots) {
+        Layer* dots = Layer::create();
+        float scale = 0.5f + GameOther::getWindowSmallScale() / 2.5f + GameOther::getWindowSmallScale() / 15;
+        float width = 0, height = 0;
+        for (int i = 0; i < pageMaxNum; ++i) {
+            Sprite* dot = Sprite::create("dotBlue.png");
+            dot->setAnchorPoint(Vec2(0.5f, 0.5f));
+            dot->setScale(scale);
+            float w = dot->getContentSize().width * scale, h = dot->getContentSize().height * scale;
+            dot->setPosition(width + w / 2, h / 2);
+            dot->setTag(i);
+            dots->addChild(dot);
+            width += w;
+            height = std::max(height, h);
+        }
+        dots->setContentSize(Size(width, height));
+        dots->setPosition((Director::getInstance()->getWinSize().width - width) / 2, 0);
+        addChild(dots);
+        pageDots = dots;
+    }
+    for (Node* dot : pageDots->getChildren())
+        dot->setColor(dot->getTag() == -currentPage ? Color3B::white() : Color3B::gray());
+}

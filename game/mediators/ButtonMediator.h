@@ -1,0 +1,82 @@
+// ButtonMediator: the base of every room - turns touches on the tool trays into taps (the item
+// jumps), holds and upward pulls (the item is dragged) and sideways swipes (the pages scroll),
+// and runs the tray pages with their dots.
+#pragma once
+#include <string>
+
+#include "mediators/DropMediator.h"
+
+class ButtonMediator : public DropMediator {
+public:
+    static ButtonMediator* create() { return qe::createObject<ButtonMediator>(); }
+    ~ButtonMediator() override;
+
+    void onEnter() override;
+    void onExit() override;
+    bool onTouchBegan(qe::Touch* touch, qe::Event* event) override;
+    void onTouchMoved(qe::Touch* touch, qe::Event* event) override;
+    void onTouchEnded(qe::Touch* touch, qe::Event* event) override;
+    void onTouchCancelled(qe::Touch* touch, qe::Event* event) override;
+
+    // Room hooks; the base does nothing, claims nothing and allows every drag.
+    virtual void onRun() {}
+    virtual void onBeginTouch(qe::Sprite*, qe::Touch*, int) {}
+    virtual void onMoveTouch(qe::Touch*, qe::Sprite*, int) {}
+    virtual void onEndTouch(qe::Touch*, qe::Sprite*, int) {}
+    virtual void onTouchListBegan(qe::Sprite*, qe::Touch*, int) {}
+    virtual void onListClick(qe::Sprite*, int) {}
+    virtual bool onTouchBeganChlid(qe::Touch*) { return false; }
+    virtual void onTouchMovedChlid(qe::Touch*) {}
+    virtual void onTouchEndedChlid(qe::Touch*) {}
+    virtual bool onVirtualAutoDrop() { return true; }
+    virtual bool onVirtualDrop() { return true; }
+    virtual void onVirtualEnd(qe::Touch*, const std::string&) {}
+    virtual void onVirtualPage() {}
+    virtual bool getIsDropHeight() { return isDropHeight; }
+    virtual void setIsDropHeight(bool value) { isDropHeight = value; }
+    virtual int getPageMaxNum() { return pageMaxNum; }
+    virtual void setPageMaxNum(int pages) { pageMaxNum = pages; }
+    // Runs when a tray touch starts, before the item under the finger is looked for: the makeup
+    // room moves its clip panel from here.
+    virtual void onTrayTouchStart(qe::Touch*) {}
+
+    void touchEnd(qe::Touch* touch);
+    void decodeTouch();
+    void decodeTouchTimer(float dt);
+    qe::Node* decodeYingZi(qe::Node* item, bool visible);
+    void onEndYingzi(qe::Node* node);
+    void onClickToJump(qe::Node* item);
+    void onClickToJumpCallBack();
+    qe::Node* decodeClickToJump();
+    void onInitPage();
+    void decodePage(bool toRight);
+    void decodePageFlag();
+
+    static constexpr float kPageWidth = 768;
+    static constexpr int kPageMoveTag = 21;
+
+    // Public: rooms, dialogs and the menu bar set these directly (childTouchMode above all).
+    bool pageChanged = false;
+    bool touchActive = false;
+    bool moved = false;
+    bool initPageOnEnter = true;
+    qe::RefPtr<qe::Touch> currentTouch;  // kept: the hold timer fires after the begin returned
+    qe::Event* currentEvent = nullptr;   // only remembered, never read after the begin
+    qe::Layer* pageDots = nullptr;
+    int childTouchMode = 0;
+    int currentPage = 0;  // 0 or -k for page k
+    qe::Vec2 touchStart, lastTouch, touchNow;
+    bool isDropHeight = true;
+    int pageMaxNum = 1;
+
+private:
+    qe::Node* pageNode() const;
+    bool grabFromTrays(qe::Vec2 point);
+    bool grabFromPages(qe::Node* page, qe::Vec2 point);
+    bool grabPageItem(qe::Node* item);
+    void startDragFromMove(qe::Touch* touch);
+    void scrollTray(qe::Touch* touch);
+    void restoreShadowOnRelease(qe::Node* item);
+    // A jump that only restores the node's own shadow and leaves the click target alone.
+    void jumpAlong(qe::Node* item);
+};
