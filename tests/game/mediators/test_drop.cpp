@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "audio/RecordingAudio.h"
 #include "base/FileUtils.h"
 #include "harness/Stage.h"
 #include "mediators/ButtonMediator.h"
@@ -262,6 +263,46 @@ TEST_F(Drops, AbsorbWithAndWithoutKeepingRotation) {
         EXPECT_EQ(tool->getColor(), Color3B::white());
         room->onMove = nullptr;
     }
+}
+
+TEST_F(Drops, ParticleHelpersPlaceTheirFilesAndPlayTheSparkle) {
+    AudioEngine::destroyInstance();
+    AudioEngine::getInstance();
+    RecordingAudioEngine& audio = *RecordingAudioEngine::current();
+    Director::getInstance()->setWindowSize(Size(1536, 2048));
+    Room* mediator = open("trays_lonely.csb", 1);
+    Node* holder = Node::create();
+    mediator->addChild(holder);
+    auto effects = [&] {
+        size_t n = 0;
+        for (const AudioCall& call : audio.calls())
+            n += call.kind == AudioCall::Kind::PlayEffect && call.file == "buttonclothes.mp3";
+        return n;
+    };
+
+    ParticleSystem* quiet = mediator->yanhuaParticleEffect(holder, Vec2(10, 20), false);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(quiet->getFile(), "Untitled.plist");
+    EXPECT_FLOAT_EQ(quiet->getScale(), 2);
+    EXPECT_EQ(quiet->getLocalZOrder(), 100);
+    EXPECT_EQ(quiet->getPosition(), Vec2(10, 20));
+    EXPECT_EQ(effects(), 0u);
+    mediator->yanhuaParticleEffect(holder, Vec2(), true);
+    EXPECT_EQ(effects(), 1u);
+
+    ParticleSystem* stars = mediator->circleParticleEffect(holder, Vec2(5, 5), 0.5f);
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->getFile(), GameOther::getPlatformPlist("bigstar"));
+    EXPECT_FLOAT_EQ(stars->getScale(), 0.5f);
+    EXPECT_EQ(stars->getLocalZOrder(), 100);
+
+    ParticleSystem* named = mediator->ParticleEffect(holder, Vec2(5, 5), 1.5f, "petals");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->getFile(), "petals.plist");
+    EXPECT_FLOAT_EQ(named->getGlobalZOrder(), 100);
+    EXPECT_EQ(named->getParent(), holder);
+    EXPECT_EQ(effects(), 3u);
+    EXPECT_EQ(mediator->ParticleEffect(nullptr, Vec2(), 1, "petals"), nullptr);
 }
 
 }  // namespace
