@@ -68,7 +68,7 @@ protected:
 TEST_F(Trays, HoldingStillPicksUpAndMovingFirstCancels) {
     open("trays_plain.csb", 1);
     Node* comb = node("comb");
-    stage.down(Vec2(150, 495));  // under the "_sparkle" decoration and over the skipped music tray
+    stage.down(Vec2(150, 515));  // under the "_sparkle" decoration and over the skipped music tray
     EXPECT_EQ(room->getClickTargetNode(), comb);
     stage.advance(0.25);
     EXPECT_EQ(room->getDropTargetNode(), nullptr);
@@ -78,18 +78,18 @@ TEST_F(Trays, HoldingStillPicksUpAndMovingFirstCancels) {
     EXPECT_FALSE(node("_comb")->isVisible());
     EXPECT_NE(room->getDropIcon(), nullptr);
     EXPECT_FALSE(room->touchActive);
-    stage.up(Vec2(150, 495));
+    stage.up(Vec2(150, 515));
     stage.advance(0.4);
     EXPECT_TRUE(comb->isVisible());
     EXPECT_TRUE(node("_comb")->isVisible());
     EXPECT_EQ(room->getClickTargetNode(), nullptr);
     EXPECT_TRUE(room->taps.empty());  // released while dragging: not a tap
 
-    stage.down(Vec2(150, 495));
-    stage.move(Vec2(153, 498));  // both coordinates left the start point
+    stage.down(Vec2(150, 515));
+    stage.move(Vec2(153, 518));  // both coordinates left the start point
     stage.advance(0.5);
     EXPECT_EQ(room->getDropTargetNode(), nullptr);
-    stage.up(Vec2(153, 498));
+    stage.up(Vec2(153, 518));
     EXPECT_EQ(room->taps, std::vector<std::string>{"comb"});
 }
 
