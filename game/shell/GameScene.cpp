@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "core/Director.h"
 #include "mediators/ButtonMediator.h"
+#include "mediators/DropMediator.h"
 #include "mediators/GameEffectLayer.h"
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
@@ -187,7 +188,15 @@ void GameScene::initRoomContent() {
     gameScene = this;
 }
 
+// Rooms offer every touch to the hub's menu bar first, with the hub's flags.
+static bool offerToMenu(Touch* touch, bool collapse) {
+    GameScene* hub = GameScene::gameScene;
+    if (!hub || !hub->menuLayer) return false;
+    return hub->menuLayer->menuButton(touch, collapse, hub->menuFlags[0], hub->menuFlags[1]);
+}
+
 void GameScene::createMenuLayer(bool a, bool b) {
+    DropMediator::menuTouchHook = offerToMenu;
     menuFlags = {a, b};
     menuLayer = MenuLayer::create();
     addChild(menuLayer, 10, kTagMenu);

@@ -97,7 +97,7 @@ TEST(Hub, BannerOneSecondAfterEveryBuildAndInterstitialInItsRooms) {
 
 TEST(Hub, SwitchShowsTheLoadingPictureForPointTwoSecondsThenRebuilds) {
     Hub h(houseMask);
-    GameMain* before = GameMain::gameMainInstance;
+    GameMain::gameMainInstance->setName("before");  // a freed holder's address may come back
     TextureCache::instance().addImage("loading.png");
     GameScene::setLoading(h.hub(), houseDIY, 0);
     GameScene::setLoading(h.hub(), houseFlower, 0);  // same frame: ignored
@@ -114,11 +114,11 @@ TEST(Hub, SwitchShowsTheLoadingPictureForPointTwoSecondsThenRebuilds) {
     EXPECT_EQ(h.count("hideAdmobJNI"), 1);
 
     h.stage.frames(11);
-    EXPECT_EQ(GameMain::gameMainInstance, before);
+    EXPECT_EQ(GameMain::gameMainInstance->getName(), "before");
     EXPECT_NE(h.hub()->getChildByName("setloading"), nullptr);
     h.stage.frames(1);  // 0.2 s later: the picture goes and the new room is built in the same frame
     EXPECT_EQ(h.hub()->getChildByName("setloading"), nullptr);
-    EXPECT_NE(GameMain::gameMainInstance, before);
+    EXPECT_NE(GameMain::gameMainInstance->getName(), "before");
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseDIY);
     EXPECT_EQ(RecordingAudioEngine::current()->music().file, "diy.mp3");
     EXPECT_EQ(TextureCache::instance().find("loading.png"), nullptr);  // purged at the build
