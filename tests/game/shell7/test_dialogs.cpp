@@ -1,0 +1,260 @@
+// The speech bubble's lines, voices and timing, its taps and its single end, and the yes/no box.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "ShellFixture.h"
+#include "mediators/ButtonMediator.h"
+#include "shell/BarDialog.h"
+#include "shell/Dailog.h"
+
+using namespace qe;
+using Kind = AudioCall::Kind;
+
+namespace {
+
+// A room that hands every tap to its bubble, as the rooms do while a bubble owns the screen.
+class TalkingRoom : public ButtonMediator {
+public:
+    static TalkingRoom* create() { return createObject<TalkingRoom>(); }
+    bool onTouchBeganChlid(Touch*) override {
+        if (bubble) bubble->updateDialog(0);
+        return true;
+    }
+    BarDialog* bubble = nullptr;
+};
+
+struct Bubble : ShellStage {
+    Bubble(int kind, int part) {
+        room = TalkingRoom::create();
+        room->childTouchMode = part + 1;
+        stage.scene()->addChild(room);
+        room->bubble = BarDialog::create(kind, part);
+        room->addChild(room->bubble);
+        BarDialog::dialogOverHook = [this](int k, int over) { ends.emplace_back(k, over); };
+        BarDialog::mouthHook = [this](int, bool talking) { ++(talking ? mouthSteps : mouthRests); };
+    }
+    ~Bubble() {
+        BarDialog::dialogOverHook = nullptr;
+        BarDialog::mouthHook = nullptr;
+    }
+    BarDialog* bubble() const { return room->bubble; }
+    TalkingRoom* room = nullptr;
+    std::vector<std::pair<int, int>> ends;
+    int mouthSteps = 0, mouthRests = 0;
+};
+
+struct Line {
+    const char* voice;
+    double seconds;
+};
+
+}  // namespace
+
+TEST(BarDialog, EveryDialogueSpeaksItsLinesForTheirTimesAndEndsOnce) {
+    const struct {
+        int kind, part;
+        std::vector<Line> lines;
+    } dialogues[] = {
+        {0, 1, {{"1_1_1.mp3", 5}, {"1_1_2.mp3", 6}}},
+        {0, 2, {{"1_2_1.mp3", 5}}},
+        {1, 1, {{"2_1_1.mp3", 4.5}, {"2_1_2.mp3", 3}, {"2_1_3.mp3", 4}}},
+        {1, 2, {{"2_2_1.mp3", 2}, {"2_2_2.mp3", 5}}},
+        {2, 1, {{"3_1_1.mp3", 6}, {"3_1_2.mp3", 3}, {"3_1_3.mp3", 4}}},
+        {2, 2, {{"3_2_1.mp3", 3}, {"3_2_2.mp3", 3}}},
+        {3, 1, {{"4_1_1.mp3", 4}, {"4_1_2.mp3", 4}, {"4_1_3.mp3", 5}}},
+        {3, 2, {{"4_2_1.mp3", 6}}},
+        {4, 1, {{"5_1_1.mp3", 5}, {"5_1_2.mp3", 4}, {"5_1_3.mp3", 5}, {"5_1_4.mp3", 5}}},
+        {4, 2, {{"5_2_1.mp3", 2}, {"5_2_2.mp3", 3}, {"5_2_3.mp3", 3}}},
+        {5, 1, {{"6_1_1.mp3", 4}, {"6_1_2.mp3", 3}}},
+        {5, 2, {{"6_2_1.mp3", 4.5}, {"6_2_2.mp3", 4.5}}},
+    };
+    for (const auto& d : dialogues) {
+        SCOPED_TRACE(testing::Message() << d.kind << "/" << d.part);
+        Bubble b(d.kind, d.part);
+        std::vector<std::pair<std::string, double>> started;  // voice, time
+        double endedAt = -1, now = 0;
+        while (now < 40 && endedAt < 0) {
+            b.stage.frames(1);
+            now += 1.0 / 60;
+            auto voices = ShellStage::effects();
+            if (voices.size() > started.size()) started.emplace_back(voices.back(), now);
+            if (!b.ends.empty()) endedAt = now;
+        }
+        ASSERT_EQ(started.size(), d.lines.size());
+        double expected = started[0].second;
+        for (size_t i = 0; i < d.lines.size(); ++i) {
+            EXPECT_EQ(started[i].first, d.lines[i].voice);
+            EXPECT_NEAR(started[i].second, expected, 0.02) << d.lines[i].voice;
+            expected += d.lines[i].seconds;
+        }
+        EXPECT_NEAR(endedAt, expected, 0.02);
+        b.stage.advance(10);
+        EXPECT_EQ(b.ends, (std::vector<std::pair<int, int>>{{d.kind, d.part - 1}}));
+        EXPECT_EQ(b.bubble()->getNum(), static_cast<int>(d.lines.size()));
+    }
+}
+
+TEST(BarDialog, TapsDuringAFadeInAreIgnoredLaterTapsSkipAtOnce) {
+    Bubble b(1, 1);  // three lines
+    for (int i = 0; i < 5; ++i) {
+        b.stage.tap(Vec2(384, 500));
+        b.stage.frames(3);
+    }
+    EXPECT_EQ(b.bubble()->getNum(), 1);
+    b.stage.advance(0.6);
+    int stops = ShellStage::count(Kind::StopAllEffects);
+    b.stage.tap(Vec2(384, 500));
+    EXPECT_EQ(b.bubble()->getNum(), 2);
+    EXPECT_EQ(ShellStage::count(Kind::StopAllEffects), stops + 1);  // the previous voice stops
+    EXPECT_EQ(ShellStage::effects().back(), "2_1_2.mp3");
+    b.stage.advance(0.7);
+    b.stage.tap(Vec2(384, 500));
+    b.stage.advance(0.7);
+    EXPECT_TRUE(b.ends.empty());
+    b.stage.tap(Vec2(384, 500));  // the last line has faded in: this tap ends the dialogue
+    b.stage.tap(Vec2(384, 500));
+    b.stage.advance(6);
+    EXPECT_EQ(b.ends, (std::vector<std::pair<int, int>>{{1, 0}}));
+}
+
+TEST(BarDialog, OnlyTheOldLineLeavesAndTheNewOneFadesIn) {
+    Bubble b(2, 1);
+    Node* lines = b.bubble()->lines;
+    ASSERT_NE(lines, nullptr);
+    Node* first = lines->getChildByTag(1);
+    b.stage.advance(0.3);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_GT(first->getOpacity(), 0);
+    EXPECT_LT(first->getOpacity(), 255);
+    b.stage.advance(0.4);
+    EXPECT_EQ(b.bubble()->currentLine, first);
+    b.stage.tap(Vec2(384, 500));
+    b.stage.advance(0.2);
+    EXPECT_EQ(lines->getChildByTag(1), nullptr);  // faded out and removed
+    EXPECT_TRUE(lines->getChildByTag(2)->isVisible());
+}
+
+TEST(BarDialog, SlidesUpFromBelow) {
+    Bubble b(3, 1);
+    Node* bubble = b.bubble()->bubble;
+    float end = bubble->getPositionY() + 400;
+    b.stage.advance(0.3);
+    EXPECT_LT(bubble->getPositionY(), end);
+    b.stage.advance(0.4);
+    EXPECT_FLOAT_EQ(bubble->getPositionY(), end);
+}
+
+TEST(BarDialog, VolumesChangeOnlyWithSoundOn) {
+    for (bool sound : {true, false}) {
+        SCOPED_TRACE(sound);
+        StartScene::isSound = sound;
+        Bubble b(0, 1);
+        b.stage.frames(1);
+        EXPECT_EQ(ShellStage::count(Kind::MusicVolume), sound ? 1 : 0);
+        EXPECT_FLOAT_EQ(ShellStage::audio().getBackgroundMusicVolume(), sound ? 0.5f : 1.0f);
+    }
+    StartScene::isSound = true;
+}
+
+TEST(BarDialog, MouthMovesWhileTheRoomsCharacterSpeaks) {
+    // First line of each: the mouth steps every 0.2 s until a second before the line ends.
+    const struct {
+        int kind, part, steps, rests;
+    } cases[] = {
+        {0, 1, 20, 1},  // 5 s line: steps for 4 s
+        {1, 2, 5, 1},   // 2 s line
+        {2, 1, 25, 1},  // 6 s line
+        {2, 2, 0, 0},   // the makeup room's closing bubble: the lips stay as painted
+        {3, 1, 0, 0},   // dress-up: no mouth
+        {5, 1, 0, 0},   // the carriage room times a mouth but moves none
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << "/" << c.part);
+        Bubble b(c.kind, c.part);
+        b.stage.frames(1);
+        double line = BarDialog::lineDuration(BarDialog::voiceFile(c.kind, c.part, 1));
+        b.stage.advance(line - 0.05);
+        EXPECT_NEAR(b.mouthSteps, c.steps, 1);
+        EXPECT_EQ(b.mouthRests, c.rests);
+    }
+}
+
+TEST(BarDialog, UnknownDialoguesAreRefused) {
+    ShellStage s;
+    EXPECT_EQ(BarDialog::create(6, 1), nullptr);
+    EXPECT_EQ(BarDialog::create(1, 3), nullptr);
+    EXPECT_EQ(BarDialog::lineCount(-1, 1), 0);
+}
+
+// ---- the yes/no box ------------------------------------------------------------------------
+
+namespace {
+
+struct Question : ShellStage {
+    Question(int house, int kind) {
+        hub(house);
+        box = Dailog::create(kind);
+        GameScene::gameScene->getParent()->addChild(box, 20);
+        stage.advance(1.2);  // dropped in
+    }
+    Dailog* box = nullptr;
+};
+
+}  // namespace
+
+TEST(Dailog, ShadesTheScreenAndSwallowsTouchesWhileAsking) {
+    Question q(houseMask, 0);
+    EXPECT_EQ(q.box->getChildByName("noclick")->getOpacity(), 122);
+    // The hub layer claims every touch it sees; below the box it sees none.
+    int reached = 0;
+    auto* probe = EventListenerTouchOneByOne::create();
+    probe->onTouchBegan = [&](Touch*, Event*) { return ++reached, true; };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(probe, GameScene::gameScene);
+    q.stage.tap(Vec2(100, 900));
+    EXPECT_EQ(reached, 0);
+    EXPECT_TRUE(q.box->active);
+}
+
+TEST(Dailog, NoRemovesTheBoxAndChangesNothing) {
+    Question q(houseMask, 0);
+    q.stage.tap(ShellStage::at(q.box->noButton));
+    EXPECT_FALSE(q.box->active);
+    q.stage.advance(1.1);
+    EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
+    EXPECT_FALSE(GameOther::isFormSpa);
+    EXPECT_EQ(GameScene::_houseIndex, houseMask);
+}
+
+TEST(Dailog, YesInTheMaskRoomGoesToTheWorkshop) {
+    Question q(houseMask, 0);
+    q.stage.tap(ShellStage::at(q.box->yesButton));
+    q.stage.advance(1.5);
+    EXPECT_TRUE(GameOther::isFormSpa);
+    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseDIY);
+}
+
+TEST(Dailog, YesPressedTwiceQuicklyAnswersOnce) {
+    // In the DIY room a first yes only marks the closing as started; a second performed answer
+    // would switch to the spa.
+    GameOther::duihua[1] = 0;
+    Question q(houseDIY, 1);
+    Vec2 yes = ShellStage::at(q.box->yesButton);
+    q.stage.tap(yes);
+    q.stage.frames(2);
+    q.stage.tap(yes);
+    q.stage.advance(1.5);
+    EXPECT_EQ(GameOther::duihua[1], 1);
+    EXPECT_TRUE(GameOther::isFormSpa);
+    EXPECT_EQ(GameScene::_houseIndex, houseDIY);
+    EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
+}
+
+TEST(Dailog, YesInTheWorkshopAfterItsClosingGoesToTheSpa) {
+    GameOther::duihua[1] = 1;
+    Question q(houseDIY, 1);
+    q.stage.tap(ShellStage::at(q.box->yesButton));
+    q.stage.advance(1.5);
+    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseMask);
+}
