@@ -106,6 +106,49 @@ bool GameOther::getIsClickNodeByColor(Sprite* sprite, const Vec2& point, RenderT
     return alpha != 0;
 }
 
+bool GameOther::getIsSkeletonkNode2(SkeletonNode* skeleton, const Vec2& point) {
+    if (!passesGate(skeleton)) return false;
+    return Rect(-240, -350, 500, 601).containsPoint(skeleton->convertToNodeSpace(point));
+}
+
+bool GameOther::getIsSkeletonkNode(SkeletonNode* skeleton, const Vec2& point) {
+    if (!passesGate(skeleton)) return false;
+    const Size& box = skeleton->getBoundingBox().size;
+    return Rect(Vec2(), box).containsPoint(skeleton->convertToNodeSpace(point));
+}
+
+bool GameOther::getIsSkeletonAttachmentNode(SkeletonNode* skeleton, const Vec2& centre, const Attachment* attachment,
+                                            const Vec2& point) {
+    if (!skeleton || !attachment) return false;
+    Rect box(centre.x - attachment->width / 2, centre.y - attachment->height / 2, attachment->width, attachment->height);
+    return box.containsPoint(skeleton->convertToNodeSpace(point));
+}
+
+bool GameOther::getIsSlot(SkeletonNode* skeleton, Slot* slot, const Vec2& point) {
+    if (!skeleton || !slot) return false;
+    const Attachment* attachment = slot->getAttachment();
+    if (!attachment || attachment->type == Attachment::Type::Other) return false;
+    Vec2 w = skeleton->convertBoneToWorldSpace(&slot->getBone());
+    Rect box(w.x - attachment->width / 2, w.y, attachment->width, attachment->height);
+    return box.containsPoint(point);
+}
+
+bool GameOther::getIsSlot2(Slot* slot, const Vec2& centre, const Vec2& point) {
+    const Attachment* attachment = slot ? slot->getAttachment() : nullptr;
+    if (!attachment || attachment->type != Attachment::Type::Region) return false;
+    Rect box(centre.x - attachment->width / 2 - 150, centre.y - attachment->height / 2, attachment->width + 150,
+             attachment->height);
+    return box.containsPoint(point);
+}
+
+bool GameOther::getIsBoneClickRectNode(ui::Bone* bone, ui::Armature* armature, const Vec2& point, int size) {
+    if (!bone || !armature || !bone->isVisible() || bone->getOpacity() == 0) return false;
+    Rect display = bone->getDisplayBoundingBox();
+    float small = getWindowSmallScale();
+    Rect box(armature->convertToWorldSpace(display.origin), display.size * small);
+    return touchSquare(point, size).intersectsRect(box);
+}
+
 bool GameOther::getIsClickNodes(Node* moving, Node* target, bool check) {
     if (!moving || !target || (check && !passesGate(moving))) return false;
     Node* parent = moving->getParent();

@@ -9,6 +9,8 @@
 
 #include "core/Director.h"
 #include "image/Image.h"
+#include "layout/Armature.h"
+#include "skeleton/SkeletonNode.h"
 #include "scene/RenderTexture.h"
 #include "scene/Sprite.h"
 
@@ -40,6 +42,15 @@ public:
     static bool getIsClickRectNodeScale(Node* node, const Vec2& point, int size, bool skipCheck);
     static bool getIsChildClickNode(Node* parent, const Vec2& point);
     static bool getIsClickNodeByColor(Sprite* sprite, const Vec2& point, RenderTexture* renderTexture);
+
+    // Skeletons, slots and armature bones.
+    static bool getIsSkeletonkNode2(qe::SkeletonNode* skeleton, const Vec2& point);
+    static bool getIsSkeletonkNode(qe::SkeletonNode* skeleton, const Vec2& point);
+    static bool getIsSkeletonAttachmentNode(qe::SkeletonNode* skeleton, const Vec2& centre,
+                                            const qe::Attachment* attachment, const Vec2& point);
+    static bool getIsSlot(qe::SkeletonNode* skeleton, qe::Slot* slot, const Vec2& point);
+    static bool getIsSlot2(qe::Slot* slot, const Vec2& centre, const Vec2& point);
+    static bool getIsBoneClickRectNode(qe::ui::Bone* bone, qe::ui::Armature* armature, const Vec2& point, int size);
 
     // Overlap of a dragged node with its target.
     static bool getIsClickNodes(Node* moving, Node* target, bool check);
