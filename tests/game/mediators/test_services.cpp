@@ -8,6 +8,7 @@
 #include "base/FileUtils.h"
 #include "harness/Stage.h"
 #include "mediators/GameEffectLayer.h"
+#include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
 
 using namespace qe;
@@ -107,4 +108,58 @@ TEST(GameEffectLayer, RecordsFollowKeysAndStopTheFirstActiveEmitter) {
     EXPECT_EQ(layer->getParticles()[0].system.get(), first);
     EXPECT_FALSE(second->isActive());
     GameEffectLayer::resetInstance();
+}
+
+TEST(GameReaderManager, ScaleModesAndPlacementsOnFourThreeAndSixteenNine) {
+    struct Window { Size size; };
+    auto dir = std::filesystem::temp_directory_path() / "qt_reader";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "screen.csb") << R"({"root": {"name": "screen", "size": [768, 1024],
+        "children": [{"name": "child"}]}})";
+    for (Size window : {Size(768, 1024), Size(1080, 1920)}) {
+        SCOPED_TRACE(window.height);
+        test::Stage stage(window);
+        FileUtils::setSearchRoot(dir.string());
+        float W = window.width, H = window.height;
+        float ws = W / 768, hs = H / 1024, small = std::min(ws, hs), big = std::max(ws, hs);
+        struct Mode { int mode; float sx, sy; };
+        for (Mode m : {Mode{0, small, small}, Mode{1, big, big}, Mode{2, ws, ws}, Mode{3, hs, hs}, Mode{4, ws, hs},
+                       Mode{9, 1, 1}}) {
+            Node* n = GameReaderManager::getNodeReaderFile("screen.csb", "none", m.mode);
+            EXPECT_FLOAT_EQ(n->getScaleX(), m.sx) << m.mode;
+            EXPECT_FLOAT_EQ(n->getScaleY(), m.sy) << m.mode;
+        }
+        // Mode 4, centred, covers the window exactly.
+        Node* full = GameReaderManager::getNodeReaderFile("screen.csb", "center", 4);
+        stage.scene()->addChild(full);
+        Rect r = full->getBoundingBox();
+        EXPECT_NEAR(r.getMinX(), 0, 1e-3);
+        EXPECT_NEAR(r.getMinY(), 0, 1e-3);
+        EXPECT_NEAR(r.getMaxX(), W, 1e-3);
+        EXPECT_NEAR(r.getMaxY(), H, 1e-3);
+
+        struct Place { const char* where; Vec2 anchor; Vec2 position; };
+        const Place places[] = {
+            {"center", {0.5f, 0.5f}, {W / 2, H / 2}},
+            {"bottom", {0.5f, 0.5f}, {W / 2, small * 512}},
+            {"bottom_left", {0, 0}, {0, 0}},
+            {"bottom_right", {0, 0}, {W - small * 768, 0}},
+            {"right_center", {0, 0}, {W - small * 768, (H - small * 1024) / 2}},
+            {"left_center", {0, 0}, {0, (H - small * 1024) / 2}},
+            {"elsewhere", {0, 0}, {0, 0}},
+        };
+        for (const Place& p : places) {
+            Node* n = GameReaderManager::getNodeReaderFile("screen.csb", p.where, 0);
+            EXPECT_EQ(n->getAnchorPoint(), p.anchor) << p.where;
+            EXPECT_NEAR(n->getPositionX(), p.position.x, 1e-3) << p.where;
+            EXPECT_NEAR(n->getPositionY(), p.position.y, 1e-3) << p.where;
+        }
+        Node* loaded = GameReaderManager::getNodeReaderFile("screen.csb", "center", 0);
+        EXPECT_NE(GameReaderManager::getNodeFromParent(loaded, "child"), nullptr);
+        EXPECT_EQ(GameReaderManager::getNodeFromParent(nullptr, "child"), nullptr);
+        EXPECT_EQ(GameReaderManager::getSpriteFromParent(loaded, "child"), nullptr);  // not a sprite
+        Node* missing = GameReaderManager::getNodeReaderFile("nothing.csb", "center", 0);
+        ASSERT_NE(missing, nullptr);
+        EXPECT_EQ(missing->getChildrenCount(), 0u);
+    }
 }
