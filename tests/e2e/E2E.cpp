@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +32,11 @@ Run play(const std::string& scenario, const std::vector<std::string>& args) {
     Run run;
     run.folder = (fs::temp_directory_path() / ("qt_e2e_" + std::to_string(getpid()) + "_" + std::to_string(++counter))).string();
     fs::create_directories(run.folder);
+    std::string folder = run.folder;
+    run.cleanup = std::shared_ptr<void>(nullptr, [folder](void*) {
+        std::error_code ec;
+        if (!getenv("QE_KEEP_E2E")) fs::remove_all(folder, ec);
+    });
     std::string script = scenario;
     if (scenario.find('\n') != std::string::npos) {
         script = (fs::path(run.folder) / "scenario.txt").string();

@@ -1,5 +1,6 @@
 // Plays a scenario through the quiltera program and reads back what it wrote.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct Run {
     // The dump written by `dump NAME` in the scenario (NAME relative to the run folder).
     nlohmann::json dump(const std::string& name) const;
     bool exists(const std::string& name) const;
+    // Removes the folder with the last copy of the run, unless QE_KEEP_E2E is set.
+    std::shared_ptr<void> cleanup;
 };
 
 // Runs `quiltera --headless ARGS --script SCENARIO` in a fresh folder (the scenario's relative

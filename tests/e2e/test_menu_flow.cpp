@@ -1,0 +1,27 @@
+// The menu bar as a player uses it: sound off, then a refresh of the room.
+#include <gtest/gtest.h>
+
+#include "E2E.h"
+
+using nlohmann::json;
+
+TEST(EndToEnd, SoundOffThenRefreshRebuildsTheRoomWithTheSoundStillOff) {
+    e2e::Run run = e2e::play("menu_sound_refresh.txt", {"--room", "6"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    json unfolded = run.dump("unfolded.json");
+    json refreshed = run.dump("refreshed.json");
+    EXPECT_FALSE(refreshed["state"]["StartScene"]["isSound"].get<bool>());
+    EXPECT_EQ(refreshed["state"]["volumes"]["music"], 0);
+    EXPECT_EQ(refreshed["state"]["volumes"]["effects"], 0);
+    // The column shows the "sound off" picture when unfolded again.
+    bool soundOff = false;
+    for (const auto& call : unfolded["audio"]) soundOff |= call.value("call", "") == "setEffectsVolume";
+    EXPECT_TRUE(soundOff);
+    // Rebuilt: the room started its music a second time, after the loading picture.
+    int builds = 0;
+    for (const auto& call : refreshed["audio"])
+        builds += call.value("call", "") == "playBackgroundMusic" && call.value("file", "") == "diy.mp3";
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(refreshed["scene"]["houseIndex"], 6);
+    EXPECT_EQ(e2e::findNode(refreshed["tree"], "setloading"), nullptr);
+}
