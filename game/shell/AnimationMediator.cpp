@@ -183,7 +183,7 @@ void AnimationMediator::changeNext() {
         GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
         return;
     }
-    NodeGrid* top = pages[static_cast<size_t>(2 - pageIndex)];
+    NodeGrid* top = pages[static_cast<size_t>(2 - pageIndex)].get();
     ++pageIndex;
     top->runAction(Sequence::create(
         Spawn::create(PageTurn3D::create(3.0f, Size(16, 16)),
@@ -192,7 +192,7 @@ void AnimationMediator::changeNext() {
 }
 
 void AnimationMediator::nextPageStep() {
-    Node* page = layoutOf(pages[static_cast<size_t>(2 - pageIndex)]);
+    Node* page = layoutOf(pages[static_cast<size_t>(2 - pageIndex)].get());
     Node* holder = page ? page->getChildByName(pageIndex == 1 ? "qitadonghua_chahua2" : "qitadonghua_chahua3") : nullptr;
     if (auto* skeleton = dynamic_cast<SkeletonNode*>(holder ? holder->getChildByName("donghua") : nullptr))
         skeleton->setAnimation(1, "donghua", false);

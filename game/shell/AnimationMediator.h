@@ -38,7 +38,9 @@ public:
     static constexpr float kFadeSeconds = 0.6f;
     static constexpr float kBarDrop = 500;
 
-    std::vector<qe::NodeGrid*> pages;  // page 3, page 2, page 1: page 1 draws on top
+    // Page 3, page 2, page 1 (page 1 draws on top); held, so a turned page that removed itself
+    // is still safe to look at.
+    std::vector<qe::RefPtr<qe::NodeGrid>> pages;
     int pageIndex = 0;
     int lineIndex = 0;
     bool lineShown = false;

@@ -67,7 +67,7 @@ TEST(Intro, PagesTurnAwayOneByOneAndTheMenuStaysHidden) {
     Intro i;
     AnimationMediator* intro = i.intro();
     ASSERT_NE(MenuLayer::XMenuSprite, nullptr);
-    NodeGrid* page1 = intro->pages[2];
+    NodeGrid* page1 = intro->pages[2].get();
     i.runTo(14.0);  // the first turn started at 13.5
     EXPECT_TRUE(page1->isGridActive());
     EXPECT_EQ(intro->pageIndex, 1);
