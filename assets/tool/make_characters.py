@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Writes the placeholder character skeletons (JSON + atlas) into assets/src/characters/ and the
+pictures they use into assets/pictures-characters.txt. Run it again after changing the tables
+below; its output is committed, the build does not run it."""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "src", "characters")
+SKINS = 13
+
+# skeleton: (bones, slots, animations). bones: name, parent, x, y. slots: name, bone, x, y, w, h.
+# Positions are in the skeleton's space: the root stands at the holder's centre, y up.
+HEAD = [("toubu", "root", 0, 230), ("bone", "toubu", 0, 20), ("bone2", "bone", 0, 20)]
+SKELETONS = {
+    "huanzhuang_shangceng": (HEAD, [
+        ("meimao1", "bone2", -28, 10, 30, 8), ("meimao2", "bone2", 28, 10, 30, 8),
+        ("chushihair_dressup", "bone2", 0, 40, 170, 150), ("earring1_dressup", "toubu", 60, -10, 20, 34),
+    ], ["daiji", "donghua1"]),
+    "huanzhuang_xiaceng": ([("toubu", "root", 0, 230), ("body", "root", 0, 0)], [
+        ("_chushihair_dressup", "toubu", 0, 10, 190, 200),
+        ("chushidress_1", "body", 0, 60, 170, 150), ("chushidress_2", "body", 0, -60, 230, 120),
+        ("chushidress_3", "body", -70, 40, 40, 110), ("chushidress_4", "body", 70, 40, 40, 110),
+        ("dress4_5", "body", -60, -130, 60, 40), ("dress4_6", "body", 60, -130, 60, 40),
+        ("youshou2", "body", 110, 0, 36, 36), ("zuoshou", "body", -110, 0, 36, 36),
+        ("shoes1_1", "body", -35, -250, 50, 30), ("shoes1_2", "body", 35, -250, 50, 30),
+        ("shoes9_1", "body", -35, -230, 40, 20), ("shoes9_2", "body", 35, -230, 40, 20),
+        ("shouchi1", "body", 130, 10, 50, 70), ("shouchi3", "body", -130, 10, 50, 70),
+        ("shouchi5", "body", 0, -30, 60, 30), ("necklace1_dressup", "body", 0, 150, 80, 40),
+    ], ["daiji", "donghua1"]),
+    "huazhuang_shangceng": (HEAD, [
+        ("chushihair_makeup", "bone2", 0, 40, 260, 230), ("earring1_makeup", "toubu", 95, -20, 26, 44),
+    ], ["animation", "daiji", "donghua1"]),
+    "huazhuang_xiaceng": ([("toubu", "root", 0, 230), ("body", "root", 0, 0)], [
+        ("_chushihair_makeup", "toubu", 0, 0, 300, 300), ("shenti_makeup", "body", 0, -40, 260, 300),
+        ("necklace1_makeup", "body", 0, 110, 110, 50),
+    ], ["animation", "daiji", "donghua1"]),
+}
+
+
+def animation(kind, bones):
+    """A gentle idle sway, a short hop, or a slow breath: enough to see the clock run."""
+    head = "toubu" if "toubu" in bones else bones[0]
+    if kind == "donghua1":
+        return {"bones": {"root": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 0.25, "x": 0, "y": 25},
+                                                 {"time": 0.5, "x": 0, "y": 0}]}}}
+    return {"bones": {head: {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 4},
+                                        {"time": 2, "angle": 0}]}}}
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    pictures = ["# character parts, one picture per slot and skin (made by tool/make_characters.py)"]
+    for name, (bones, slots, animations) in SKELETONS.items():
+        bone_list = [{"name": "root"}] + [{"name": b, "parent": p, "x": x, "y": y} for b, p, x, y in bones]
+        slot_list = [{"name": s, "bone": b, "attachment": s} for s, b, *_ in slots]
+        skins = {}
+        atlas = []
+        for k in range(1, SKINS + 1):
+            entries = {}
+            for s, b, x, y, w, h in slots:
+                region = f"{s}_{k}"
+                entries[s] = {s: {"path": region, "x": x, "y": y, "width": w, "height": h}}
+                picture = f"{name}_{region}.png"
+                atlas.append(f"\n{picture}\nsize: {w},{h}\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+                             f"{region}\n  rotate: false\n  xy: 0, 0\n  size: {w}, {h}\n  orig: {w}, {h}\n"
+                             f"  offset: 0, 0\n  index: -1\n")
+                pictures.append(f"{picture} {w} {h} round")
+            skins[f"pifu{k}"] = entries
+        skins = {"default": skins["pifu1"], **skins}
+        data = {"skeleton": {"spine": "3.6.53", "width": 400, "height": 600},
+                "bones": bone_list, "slots": slot_list, "skins": skins,
+                "animations": {a: animation(a, [b for b, *_ in bones]) for a in animations}}
+        with open(os.path.join(OUT, name + ".json"), "w") as f:
+            json.dump(data, f, indent=1)
+        with open(os.path.join(OUT, name + ".atlas"), "w") as f:
+            f.write("".join(atlas))
+    with open(os.path.join(HERE, "..", "pictures-characters.txt"), "w") as f:
+        f.write("\n".join(pictures) + "\n")
+
+
+if __name__ == "__main__":
+    main()
