@@ -13,7 +13,11 @@
 #include "base/Log.h"
 #include "core/Application.h"
 #include "core/Director.h"
+#include "base/FileUtils.h"
 #include "image/Image.h"
+#include "layout/LayoutLoader.h"
+#include "scene/NodePath.h"
+#include "skeleton/SkeletonNode.h"
 #include "platform/Headless.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
@@ -67,24 +71,6 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-// A picture made in memory: a rounded tile with a vertical colour ramp.
-Texture* makeTile(Color3B top, Color3B bottom, int w, int h) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float t = static_cast<float>(y) / (h - 1);
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = static_cast<uint8_t>(top.r + (bottom.r - top.r) * t);
-            p[1] = static_cast<uint8_t>(top.g + (bottom.g - top.g) * t);
-            p[2] = static_cast<uint8_t>(top.b + (bottom.b - top.b) * t);
-            int dx = std::min(x, w - 1 - x), dy = std::min(y, h - 1 - y);
-            p[3] = (dx < 8 && dy < 8 && (8 - dx) * (8 - dx) + (8 - dy) * (8 - dy) > 64) ? 0 : 255;
-        }
-    RefPtr<Image> image = Image::create();
-    image->initWithRawData(w, h, std::move(px));
-    return Texture::create(image);
-}
-
 // The front-most tile under a window point.
 Sprite* tileAt(Scene* scene, Vec2 p) {
     const auto& children = scene->getChildren();
@@ -125,18 +111,29 @@ public:
     }
 
 private:
+    // The demo screen: a layout (with a particle emitter in it), the two-layer princess skeleton
+    // playing its idle loop (a tap makes her hop), and a few tiles to drag.
     Scene* buildScene() {
         Scene* scene = Scene::create();
-        scene->addChild(LayerColor::create(Color4B(40, 44, 80, 255)), -1);
-        const Color3B colours[] = {{240, 120, 160}, {120, 200, 240}, {250, 210, 90}, {150, 230, 150}};
-        // Laid out on the 768 x 1024 design screen, scaled to the window.
-        float sx = size_.width / 768, sy = size_.height / 1024;
-        for (int i = 0; i < 12; ++i) {
-            Sprite* sprite = Sprite::createWithTexture(makeTile(colours[i % 4], {255, 255, 255}, 160, 120));
-            sprite->setPosition((140.0f + (i % 3) * 240) * sx, (180.0f + (i / 3) * 220) * sy);
+        float sx = size_.width / 768, sy = size_.height / 1024, s = std::min(sx, sy);
+        Node* screen = LayoutLoader::load("demo.csb");
+        screen->setScale(sx, sy);
+        scene->addChild(screen, -1);
+        Node* stage = findNodeByPath(screen, "stage");
+        for (const char* name : {"huanzhuang_xiaceng", "huanzhuang_shangceng"}) {
+            SkeletonNode* girl = SkeletonNode::create(std::string(name) + ".json", std::string(name) + ".atlas", 1);
+            if (!girl) continue;
+            girl->setSkin("pifu" + std::to_string(1 + skins_++ * 4));
+            girl->setAnimation(0, "daiji", true);
+            if (stage) stage->addChild(girl);
+            girls_.push_back(girl);
+        }
+        for (int i = 0; i < 6; ++i) {
+            Sprite* sprite = Sprite::create("demo_tile.png");
+            sprite->setPosition((140.0f + (i % 3) * 240) * sx, (60.0f + (i / 3) * 120) * sy);
             sprite->setRotation(i * 15.0f);
-            sprite->setScale((0.8f + 0.05f * i) * std::min(sx, sy));
-            sprite->setOpacity(static_cast<uint8_t>(150 + i * 8));
+            sprite->setScale((0.5f + 0.05f * i) * s);
+            sprite->setOpacity(static_cast<uint8_t>(170 + i * 15));
             scene->addChild(sprite, i);
         }
         // One tile turns slowly, so a window shows the clock running.
@@ -146,7 +143,12 @@ private:
         auto* touch = EventListenerTouchOneByOne::create();
         touch->onTouchBegan = [this, scene](Touch* t, Event*) {
             held_ = tileAt(scene, t->getLocation());
-            return held_ != nullptr;
+            if (!held_)
+                for (SkeletonNode* girl : girls_) {
+                    girl->setAnimation(0, "donghua1", false);
+                    girl->addAnimation(0, "daiji", true);
+                }
+            return true;
         };
         touch->onTouchMoved = [this](Touch* t, Event*) {
             if (held_) held_->setPosition(held_->getPosition() + t->getDelta());
@@ -165,6 +167,8 @@ private:
 
     Size size_;
     Node* held_ = nullptr;  // owned by the scene
+    std::vector<SkeletonNode*> girls_;  // owned by the scene
+    int skins_ = 0;
 };
 
 bool writeShot(const std::string& path) {
@@ -191,6 +195,7 @@ int runDemo(int argc, char** argv) {
         usage();
         return 2;
     }
+    if (FileUtils::getSearchRoot().empty()) FileUtils::setSearchRoot(QT_DEFAULT_ASSETS);
     DemoApp app(options.size);
     bool launched = false;
     int status = 0;
