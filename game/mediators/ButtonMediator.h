@@ -32,6 +32,12 @@ public:
     virtual bool onVirtualDrop() { return true; }
     virtual void onVirtualEnd(qe::Touch*, const std::string&) {}
     virtual void onVirtualPage() {}
+    // A speech bubble of the room is over: 0 its opening, 1 its closing. The base hands the
+    // screen back to the trays.
+    virtual void dialogOver(int) { childTouchMode = 0; }
+    // The speaker's mouth while a bubble talks (with a step) and at rest.
+    virtual void changeMouth(float) {}
+    virtual void changeMouth() {}
     virtual bool getIsDropHeight() { return isDropHeight; }
     virtual void setIsDropHeight(bool value) { isDropHeight = value; }
     virtual int getPageMaxNum() { return pageMaxNum; }

@@ -3,12 +3,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 #include "action/Actions.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
+#include "mediators/ButtonMediator.h"
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
+#include "shell/GameScene.h"
+#include "shell/MenuRooms.h"
 #include "shell/StartScene.h"
 
 using namespace qe;
@@ -169,16 +173,26 @@ void BarDialog::updateStop(float) {
     }
 }
 
-// The rooms join here as they are written: each kind's room instance gets dialogOver(part - 1).
+// The room the bubble was added to hears dialogOver(part - 1). A room that has no class of its
+// own yet leaves after its closing bubble the way the hub's room table says.
 void BarDialog::tellDialogOver() {
     qe::log("BarDialog: dialogue %d part %d over", kind, part);
     if (dialogOverHook) dialogOverHook(kind, part - 1);
+    auto* room = dynamic_cast<ButtonMediator*>(getParent());
+    if (!room) return;
+    room->dialogOver(part - 1);
+    if (typeid(*room) == typeid(ButtonMediator)) menuRooms::closingDialogueOver(GameScene::_houseIndex, part - 1);
 }
 
 void BarDialog::tellMouth(bool talking) {
     if (!(kind == 0 || kind == 1 || (kind == 2 && part == 1))) return;
-    // The DIY, spa and makeup rooms' changeMouth(0) / changeMouth() join here.
     if (mouthHook) mouthHook(kind, talking);
+    if (auto* room = dynamic_cast<ButtonMediator*>(getParent())) {
+        if (talking)
+            room->changeMouth(0);
+        else
+            room->changeMouth();
+    }
 }
 
 // The flower fairy talks through her skeleton's "shuohua"; the flower room joins here.

@@ -3,7 +3,9 @@
 #include "base/Log.h"
 #include "mediators/ButtonMediator.h"
 #include "shell/BarDialog.h"
+#include "shell/ADManager.h"
 #include "shell/GameScene.h"
+#include "utils/GameOther.h"
 
 // Rooms that are not part of the game yet answer "nothing to do" here; a log line says so, so a
 // missing piece is visible in a scenario's log rather than silent.
@@ -36,6 +38,25 @@ void menuFolded(int) {}
 bool openPhotoFrame() {
     qe::log("MenuLayer: no photo frame in this build");
     return false;
+}
+
+void closingDialogueOver(int house, int over) {
+    auto leave = [](int next) { GameScene::setLoading(GameScene::gameScene, next, 0); };
+    switch (house) {
+        case houseMask:
+        case houseDressUp:
+        case houseFlower:
+            if (over == 1) leave(houseSelect);
+            break;
+        case houseMakeUp:
+            if (over == 1) ADManager::showAmobInterstial();  // the map follows when the host closes it
+            break;
+        case houseDIY:
+            if (over == 1) leave(GameOther::isFormSpa ? houseMask : houseSelect);
+            break;
+        case houseMache: leave(houseSelect); break;
+        default: break;
+    }
 }
 
 void captureMakeupFace() {}

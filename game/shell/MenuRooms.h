@@ -12,6 +12,9 @@ void menuFolded(int house);
 bool openPhotoFrame();
 // The makeup room's second "next": captures the finished face.
 void captureMakeupFace();
+// A room without a class of its own heard its closing bubble end: it leaves as the hub's room
+// table says (`over` is dialogOver's argument; the carriage's closing bubble is its part 1).
+void closingDialogueOver(int house, int over);
 // The flower room's flower is finished.
 bool flowerDone();
 

@@ -207,3 +207,16 @@ TEST(Menu, TheMapHasNoNextButtonAndSetButtonShowHidesTheRest) {
     r.menu()->setButtonShow(false);
     EXPECT_FALSE(MenuLayer::XMenuSprite->isVisible());
 }
+
+TEST(Menu, AfterTheClosingBubbleARoomWithoutItsOwnClassLeavesAsTheHubTableSays) {
+    for (auto [house, after] : {std::pair{houseMask, houseSelect}, {houseDressUp, houseSelect}}) {
+        SCOPED_TRACE(house);
+        GameOther::duihua.fill(0);
+        Room r(house);
+        r.stage.tap(kNext);
+        EXPECT_EQ(r.mediator()->childTouchMode, 3);
+        EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
+        r.stage.advance(40);  // the whole bubble, untouched
+        EXPECT_EQ(GameMain::gameMainInstance->houseType, after);
+    }
+}
