@@ -12,7 +12,8 @@ ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
 echo "== sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake --build build-san -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# Leak checking is on by default; a test program that embeds a JVM turns it off for itself.
+UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-san -j "$jobs" --output-on-failure --timeout 600
 
 echo "== fuzz (bounded)"

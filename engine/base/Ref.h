@@ -31,6 +31,8 @@ private:
 class AutoreleasePool {
 public:
     static AutoreleasePool& instance();
+    // What is still waiting at exit is released then, so nothing autoreleased is ever lost.
+    ~AutoreleasePool() { drain(); }
     void add(Ref* object) { objects_.push_back(object); }
     void drain();
     bool contains(const Ref* object) const;

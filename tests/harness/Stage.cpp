@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 #include "base/Log.h"
 #include "scene/NodePath.h"
@@ -35,6 +37,14 @@ void Stage::drag(Vec2 from, Vec2 to, double seconds) {
         move(from + (to - from) * t);
     }
     up(to);
+}
+
+std::string scratchFolder(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir, ec);
+    return dir.string();
 }
 
 Node* Stage::find(const std::string& path) const { return find(scene(), path); }

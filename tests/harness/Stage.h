@@ -41,4 +41,7 @@ private:
     HeadlessFrontend frontend_;
 };
 
+// A fresh folder for one test process's files: tests run in parallel, each in its own process.
+std::string scratchFolder(const std::string& name);
+
 }  // namespace qe::test

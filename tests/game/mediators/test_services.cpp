@@ -66,8 +66,7 @@ TEST(GameSoundManager, MusicLoopsAndBackgroundPausesEverything) {
 
 TEST(GameEffectLayer, RecordsFollowKeysAndStopTheFirstActiveEmitter) {
     test::Stage stage(Size(1080, 1920));
-    auto dir = std::filesystem::temp_directory_path() / "qt_effects";
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = test::scratchFolder("qt_effects");
     std::ofstream(dir / "spark.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>duration</key><real>-1</real><key>maxParticles</key><integer>20</integer>
@@ -112,8 +111,7 @@ TEST(GameEffectLayer, RecordsFollowKeysAndStopTheFirstActiveEmitter) {
 
 TEST(GameReaderManager, ScaleModesAndPlacementsOnFourThreeAndSixteenNine) {
     struct Window { Size size; };
-    auto dir = std::filesystem::temp_directory_path() / "qt_reader";
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = test::scratchFolder("qt_reader");
     std::ofstream(dir / "screen.csb") << R"({"root": {"name": "screen", "size": [768, 1024],
         "children": [{"name": "child"}]}})";
     for (Size window : {Size(768, 1024), Size(1080, 1920)}) {

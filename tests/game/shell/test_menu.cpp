@@ -19,7 +19,7 @@ using namespace qe;
 namespace {
 
 // Button centres on a 768 x 1024 window (86-point buttons, 96 x 86 next button).
-const Vec2 kOpen(53, 971), kHome(149, 971), kSound(53, 875), kRefresh(53, 779), kPhoto(53, 683), kNext(710, 971);
+const Vec2 kOpen(53, 971), kHome(149, 971), kSound(53, 875), kRefresh(53, 779), kNext(710, 971);
 
 struct Room {
     explicit Room(int house) {

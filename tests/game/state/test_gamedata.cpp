@@ -123,8 +123,7 @@ TEST(GameData, StoringAFaceReleasesThePreviousOne) {
 }
 
 TEST(GameDataSettings, ReadOnceFromTheDeploymentFile) {
-    auto dir = std::filesystem::temp_directory_path() / "qt_settings";
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = test::scratchFolder("qt_settings");
     std::ofstream(dir / GameData::kSettingsFile) << R"({"appname": "Quiltera", "cbid": "0123", "UACode": 7})";
     FileUtils::setSearchRoot(dir.string());
     GameData* data = GameData::getInstance();

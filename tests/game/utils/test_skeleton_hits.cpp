@@ -37,8 +37,7 @@ const char* const kAtlas = "\nparts.png\nsize: 8,8\nformat: RGBA8888\nfilter: Li
 class SkeletonHits : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto dir = std::filesystem::temp_directory_path() / "qt_skeleton_hits";
-        std::filesystem::create_directories(dir);
+        std::filesystem::path dir = test::scratchFolder("qt_skeleton_hits");
         std::ofstream(dir / "girl.json") << kSkeleton;
         std::ofstream(dir / "girl.atlas") << kAtlas;
         writePng((dir / "parts.png").string(), 8, 8, std::vector<uint8_t>(8 * 8 * 4, 255).data());
