@@ -13,6 +13,8 @@ namespace qe::test {
 Stage::Stage(Size window, Scene* scene) {
     Director::destroyInstance();
     Log::setEcho(getenv("QE_TEST_LOG") != nullptr);
+    Log::clear();
+    AudioEngine::setInstance(nullptr);  // a fresh recorder
     Director* director = Director::getInstance();
     director->setWindowSize(window);
     director->setAnimationInterval(1.0 / 60);
@@ -21,6 +23,11 @@ Stage::Stage(Size window, Scene* scene) {
 }
 
 Stage::~Stage() { Director::destroyInstance(); }
+
+RecordingAudioEngine& Stage::audio() const {
+    AudioEngine::getInstance();
+    return *RecordingAudioEngine::current();
+}
 
 void Stage::tap(Vec2 p) {
     down(p);

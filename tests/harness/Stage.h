@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "audio/RecordingAudio.h"
+#include "base/Log.h"
 #include "core/Director.h"
 #include "platform/Headless.h"
 
@@ -33,6 +35,11 @@ public:
     // "a/b/#12": names, '#' for a tag, searched depth-first from the running scene; null if none.
     Node* find(const std::string& path) const;
     static Node* find(Node* root, const std::string& path);
+
+    // What the audio engine was asked (the recording back-end, installed fresh by the stage).
+    RecordingAudioEngine& audio() const;
+    // The log lines written since the stage started.
+    const std::vector<std::string>& log() const { return Log::lines(); }
 
     bool screenshot(const std::string& path) { return frontend_.screenshot(path); }
     const Framebuffer& render() { return Director::getInstance()->render(); }
