@@ -75,7 +75,7 @@ bool MenuLayer::handleColumn(Touch* touch) {
         GameOther::clearEffect();
         buttonSound();
         Director::getInstance()->replaceScene(StartScene::createScene(true));
-        AudioEngine::getInstance()->stopAllEffects();
+        GameSoundManager::getInstance()->stopAllEffect();  // through the service, so its loop list empties too
         return true;
     }
     if (hit(soundMenuSprite, touch)) {
