@@ -7,6 +7,7 @@
 #include "harness/Stage.h"
 #include "host/RecordingHost.h"
 #include "mediators/ButtonMediator.h"
+#include "mediators/GameSoundManager.h"
 #include "shell/ADManager.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
@@ -137,10 +138,13 @@ TEST(Menu, RefreshRebuildsTheRoomAndResetsItsOwnChoices) {
     }
 }
 
-TEST(Menu, HomeGoesToTheTitle) {
+TEST(Menu, HomeGoesToTheTitleWithEveryEffectStopped) {
     Room r(houseDIY);
+    GameSoundManager::getInstance()->playLoopEffect("water.mp3");
     r.unfold();
     r.stage.tap(kHome);
+    EXPECT_TRUE(GameSoundManager::getInstance()->getLoopNames().empty());  // so the loop can start again
+    EXPECT_TRUE(RecordingAudioEngine::current()->effects().empty());
     r.stage.frames(1);
     ASSERT_EQ(r.stage.scene()->getChildrenCount(), 1u);
     EXPECT_NE(dynamic_cast<StartScene*>(r.stage.scene()->getChildren()[0]), nullptr);
