@@ -29,8 +29,7 @@ for target in build-san/fuzz/fuzz_*; do
 done
 
 echo "== benchmarks (short pass)"
-for bench in build/bench/bench_*; do
-  [ -x "$bench" ] || continue
+for bench in $(find build/bench -type f -name 'bench_*' -perm -u+x | sort); do
   "$bench" --benchmark_min_time=0.05 2>&1 | tail -n +1
 done
 echo "== all tests passed"
