@@ -107,76 +107,209 @@ const std::vector<Span>& spansInMemoryOrder(const std::vector<DrawRect>& batch, 
     return ordered;
 }
 
-// The pixels a batch covers, one bit each, for the modes whose result does not depend on how
-// often a pixel is painted (copy, dye): each pixel is then painted once, rows in memory order.
-class Coverage {
+// The union of a batch's row runs, for the modes whose result does not depend on how often a
+// pixel is painted (copy, dye): each covered pixel is painted once, rows in memory order. Each row
+// keeps one interval, grown straight from the stamps' row spans; a row where a span neither
+// overlaps nor touches the interval so far is marked split and merged exactly afterwards. The
+// stamps of a stroke overlap their neighbours, so split rows are the exception.
+class RowUnion {
 public:
     template <class Fn>  // fn(y, x0, count, offset) for each run of covered pixels
     void paint(const std::vector<DrawRect>& batch, int radius, const Layers& layers, Fn&& fn) {
-        const long long width = layers.canvas->getWidth(), height = layers.canvas->getHeight();
-        words_ = static_cast<size_t>((width + 63) / 64);
-        if (bits_.size() < words_ * static_cast<size_t>(height)) bits_.assign(words_ * static_cast<size_t>(height), 0);
-        size_t first = SIZE_MAX, last = 0;
-        forEachStampRow(batch, radius, layers, [&](const DrawRect&, int y, int a, int b, long long) {
-            const size_t row = static_cast<size_t>(height - y);
-            first = std::min(first, row);
-            last = std::max(last, row);
-            set(bits_.data() + row * words_, a, b);
-        });
-        if (first == SIZE_MAX) return;
-        for (size_t row = first; row <= last; ++row) {
-            const int y = static_cast<int>(height - static_cast<long long>(row));
-            const size_t rowOffset = row * static_cast<size_t>(width) * 4;
-            takeRuns(bits_.data() + row * words_, [&](int x0, int count) {
-                fn(y, x0, count, rowOffset + static_cast<size_t>(x0) * 4);
-            });
+        if (!clip(batch, radius, layers)) return;
+        for (const Clipped& c : clipped_) addRows(c);
+        if (anySplit_) collectSplitRows();
+        size_t piece = 0;
+        for (int q = first_; q <= last_; ++q) {
+            const int y = height_ - q;
+            const size_t rowOffset = static_cast<size_t>(q) * static_cast<size_t>(width_) * 4;
+            if (split_[q]) {
+                // Pieces are sorted by row, then by left end: merge the ones that touch.
+                int a = pieces_[piece].a, b = pieces_[piece].b;
+                for (++piece; piece < pieces_.size() && pieces_[piece].q == q; ++piece) {
+                    if (pieces_[piece].a > b + 1) {
+                        fn(y, a, b - a + 1, rowOffset + static_cast<size_t>(a) * 4);
+                        a = pieces_[piece].a;
+                    }
+                    b = std::max(b, pieces_[piece].b);
+                }
+                fn(y, a, b - a + 1, rowOffset + static_cast<size_t>(a) * 4);
+            } else if (lo_[q] <= hi_[q]) {
+                fn(y, lo_[q], hi_[q] - lo_[q] + 1, rowOffset + static_cast<size_t>(lo_[q]) * 4);
+            }
+            lo_[q] = kEmptyLo;
+            hi_[q] = kEmptyHi;
+            split_[q] = 0;
         }
     }
 
 private:
-    void set(uint64_t* row, int a, int b) {
-        const size_t wa = static_cast<size_t>(a) / 64, wb = static_cast<size_t>(b) / 64;
-        const uint64_t lo = ~0ull << (a % 64), hi = ~0ull >> (63 - b % 64);
-        if (wa == wb) {
-            row[wa] |= lo & hi;
-            return;
+    static constexpr int32_t kEmptyLo = 1 << 30, kEmptyHi = -(1 << 30);
+    static constexpr int32_t kWide = 1 << 29;  // a half-width that the clip always cuts
+    static constexpr int kLanes = 4;
+
+    // One stamp cut to the canvas (and to the rows the source fully holds), in row indices
+    // q = height - y. Row q's span is [max(x0, c - t[q]), min(x1, c + t[q])].
+    struct Clipped {
+        int q0, q1, x0, x1, c;
+        const int32_t* t;  // indexed by q - q0
+        int partialX1;     // the source's partial row, when the stamp reaches it; else -1
+    };
+    struct Piece {
+        int q, a, b;
+    };
+
+    bool clip(const std::vector<DrawRect>& batch, int radius, const Layers& layers) {
+        width_ = layers.canvas->getWidth();
+        height_ = layers.canvas->getHeight();
+        const long long sourcePixels = static_cast<long long>(layers.source->getDataLen() / 4);
+        // Rows the source holds whole, and the row it ends part way through.
+        const long long fullRows = std::min<long long>(height_, sourcePixels / width_);
+        const long long partialEnd = fullRows < height_ ? sourcePixels % width_ : 0;
+        const long long r = std::llabs(static_cast<long long>(radius));  // only r² matters
+        buildTables(r);
+        const size_t rows = static_cast<size_t>(height_) + kLanes;
+        if (lo_.size() < rows) {
+            lo_.assign(rows, kEmptyLo);
+            hi_.assign(rows, kEmptyHi);
+            split_.assign(rows, 0);
         }
-        row[wa] |= lo;
-        for (size_t w = wa + 1; w < wb; ++w) row[w] = ~0ull;
-        row[wb] |= hi;
+        clipped_.clear();
+        first_ = height_;
+        last_ = -1;
+        anySplit_ = false;
+        for (const DrawRect& s : batch) {
+            long long y0 = std::max<long long>(s.bottom, 1), y1 = std::min<long long>(s.top, height_);
+            if (s.isPoint) {
+                y0 = std::max(y0, s.centerY - r + 1);
+                y1 = std::min(y1, s.centerY + r - 1);
+            }
+            const long long x0 = std::max<long long>(s.left, 0), x1 = std::min<long long>(s.right, width_ - 1);
+            if (x0 > x1 || y0 > y1) continue;
+            long long q0 = height_ - y1, q1 = height_ - y0;
+            Clipped c{static_cast<int>(q0), 0, static_cast<int>(x0), static_cast<int>(x1), 0, wide_.data() + kLanes, -1};
+            if (s.isPoint) {
+                // Far-off centres only matter through spans the clip cuts anyway.
+                c.c = static_cast<int>(std::clamp<long long>(s.centerX, -kWide, kWide));
+                c.t = disc_.data() + kLanes + (q0 - (height_ - s.centerY) + r - 1);
+            }
+            if (q0 <= fullRows && fullRows <= q1 && partialEnd > 0) c.partialX1 = static_cast<int>(partialEnd - 1);
+            c.q1 = static_cast<int>(std::min(q1, fullRows - 1));
+            if (c.q0 > c.q1 && c.partialX1 < 0) continue;
+            first_ = std::min(first_, c.q0);
+            last_ = std::max(last_, c.partialX1 >= 0 ? static_cast<int>(fullRows) : c.q1);
+            clipped_.push_back(c);
+        }
+        return !clipped_.empty();
     }
-    // Reports the row's runs of set bits and clears the row for the next batch.
-    template <class Emit>
-    void takeRuns(uint64_t* row, Emit&& emit) {
-        long long open = -1;
-        for (size_t w = 0; w < words_; ++w) {
-            const uint64_t x = row[w];
-            if (x == 0 && open < 0) continue;
-            row[w] = 0;
-            int pos = 0;
-            while (pos < 64) {
-                if (open < 0) {
-                    const uint64_t rest = x >> pos;
-                    if (rest == 0) break;
-                    pos += __builtin_ctzll(rest);
-                    open = static_cast<long long>(w * 64) + pos;
-                }
-                const uint64_t gaps = ~x >> pos;
-                if (gaps == 0) break;  // the run goes on into the next word
-                pos += __builtin_ctzll(gaps);
-                emit(static_cast<int>(open), static_cast<int>(static_cast<long long>(w * 64) + pos - open));
-                open = -1;
+
+    // disc_: half-widths of a point stamp's rows by dy + r - 1 (for |dy| < r, the largest k with
+    // k² + dy² < r²); disc_ and wide_ have kLanes of padding each side for the spare lanes.
+    void buildTables(long long r) {
+        if (r != discRadius_) {
+            discRadius_ = r;
+            const size_t n = r > 0 ? static_cast<size_t>(2 * r - 1) : 0;
+            disc_.assign(n + 2 * kLanes, 0);
+            for (long long dy = 1 - r; dy < r; ++dy)
+                disc_[static_cast<size_t>(dy + r - 1) + kLanes] = static_cast<int32_t>(std::min<long long>(isqrtBelow(r * r - dy * dy), kWide));
+        }
+        if (wide_.size() < static_cast<size_t>(height_) + 2 * kLanes) wide_.assign(static_cast<size_t>(height_) + 2 * kLanes, kWide);
+    }
+
+    static int spanStart(const Clipped& c, int q) { return std::max(c.x0, c.c - c.t[q - c.q0]); }
+    static int spanEnd(const Clipped& c, int q) {
+        const int b = std::min(c.x1, c.c + c.t[q - c.q0]);
+        return q > c.q1 ? std::min(b, c.partialX1) : b;
+    }
+
+    void addSpan(int q, int a, int b) {
+        if (a > b) return;
+        if (lo_[q] <= hi_[q] && (b + 1 < lo_[q] || a > hi_[q] + 1)) split_[q] = 1, anySplit_ = true;
+        lo_[q] = std::min(lo_[q], a);
+        hi_[q] = std::max(hi_[q], b);
+    }
+
+    void addRows(const Clipped& c) {
+        int q = c.q0;
+#if defined(__SSE2__)
+        // Four rows at a time, in groups aligned to four rows, so that a load meets the store of
+        // an earlier stamp whole and is forwarded; lanes outside q0..q1 keep their values.
+        auto min32 = [](__m128i x, __m128i y) { const __m128i m = _mm_cmpgt_epi32(x, y); return _mm_or_si128(_mm_and_si128(m, y), _mm_andnot_si128(m, x)); };
+        auto max32 = [](__m128i x, __m128i y) { const __m128i m = _mm_cmpgt_epi32(x, y); return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y)); };
+        auto select = [](__m128i m, __m128i x, __m128i y) { return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y)); };
+        const __m128i x0 = _mm_set1_epi32(c.x0), x1 = _mm_set1_epi32(c.x1), centre = _mm_set1_epi32(c.c);
+        const __m128i one = _mm_set1_epi32(1), step = _mm_set1_epi32(kLanes);
+        const __m128i begin = _mm_set1_epi32(c.q0 - 1), end = _mm_set1_epi32(c.q1 + 1);
+        q = c.q0 & ~(kLanes - 1);
+        __m128i lane = _mm_setr_epi32(q, q + 1, q + 2, q + 3);
+        __m128i split = _mm_setzero_si128();
+        for (; q <= c.q1; q += kLanes, lane = _mm_add_epi32(lane, step)) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.t + (q - c.q0)));
+            const __m128i a = max32(x0, _mm_sub_epi32(centre, t)), b = min32(x1, _mm_add_epi32(centre, t));
+            const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(lane, begin), _mm_cmpgt_epi32(end, lane));
+            const __m128i valid = _mm_andnot_si128(_mm_cmpgt_epi32(a, b), inside);
+            __m128i* loAt = reinterpret_cast<__m128i*>(lo_.data() + q);
+            __m128i* hiAt = reinterpret_cast<__m128i*>(hi_.data() + q);
+            __m128i* splitAt = reinterpret_cast<__m128i*>(split_.data() + q);
+            const __m128i lo = _mm_loadu_si128(loAt), hi = _mm_loadu_si128(hiAt);
+            const __m128i gap = _mm_or_si128(_mm_cmpgt_epi32(lo, _mm_add_epi32(b, one)), _mm_cmpgt_epi32(a, _mm_add_epi32(hi, one)));
+            const __m128i splits = _mm_andnot_si128(_mm_cmpgt_epi32(lo, hi), _mm_and_si128(valid, gap));
+            split = _mm_or_si128(split, splits);
+            _mm_storeu_si128(splitAt, _mm_or_si128(_mm_loadu_si128(splitAt), _mm_and_si128(splits, one)));
+            _mm_storeu_si128(loAt, select(valid, min32(lo, a), lo));
+            _mm_storeu_si128(hiAt, select(valid, max32(hi, b), hi));
+        }
+        q = std::max(q, c.q0);
+        if (_mm_movemask_epi8(split) != 0) anySplit_ = true;
+#endif
+        for (; q <= c.q1; ++q) addSpan(q, spanStart(c, q), spanEnd(c, q));
+        if (c.partialX1 >= 0) addSpan(c.q1 + 1, spanStart(c, c.q1 + 1), spanEnd(c, c.q1 + 1));
+    }
+
+    // Every span that falls on a split row, sorted by row and then by left end.
+    void collectSplitRows() {
+        // Split rows counted up to each row, so that stamps missing them are passed over.
+        splitBefore_.assign(static_cast<size_t>(last_ - first_ + 2), 0);
+        for (int q = first_; q <= last_; ++q)
+            splitBefore_[static_cast<size_t>(q - first_ + 1)] = splitBefore_[static_cast<size_t>(q - first_)] + split_[q];
+        pieces_.clear();
+        for (const Clipped& c : clipped_) {
+            const int top = c.partialX1 >= 0 ? c.q1 + 1 : c.q1;
+            if (splitBefore_[static_cast<size_t>(top - first_ + 1)] == splitBefore_[static_cast<size_t>(c.q0 - first_)]) continue;
+            for (int q = c.q0; q <= top; ++q) {
+                if (!split_[q]) continue;
+                const int a = spanStart(c, q), b = spanEnd(c, q);
+                if (a <= b) pieces_.push_back({q, a, b});
             }
         }
-        if (open >= 0) emit(static_cast<int>(open), static_cast<int>(static_cast<long long>(words_ * 64) - open));
+        // A stable counting sort by row, then insertion sort within each row (a few pieces).
+        rowStarts_.assign(static_cast<size_t>(last_ - first_ + 2), 0);
+        for (const Piece& p : pieces_) ++rowStarts_[static_cast<size_t>(p.q - first_ + 1)];
+        for (size_t i = 1; i < rowStarts_.size(); ++i) rowStarts_[i] += rowStarts_[i - 1];
+        sorted_.resize(pieces_.size());
+        for (const Piece& p : pieces_) sorted_[rowStarts_[static_cast<size_t>(p.q - first_)]++] = p;
+        size_t begin = 0;
+        while (begin < sorted_.size()) {
+            size_t end = begin + 1;
+            while (end < sorted_.size() && sorted_[end].q == sorted_[begin].q) ++end;
+            for (size_t i = begin + 1; i < end; ++i)
+                for (size_t j = i; j > begin && sorted_[j].a < sorted_[j - 1].a; --j) std::swap(sorted_[j], sorted_[j - 1]);
+            begin = end;
+        }
+        pieces_.swap(sorted_);
     }
 
-    std::vector<uint64_t> bits_;
-    size_t words_ = 0;
+    int width_ = 0, height_ = 0, first_ = 0, last_ = -1;
+    bool anySplit_ = false;
+    long long discRadius_ = -1;
+    std::vector<int32_t> lo_, hi_, split_, disc_, wide_, splitBefore_;
+    std::vector<uint32_t> rowStarts_;
+    std::vector<Clipped> clipped_;
+    std::vector<Piece> pieces_, sorted_;
 };
 
-Coverage& coverage() {
-    static Coverage instance;
+RowUnion& rowUnion() {
+    static RowUnion instance;
     return instance;
 }
 
@@ -300,13 +433,13 @@ bool copyBatch(const std::vector<DrawRect>& batch, int radius, const Layers& lay
     const uint8_t* source = layers.source->getData();
     bool changed = false;
     if (!layers.range) {
-        coverage().paint(batch, radius, layers, [&](int, int, int count, size_t o) {
+        rowUnion().paint(batch, radius, layers, [&](int, int, int count, size_t o) {
             memcpy(canvas + o, source + o, static_cast<size_t>(count) * 4);
             changed = true;
         });
         return changed;
     }
-    coverage().paint(batch, radius, layers, [&](int y, int x0, int count, size_t o) {
+    rowUnion().paint(batch, radius, layers, [&](int y, int x0, int count, size_t o) {
         const StencilRow stencil(layers.range, y);
         for (int x = x0; x < x0 + count; ++x, o += 4)
             if (stencil.allows(x)) {
@@ -372,7 +505,7 @@ bool ranseBatch(const std::vector<DrawRect>& batch, int radius, const Layers& la
     uint8_t* canvas = layers.canvas->getData();
     const uint8_t* source = layers.source->getData();
     bool changed = false;
-    coverage().paint(batch, radius, layers, [&](int y, int x0, int count, size_t o) {
+    rowUnion().paint(batch, radius, layers, [&](int y, int x0, int count, size_t o) {
         std::optional<StencilRow> stencil;
         if (layers.range) stencil.emplace(layers.range, y);
         for (int x = x0; x < x0 + count; ++x, o += 4) {
