@@ -25,3 +25,13 @@ TEST(EndToEnd, SoundOffThenRefreshRebuildsTheRoomWithTheSoundStillOff) {
     EXPECT_EQ(refreshed["scene"]["houseIndex"], 6);
     EXPECT_EQ(e2e::findNode(refreshed["tree"], "setloading"), nullptr);
 }
+
+TEST(EndToEnd, TheHostsBannerCallbackMovesTheMenuBarDown) {
+    e2e::Run run = e2e::play("wait 0.2\nhost banner\nwait 0.05\ndump d.json\n", {"--room", "6", "--size", "1080x1920"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    json d = run.dump("d.json");
+    EXPECT_FLOAT_EQ(d["state"]["GameScene"]["menuOffY"].get<float>(), 1920 * -120.0f / 1024);
+    const json* bar = e2e::findNode(d["tree"], "#1113");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ((*bar)["position"][1].get<float>(), 1920 * -120.0f / 1024);
+}
