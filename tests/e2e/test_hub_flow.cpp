@@ -70,3 +70,14 @@ TEST(EndToEnd, ADumpHoldsTheStateTheDesignNames) {
     EXPECT_TRUE(d["state"]["GameOther"]["isMenuTouch"].get<bool>());
     EXPECT_TRUE(d["state"]["StartScene"]["isSound"].get<bool>());
 }
+
+TEST(EndToEnd, TheBackgroundStopsTheClockAndPausesTheSound) {
+    e2e::Run run = e2e::play("wait 0.5\nbackground\nwait 2\ndump away.json\nforeground\nwait 0.5\ndump back.json\n",
+                             {"--room", "6"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    json away = run.dump("away.json"), back = run.dump("back.json");
+    EXPECT_EQ(away["frames"], 30);  // no frame ran while away
+    EXPECT_TRUE(away["audioState"]["music"]["paused"].get<bool>());
+    EXPECT_EQ(back["frames"], 60);
+    EXPECT_FALSE(back["audioState"]["music"]["paused"].get<bool>());
+}
