@@ -1,5 +1,17 @@
 // The paint tick on a 1024 x 1024 canvas: the row-span form against the per-pixel reference and
 // against memcpy of the same bytes, measured side by side in one run.
+//
+// Counters of the fast form, all from one run:
+//   vs_memcpy          memcpy's time for the bytes the tick must move, over the tick's time. Copy
+//                      reads the source and writes the canvas once for each distinct painted pixel
+//                      (8 bytes a pixel, however many stamps cover it); clear and cover read both
+//                      images and write the canvas for every stamp covering a pixel (12 bytes a
+//                      pixel and stamp), since each stamp changes the result again.
+//   vs_memcpy_covered  copy only: the same with 8 bytes for every stamp covering a pixel, the bytes
+//                      the per-pixel reference reads and writes.
+//   vs_reference       the per-pixel reference's time over the tick's time.
+// The memcpy runs over one contiguous block that stays in cache between calls; the tick's rows
+// lie a canvas row (4 KiB) apart.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,7 +53,8 @@ struct Scenario {
     RefPtr<DrawImageManager> manager;
     std::vector<Vec2> points;
     std::vector<DrawRect> batch;  // what the manager queues, for the reference
-    size_t bytesMoved = 0;        // read + written by one tick
+    size_t bytesMoved = 0;        // read + written by one tick (see vs_memcpy)
+    size_t bytesCovered = 0;      // copy: 8 bytes for every stamp covering a pixel
 
     Scenario(DRAWTYPE m, bool strips, bool scattered = false) : mode(m), lines(strips) {
         std::mt19937 rng(12345);
@@ -78,6 +91,7 @@ struct Scenario {
         // Copy reads the source and writes the canvas once per painted pixel however many
         // stamps cover it; clear and cover read both and write the canvas on every stamp.
         bytesMoved = mode == DRAWTYPE_COPY ? countPixels(true) * 4 * 2 : countPixels(false) * 4 * 3;
+        bytesCovered = countPixels(false) * 4 * 2;
     }
 
     void queue() {
@@ -149,6 +163,10 @@ void fastForm(benchmark::State& state, DRAWTYPE mode, bool lines, bool scattered
     const double reference = secondsPerCall([&] { s.referenceTick(); });
     report(state, s);
     state.counters["vs_memcpy"] = copy / fast;  // equal bytes, so the byte-rate ratio is the time ratio
+    if (mode == DRAWTYPE_COPY) {
+        Copier covered(s.bytesCovered);
+        state.counters["vs_memcpy_covered"] = secondsPerCall([&] { covered.run(); }) / fast;
+    }
     state.counters["vs_reference"] = reference / fast;
 }
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace paint {
@@ -146,7 +146,7 @@ public:
 private:
     static constexpr int32_t kEmptyLo = 1 << 30, kEmptyHi = -(1 << 30);
     static constexpr int32_t kWide = 1 << 29;  // a half-width that the clip always cuts
-    static constexpr int kLanes = 4;
+    static constexpr int kLanes = 8;  // padding for the widest vector loop's spare lanes
 
     // One stamp cut to the canvas (and to the rows the source fully holds), in row indices
     // q = height - y. Row q's span is [max(x0, c - t[q]), min(x1, c + t[q])].
@@ -178,14 +178,14 @@ private:
         first_ = height_;
         last_ = -1;
         anySplit_ = false;
-        for (const DrawRect& s : batch) {
+        auto add = [&](const DrawRect& s) {
             long long y0 = std::max<long long>(s.bottom, 1), y1 = std::min<long long>(s.top, height_);
             if (s.isPoint) {
                 y0 = std::max(y0, s.centerY - r + 1);
                 y1 = std::min(y1, s.centerY + r - 1);
             }
             const long long x0 = std::max<long long>(s.left, 0), x1 = std::min<long long>(s.right, width_ - 1);
-            if (x0 > x1 || y0 > y1) continue;
+            if (x0 > x1 || y0 > y1) return;
             long long q0 = height_ - y1, q1 = height_ - y0;
             Clipped c{static_cast<int>(q0), 0, static_cast<int>(x0), static_cast<int>(x1), 0, wide_.data() + kLanes, -1};
             if (s.isPoint) {
@@ -195,11 +195,30 @@ private:
             }
             if (q0 <= fullRows && fullRows <= q1 && partialEnd > 0) c.partialX1 = static_cast<int>(partialEnd - 1);
             c.q1 = static_cast<int>(std::min(q1, fullRows - 1));
-            if (c.q0 > c.q1 && c.partialX1 < 0) continue;
+            if (c.q0 > c.q1 && c.partialX1 < 0) return;
             first_ = std::min(first_, c.q0);
             last_ = std::max(last_, c.partialX1 >= 0 ? static_cast<int>(fullRows) : c.q1);
             clipped_.push_back(c);
+        };
+        // The union does not depend on the order, but fewer rows split when each stamp meets
+        // what it overlaps: a move queues its point stamp before the strips that lead up to it,
+        // so such a point goes in after its strips.
+        const DrawRect* held = nullptr;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const DrawRect& s = batch[i];
+            const bool stripsFollow = i + 1 < batch.size() && !batch[i + 1].isPoint;
+            if (s.isPoint && stripsFollow) {
+                if (held) add(*held);
+                held = &s;
+                continue;
+            }
+            add(s);
+            if (held && !stripsFollow) {
+                add(*held);
+                held = nullptr;
+            }
         }
+        if (held) add(*held);
         return !clipped_.empty();
     }
 
@@ -230,27 +249,45 @@ private:
     }
 
     void addRows(const Clipped& c) {
-        int q = c.q0;
+        if (c.q0 <= c.q1) {
 #if defined(__SSE2__)
-        // Four rows at a time, in groups aligned to four rows, so that a load meets the store of
-        // an earlier stamp whole and is forwarded; lanes outside q0..q1 keep their values.
+            const bool split = hasAvx2() ? addRowsAvx2(c, lo_.data(), hi_.data(), split_.data())
+                                         : addRowsSse2(c, lo_.data(), hi_.data(), split_.data());
+            if (split) anySplit_ = true;
+#else
+            for (int q = c.q0; q <= c.q1; ++q) addSpan(q, spanStart(c, q), spanEnd(c, q));
+#endif
+        }
+        if (c.partialX1 >= 0) addSpan(c.q1 + 1, spanStart(c, c.q1 + 1), spanEnd(c, c.q1 + 1));
+    }
+
+#if defined(__SSE2__)
+    static bool hasAvx2() {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+
+    // addSpan for rows q0..q1, several rows at a time in groups aligned to the lane count, so
+    // that a load meets the store of an earlier stamp whole and is forwarded. Lanes outside
+    // q0..q1 keep their values. Both answer whether a row became split.
+    static bool addRowsSse2(const Clipped& c, int32_t* loRows, int32_t* hiRows, int32_t* splitRows) {
         auto min32 = [](__m128i x, __m128i y) { const __m128i m = _mm_cmpgt_epi32(x, y); return _mm_or_si128(_mm_and_si128(m, y), _mm_andnot_si128(m, x)); };
         auto max32 = [](__m128i x, __m128i y) { const __m128i m = _mm_cmpgt_epi32(x, y); return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y)); };
         auto select = [](__m128i m, __m128i x, __m128i y) { return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, y)); };
         const __m128i x0 = _mm_set1_epi32(c.x0), x1 = _mm_set1_epi32(c.x1), centre = _mm_set1_epi32(c.c);
-        const __m128i one = _mm_set1_epi32(1), step = _mm_set1_epi32(kLanes);
+        const __m128i one = _mm_set1_epi32(1), step = _mm_set1_epi32(4);
         const __m128i begin = _mm_set1_epi32(c.q0 - 1), end = _mm_set1_epi32(c.q1 + 1);
-        q = c.q0 & ~(kLanes - 1);
+        int q = c.q0 & ~3;
         __m128i lane = _mm_setr_epi32(q, q + 1, q + 2, q + 3);
         __m128i split = _mm_setzero_si128();
-        for (; q <= c.q1; q += kLanes, lane = _mm_add_epi32(lane, step)) {
+        for (; q <= c.q1; q += 4, lane = _mm_add_epi32(lane, step)) {
             const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.t + (q - c.q0)));
             const __m128i a = max32(x0, _mm_sub_epi32(centre, t)), b = min32(x1, _mm_add_epi32(centre, t));
             const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(lane, begin), _mm_cmpgt_epi32(end, lane));
             const __m128i valid = _mm_andnot_si128(_mm_cmpgt_epi32(a, b), inside);
-            __m128i* loAt = reinterpret_cast<__m128i*>(lo_.data() + q);
-            __m128i* hiAt = reinterpret_cast<__m128i*>(hi_.data() + q);
-            __m128i* splitAt = reinterpret_cast<__m128i*>(split_.data() + q);
+            __m128i* loAt = reinterpret_cast<__m128i*>(loRows + q);
+            __m128i* hiAt = reinterpret_cast<__m128i*>(hiRows + q);
+            __m128i* splitAt = reinterpret_cast<__m128i*>(splitRows + q);
             const __m128i lo = _mm_loadu_si128(loAt), hi = _mm_loadu_si128(hiAt);
             const __m128i gap = _mm_or_si128(_mm_cmpgt_epi32(lo, _mm_add_epi32(b, one)), _mm_cmpgt_epi32(a, _mm_add_epi32(hi, one)));
             const __m128i splits = _mm_andnot_si128(_mm_cmpgt_epi32(lo, hi), _mm_and_si128(valid, gap));
@@ -259,30 +296,50 @@ private:
             _mm_storeu_si128(loAt, select(valid, min32(lo, a), lo));
             _mm_storeu_si128(hiAt, select(valid, max32(hi, b), hi));
         }
-        q = std::max(q, c.q0);
-        if (_mm_movemask_epi8(split) != 0) anySplit_ = true;
-#endif
-        for (; q <= c.q1; ++q) addSpan(q, spanStart(c, q), spanEnd(c, q));
-        if (c.partialX1 >= 0) addSpan(c.q1 + 1, spanStart(c, c.q1 + 1), spanEnd(c, c.q1 + 1));
+        return _mm_movemask_epi8(split) != 0;
     }
+
+    __attribute__((target("avx2"))) static bool addRowsAvx2(const Clipped& c, int32_t* loRows, int32_t* hiRows, int32_t* splitRows) {
+        const __m256i x0 = _mm256_set1_epi32(c.x0), x1 = _mm256_set1_epi32(c.x1), centre = _mm256_set1_epi32(c.c);
+        const __m256i one = _mm256_set1_epi32(1), step = _mm256_set1_epi32(8);
+        const __m256i begin = _mm256_set1_epi32(c.q0 - 1), end = _mm256_set1_epi32(c.q1 + 1);
+        int q = c.q0 & ~7;
+        __m256i lane = _mm256_add_epi32(_mm256_set1_epi32(q), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        __m256i split = _mm256_setzero_si256();
+        for (; q <= c.q1; q += 8, lane = _mm256_add_epi32(lane, step)) {
+            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.t + (q - c.q0)));
+            const __m256i a = _mm256_max_epi32(x0, _mm256_sub_epi32(centre, t)), b = _mm256_min_epi32(x1, _mm256_add_epi32(centre, t));
+            const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(lane, begin), _mm256_cmpgt_epi32(end, lane));
+            const __m256i valid = _mm256_andnot_si256(_mm256_cmpgt_epi32(a, b), inside);
+            __m256i* loAt = reinterpret_cast<__m256i*>(loRows + q);
+            __m256i* hiAt = reinterpret_cast<__m256i*>(hiRows + q);
+            __m256i* splitAt = reinterpret_cast<__m256i*>(splitRows + q);
+            const __m256i lo = _mm256_loadu_si256(loAt), hi = _mm256_loadu_si256(hiAt);
+            const __m256i gap = _mm256_or_si256(_mm256_cmpgt_epi32(lo, _mm256_add_epi32(b, one)), _mm256_cmpgt_epi32(a, _mm256_add_epi32(hi, one)));
+            const __m256i splits = _mm256_andnot_si256(_mm256_cmpgt_epi32(lo, hi), _mm256_and_si256(valid, gap));
+            split = _mm256_or_si256(split, splits);
+            _mm256_storeu_si256(splitAt, _mm256_or_si256(_mm256_loadu_si256(splitAt), _mm256_and_si256(splits, one)));
+            _mm256_storeu_si256(loAt, _mm256_blendv_epi8(lo, _mm256_min_epi32(lo, a), valid));
+            _mm256_storeu_si256(hiAt, _mm256_blendv_epi8(hi, _mm256_max_epi32(hi, b), valid));
+        }
+        return _mm256_movemask_epi8(split) != 0;
+    }
+#endif
 
     // Every span that falls on a split row, sorted by row and then by left end.
     void collectSplitRows() {
-        // Split rows counted up to each row, so that stamps missing them are passed over.
-        splitBefore_.assign(static_cast<size_t>(last_ - first_ + 2), 0);
+        splitRows_.clear();
         for (int q = first_; q <= last_; ++q)
-            splitBefore_[static_cast<size_t>(q - first_ + 1)] = splitBefore_[static_cast<size_t>(q - first_)] + split_[q];
+            if (split_[q]) splitRows_.push_back(q);
         pieces_.clear();
         for (const Clipped& c : clipped_) {
             const int top = c.partialX1 >= 0 ? c.q1 + 1 : c.q1;
-            if (splitBefore_[static_cast<size_t>(top - first_ + 1)] == splitBefore_[static_cast<size_t>(c.q0 - first_)]) continue;
-            for (int q = c.q0; q <= top; ++q) {
-                if (!split_[q]) continue;
-                const int a = spanStart(c, q), b = spanEnd(c, q);
-                if (a <= b) pieces_.push_back({q, a, b});
+            for (auto it = std::lower_bound(splitRows_.begin(), splitRows_.end(), c.q0); it != splitRows_.end() && *it <= top; ++it) {
+                const int a = spanStart(c, *it), b = spanEnd(c, *it);
+                if (a <= b) pieces_.push_back({*it, a, b});
             }
         }
-        // A stable counting sort by row, then insertion sort within each row (a few pieces).
+        // A counting sort by row, then each row's pieces by left end.
         rowStarts_.assign(static_cast<size_t>(last_ - first_ + 2), 0);
         for (const Piece& p : pieces_) ++rowStarts_[static_cast<size_t>(p.q - first_ + 1)];
         for (size_t i = 1; i < rowStarts_.size(); ++i) rowStarts_[i] += rowStarts_[i - 1];
@@ -292,8 +349,8 @@ private:
         while (begin < sorted_.size()) {
             size_t end = begin + 1;
             while (end < sorted_.size() && sorted_[end].q == sorted_[begin].q) ++end;
-            for (size_t i = begin + 1; i < end; ++i)
-                for (size_t j = i; j > begin && sorted_[j].a < sorted_[j - 1].a; --j) std::swap(sorted_[j], sorted_[j - 1]);
+            std::sort(sorted_.begin() + static_cast<std::ptrdiff_t>(begin), sorted_.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](const Piece& x, const Piece& y) { return x.a < y.a; });
             begin = end;
         }
         pieces_.swap(sorted_);
@@ -302,7 +359,8 @@ private:
     int width_ = 0, height_ = 0, first_ = 0, last_ = -1;
     bool anySplit_ = false;
     long long discRadius_ = -1;
-    std::vector<int32_t> lo_, hi_, split_, disc_, wide_, splitBefore_;
+    std::vector<int32_t> lo_, hi_, split_, disc_, wide_;
+    std::vector<int> splitRows_;
     std::vector<uint32_t> rowStarts_;
     std::vector<Clipped> clipped_;
     std::vector<Piece> pieces_, sorted_;
