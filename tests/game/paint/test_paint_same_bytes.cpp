@@ -140,3 +140,72 @@ TEST(PaintSameBytes, ClearMatchesForEveryPairOfBytes) {
     paintref::applyBatch(DRAWTYPE_CLEAR, all, 0, slow.get(), source.get(), nullptr);
     EXPECT_EQ(bytesOf(fast.get()), bytesOf(slow.get()));
 }
+
+// Batches shaped to reach each path of the union that copy and dye paint from: rows with one
+// interval, rows whose spans stay apart, spans bridged later, edges, and a source ending mid-row.
+TEST(PaintSameBytes, CopyAndDyeUnionShapes) {
+    constexpr int kR = 12;
+    auto point = [](int x, int y) { return DrawRect{x - kR, x + kR, y - kR, y + kR, x, y, true}; };
+    auto strip = [](int x, int y) { return DrawRect{x - 5, x + 5, y - kR, y + kR, x, y, false}; };
+    auto swipe = [&](int x0, int y0, int dx, int dy, int n) {
+        std::vector<DrawRect> s;
+        for (int i = 0; i < n; ++i) s.push_back(point(x0 + i * dx, y0 + i * dy));
+        return s;
+    };
+    auto join = [](std::vector<DrawRect> a, const std::vector<DrawRect>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // A move as the manager queues it: the end point first, then the strips from the start.
+    std::vector<DrawRect> move = {point(20, 40), point(70, 44)};
+    for (int i = 0; i < 50; ++i) move.push_back(strip(20 + i, 40 + i * 4 / 50));
+    struct Case {
+        const char* name;
+        int w, h;
+        int sw, sh;  // the source's size: a narrower one ends part way through a canvas row
+        std::vector<DrawRect> batch;
+    };
+    const Case cases[] = {
+        {"overlapping swipe", 97, 61, 97, 61, swipe(5, 8, 3, 2, 25)},
+        {"disjoint dabs on shared rows", 97, 61, 97, 61, {point(15, 30), point(60, 33), point(85, 28)}},
+        {"dabs bridged afterwards", 97, 61, 97, 61, join({point(15, 30), point(75, 30)}, swipe(20, 30, 5, 0, 11))},
+        {"swipe turning back under itself", 97, 61, 97, 61, join(swipe(10, 40, 4, 0, 18), swipe(80, 20, -4, 0, 18))},
+        {"move: end point before its strips", 97, 61, 97, 61, move},
+        {"move ending the batch on strips", 97, 61, 97, 61, std::vector<DrawRect>(move.begin(), move.begin() + 20)},
+        {"clipped at every edge", 40, 30, 40, 30, {point(0, 0), point(39, 30), point(-5, 15), point(44, 15), point(20, 34), point(20, -4)}},
+        {"source ends mid-row under a swipe", 33, 40, 23, 29, swipe(3, 5, 2, 3, 12)},
+    };
+    std::mt19937 rng(99);
+    for (const Case& c : cases)
+        for (DRAWTYPE mode : {DRAWTYPE_COPY, DRAWTYPE_RANSE})
+            for (bool stencil : {false, true}) {
+                OwnedImage fast = randomImage(rng, c.w, c.h);
+                OwnedImage slow(new Image());
+                slow->initWithRawData(c.w, c.h, bytesOf(fast.get()));
+                OwnedImage source = randomImage(rng, c.sw, c.sh);
+                OwnedImage range = stencil ? randomImage(rng, c.w, c.h) : OwnedImage();
+                const bool fastChanged = fastBatch(mode, c.batch, kR, {fast.get(), source.get(), range.get()});
+                const bool slowChanged = paintref::applyBatch(mode, c.batch, kR, slow.get(), source.get(), range.get());
+                EXPECT_EQ(bytesOf(fast.get()), bytesOf(slow.get())) << c.name << ", mode " << mode << ", stencil " << stencil;
+                EXPECT_EQ(fastChanged, slowChanged) << c.name;
+            }
+}
+
+TEST(PaintSameBytes, CopyUnionStartsAfreshOnEachCanvas) {
+    // A tall canvas leaves row state behind; a shorter one painted next, with another radius,
+    // must not see any of it.
+    std::mt19937 rng(5);
+    const struct {
+        int w, h, radius;
+    } canvases[] = {{120, 150, 20}, {50, 30, 7}, {120, 150, 3}, {9, 9, 30}};
+    for (const auto& c : canvases) {
+        OwnedImage fast = randomImage(rng, c.w, c.h);
+        OwnedImage slow(new Image());
+        slow->initWithRawData(c.w, c.h, bytesOf(fast.get()));
+        OwnedImage source = randomImage(rng, c.w, c.h);
+        const std::vector<DrawRect> batch = randomStamps(rng, c.w, c.h, DRAWTYPE_COPY, 30);
+        paint::copyBatch(batch, c.radius, {fast.get(), source.get(), nullptr});
+        paintref::applyBatch(DRAWTYPE_COPY, batch, c.radius, slow.get(), source.get(), nullptr);
+        EXPECT_EQ(bytesOf(fast.get()), bytesOf(slow.get())) << c.w << " x " << c.h;
+    }
+}
