@@ -8,13 +8,10 @@ void DrawClearManager::drawClearData() {
 }
 
 void DrawClearManager::onDrawClearImage(int x, int y) {
+    const long long o = sharedPixelOffset(x, y);
+    if (o < 0) return;
     qe::Image* canvas = getInitImage();
     const qe::Image* source = getDrawImage();
-    if (!canvas || !source) return;
-    const long long o = paint::pixelOffset(canvas->getWidth(), canvas->getHeight(), x, y);
-    if (o < 0 || o + 4 > static_cast<long long>(canvas->getDataLen()) ||
-        o + 4 > static_cast<long long>(source->getDataLen()))
-        return;
     uint8_t* c = canvas->getData() + o;
     const uint8_t* s = source->getData() + o;
     for (int i = 0; i < 4; ++i) c[i] = paint::clearChannel(c[i], s[i]);

@@ -10,13 +10,10 @@ void DrawCopyManager::drawCopyData() {
 }
 
 void DrawCopyManager::onDrawCopyImage(int x, int y) {
+    const long long o = sharedPixelOffset(x, y);
+    if (o < 0 || !getIsRange(x, y)) return;
     qe::Image* canvas = getInitImage();
     const qe::Image* source = getDrawImage();
-    if (!canvas || !source || !getIsRange(x, y)) return;
-    const long long o = paint::pixelOffset(canvas->getWidth(), canvas->getHeight(), x, y);
-    if (o < 0 || o + 4 > static_cast<long long>(canvas->getDataLen()) ||
-        o + 4 > static_cast<long long>(source->getDataLen()))
-        return;
     memcpy(canvas->getData() + o, source->getData() + o, 4);
     _canvasChanged = true;
 }

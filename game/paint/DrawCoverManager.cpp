@@ -8,13 +8,10 @@ void DrawCoverManager::drawCoverData() {
 }
 
 void DrawCoverManager::onDrawCoverImage(const DrawRect& stamp, int x, int y) {
+    const long long o = sharedPixelOffset(x, y);
+    if (o < 0 || !getIsRange(x, y)) return;
     qe::Image* canvas = getInitImage();
     const qe::Image* source = getDrawImage();
-    if (!canvas || !source || !getIsRange(x, y)) return;
-    const long long o = paint::pixelOffset(canvas->getWidth(), canvas->getHeight(), x, y);
-    if (o < 0 || o + 4 > static_cast<long long>(canvas->getDataLen()) ||
-        o + 4 > static_cast<long long>(source->getDataLen()))
-        return;
     const float a = paint::coverStrength(getRadius(), paint::coverDistance(x - stamp.centerX, y - stamp.centerY));
     uint8_t* c = canvas->getData() + o;
     const uint8_t* s = source->getData() + o;

@@ -148,13 +148,10 @@ void DrawImageManager::drawRanseData() {
 }
 
 void DrawImageManager::onDrawRanseImage(int x, int y) {
+    const long long o = sharedPixelOffset(x, y);
+    if (o < 0 || !getIsRange(x, y)) return;
     Image* canvas = getInitImage();
     const Image* source = getDrawImage();
-    if (!canvas || !source || !getIsRange(x, y)) return;
-    const long long o = paint::pixelOffset(canvas->getWidth(), canvas->getHeight(), x, y);
-    if (o < 0 || o + 4 > static_cast<long long>(canvas->getDataLen()) ||
-        o + 4 > static_cast<long long>(source->getDataLen()))
-        return;
     if (source->getData()[o + 3] <= 9) return;
     uint8_t* c = canvas->getData() + o;
     c[0] = _dyeColor.r;

@@ -47,6 +47,17 @@ Image* DrawManager::getRangeImageIcon(const std::string& name) {
 
 bool DrawManager::getIsRange(int x, int y) const { return paint::stencilAllows(getRangeImage(), x, y); }
 
+long long DrawManager::sharedPixelOffset(int x, int y) const {
+    const Image* canvas = getInitImage();
+    const Image* source = getDrawImage();
+    if (!canvas || !source) return -1;
+    const long long o = paint::pixelOffset(canvas->getWidth(), canvas->getHeight(), x, y);
+    if (o < 0 || o + 4 > static_cast<long long>(canvas->getDataLen()) ||
+        o + 4 > static_cast<long long>(source->getDataLen()))
+        return -1;
+    return o;
+}
+
 void DrawManager::addSpriteTexture() {
     if (!_canvasChanged || !_targetSprite || !getInitImage()) return;
     _targetSprite->setTexture(Texture::create(getInitImage()));

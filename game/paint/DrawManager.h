@@ -77,6 +77,9 @@ public:
 protected:
     // Drops the stroke's source and stencil images and forgets the target sprite.
     void releaseStrokeImages();
+    // The byte offset of paint position (x, y) when both the canvas and the source hold that
+    // pixel; -1 otherwise (no images, or outside either). The per-pixel operations start here.
+    long long sharedPixelOffset(int x, int y) const;
 
     std::vector<DrawRect> _stampBatch;
     std::vector<DrawRect> _stampQueue;
