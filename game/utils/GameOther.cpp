@@ -28,6 +28,10 @@ bool GameOther::passesGate(Node* node) {
     return !parent || parent->isVisible();
 }
 
+bool GameOther::passesRectGate(Node* node, bool skipCheck) {
+    return node && (skipCheck || (node->isVisible() && node->getOpacity() != 0));
+}
+
 Rect GameOther::touchSquare(const Vec2& local, int size) {
     int half = size / 2;  // integer halving: an odd size reaches one point further right and up
     return Rect(local.x - half, local.y - half, static_cast<float>(size), static_cast<float>(size));
@@ -53,17 +57,17 @@ bool GameOther::getIsClickRectVec2(Node* node, const Vec2& point, int size) {
 }
 
 bool GameOther::getIsClickRectNode(Node* node, const Vec2& point, int size, bool skipCheck) {
-    if (!node || (!skipCheck && (!node->isVisible() || node->getOpacity() == 0))) return false;
+    if (!passesRectGate(node, skipCheck)) return false;
     return touchSquare(node->convertToNodeSpace(point), size).intersectsRect(contentRect(node));
 }
 
 bool GameOther::getIsClickRectNodeSizeScale(Node* node, const Vec2& point, int size, bool skipCheck) {
-    if (!node || (!skipCheck && (!node->isVisible() || node->getOpacity() == 0))) return false;
+    if (!passesRectGate(node, skipCheck)) return false;
     return touchSquare(node->convertToNodeSpace(point), size).intersectsRect(Rect(0, 0, 5, 5));
 }
 
 bool GameOther::getIsClickRectNodeScale(Node* node, const Vec2& point, int size, bool skipCheck) {
-    if (!node || (!skipCheck && (!node->isVisible() || node->getOpacity() == 0))) return false;
+    if (!passesRectGate(node, skipCheck)) return false;
     const Size& s = node->getContentSize();
     Rect quarter(s.width * 0.25f, s.height * 0.25f, s.width * 0.25f, s.height * 0.25f);
     return touchSquare(node->convertToNodeSpace(point), size).intersectsRect(quarter);

@@ -103,6 +103,8 @@ public:
 private:
     // Not null, visible, parent visible, opacity not 0.
     static bool passesGate(Node* node);
+    // The touch-square tests' gate: not null and, unless skipped, visible and not transparent.
+    static bool passesRectGate(Node* node, bool skipCheck);
     static Rect touchSquare(const Vec2& local, int size);
     static void removeTagged(int tag);
 };
