@@ -24,8 +24,17 @@ for target in build-san/fuzz/fuzz_*; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
   echo "-- $name"
-  "$target" -max_total_time="${QE_FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 "$work" 2>&1 | tail -n 2
-  rm -rf "$work"
+  # A fixed seed and run count make a failure here one that reruns the same way; longer
+  # exploring runs are for the developer (QE_FUZZ_SEED=0 picks a fresh seed).
+  log="$work.log"
+  if ! "$target" -seed="${QE_FUZZ_SEED:-1}" -runs="${QE_FUZZ_RUNS:-150000}" -max_total_time="${QE_FUZZ_SECONDS:-30}" \
+       -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work-" "$work" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "$name failed: its log ends above"
+    exit 1
+  fi
+  tail -n 1 "$log"
+  rm -rf "$work" "$log"
 done
 
 echo "== benchmarks (short pass)"

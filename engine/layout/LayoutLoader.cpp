@@ -58,8 +58,10 @@ public:
         const Json* v = get(key);
         if (!v) return fallback;
         double d = v->is_number() ? v->get<double>() : NAN;
-        if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high)
+        if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high) {
             fail(key, "must be an integer from " + std::to_string(low) + " to " + std::to_string(high));
+            return fallback;
+        }
         return static_cast<int>(d);
     }
     bool boolean(const char* key, bool fallback) {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr float kRadians = 3.14159265358979323846f / 180.0f;
 constexpr int kMaxParticles = 20000;  // a bigger figure is a broken file, not an effect
-constexpr unsigned kGlOne = 1;        // blend factor GL_ONE: destination one means additive
+constexpr float kGlOne = 1;           // blend factor GL_ONE: destination one means additive
 
 // The key/value pairs of the top-level dictionary; values kept as text with their element type.
 struct PlistValue {
@@ -138,7 +138,7 @@ bool ParticleDescription::parse(const std::string& xml, ParticleDescription& out
     d.endSpin = r.number("rotationEnd", 0);
     d.endSpinVar = r.number("rotationEndVariance", 0);
     d.positionVar = {r.number("sourcePositionVariancex", 0), r.number("sourcePositionVariancey", 0)};
-    d.additive = static_cast<unsigned>(r.number("blendFuncDestination", 771)) == kGlOne;
+    d.additive = r.number("blendFuncDestination", 771) == kGlOne;
     d.textureFile = r.text("textureFileName");
     d.hasEmbeddedTexture = !r.text("textureImageData").empty();
     d.gravity = {r.number("gravityx", 0), r.number("gravityy", 0)};

@@ -250,6 +250,7 @@ TEST_F(LayoutTest, BadLayoutsLogOnceAndGiveAnEmptyNode) {
         {R"({"root": {"children": [{"name": "a"}, {"kind": "button"}]}})", "root.children[1]: \"kind\" is unknown"},
         {R"({"root": {"children": [{"name": "a", "tag": "7"}]}})", "\"tag\" must be an integer"},
         {R"({"root": {"tag": 1.5}})", "\"tag\" must be an integer"},
+        {R"({"root": {"tag": 1e300}})", "\"tag\" must be an integer"},
         {R"({"root": {"position": [1]}})", "\"position\" must be [number, number]"},
         {R"({"root": {"opacity": 300}})", "\"opacity\" must be an integer from 0 to 255"},
         {R"({"root": {"color": [1, 2, 256]}})", "\"color\""},

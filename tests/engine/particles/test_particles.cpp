@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
@@ -67,6 +68,13 @@ TEST_F(ParticleTest, ReadsTheEmitterDescription) {
     EXPECT_NE(burst->getTexture(), nullptr);
 
     EXPECT_EQ(ParticleSystem::create("ring.plist")->getDescription().mode, ParticleDescription::Mode::Radius);
+
+    // A blend factor no renderer knows is read as "not additive", whatever its sign.
+    ParticleDescription odd;
+    std::string error;
+    ASSERT_TRUE(ParticleDescription::parse(
+        "<plist><dict><key>blendFuncDestination</key><integer>-1</integer></dict></plist>", odd, error));
+    EXPECT_FALSE(odd.additive);
 }
 
 TEST_F(ParticleTest, EmitsAndMovesWhileOnStageOnly) {
