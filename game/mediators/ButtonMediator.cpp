@@ -339,14 +339,13 @@ Node* ButtonMediator::decodeClickToJump() {
 // ---- tray pages ----------------------------------------------------------------------------
 
 void ButtonMediator::onInitPage() {
-    if (pageMaxNum <= 1) return;
-    if (Node* page = pageNode()) {
-        page->stopActionByTag(kPageMoveTag);
-        page->setPositionX(-(pageMaxNum - 1) * kPageWidth);
-        Action* roll = MoveTo::create(3.0f, Vec2(0, page->getPositionY()));
-        roll->setTag(kPageMoveTag);
-        page->runAction(roll);
-    }
+    Node* page = pageNode();
+    if (pageMaxNum <= 1 || !page) return;  // without a "page" node the room has one tray
+    page->stopActionByTag(kPageMoveTag);
+    page->setPositionX(-(pageMaxNum - 1) * kPageWidth);
+    Action* roll = MoveTo::create(3.0f, Vec2(0, page->getPositionY()));
+    roll->setTag(kPageMoveTag);
+    page->runAction(roll);
     currentPage = 0;
     childTouchMode = 0;
     if (pageDots) pageDots->removeFromParent();
@@ -387,7 +386,7 @@ void ButtonMediator::decodePage(bool toRight) {
 }
 
 void ButtonMediator::decodePageFlag() {
-    if (pageMaxNum <= 1) return;
+    if (pageMaxNum <= 1 || !pageNode()) return;
     if (!pageDots) {
         Layer* dots = Layer::create();
         float scale = 0.5f + GameOther::getWindowSmallScale() / 2.5f + GameOther::getWindowSmallScale() / 15;

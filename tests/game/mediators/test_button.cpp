@@ -191,16 +191,25 @@ TEST_F(Trays, SnapThresholds) {
     }
 }
 
-TEST_F(Trays, OnePageRoomShowsNoDotsAndNeverScrolls) {
-    open("trays_paged.csb", 1, true);
-    stage.advance(0.1);
-    EXPECT_EQ(room->pageDots, nullptr);
-    EXPECT_FLOAT_EQ(pageX(), 0);
-    stage.drag(Vec2(150, 100), Vec2(-200, 103), 0.3);
-    stage.advance(0.3);
-    EXPECT_FLOAT_EQ(pageX(), 0);
-    EXPECT_EQ(room->pageDots, nullptr);
-    for (Node* child : room->getChildren()) EXPECT_EQ(dynamic_cast<Layer*>(child), nullptr);
+TEST_F(Trays, SingleTrayRoomsShowNoDotsAndNeverScroll) {
+    struct Case {
+        const char* layout;
+        int pages;
+    };
+    // One page; and trays with no "page" node, whatever page count the hub gave the room.
+    for (Case c : {Case{"trays_paged.csb", 1}, Case{"trays_plain.csb", 3}}) {
+        SCOPED_TRACE(c.layout);
+        open(c.layout, c.pages, true);
+        Node* page = ui->getChildByName("page");
+        stage.advance(0.1);
+        EXPECT_EQ(room->pageDots, nullptr);
+        if (page) EXPECT_FLOAT_EQ(page->getPositionX(), 0);
+        stage.drag(Vec2(150, 100), Vec2(-200, 103), 0.3);
+        stage.advance(0.3);
+        if (page) EXPECT_FLOAT_EQ(page->getPositionX(), 0);
+        EXPECT_EQ(room->pageDots, nullptr);
+        for (Node* child : room->getChildren()) EXPECT_EQ(dynamic_cast<Layer*>(child), nullptr);
+    }
 }
 
 TEST_F(Trays, TapJumpsAndHoldsOffTheNextTouch) {
