@@ -202,12 +202,14 @@ void TableView::finishTouch(Touch* touch, bool tapped) {
 
 void TableView::onTouchEnded(Touch* touch, Event* event) {
     if (!isTrackedTouch(touch)) return;
+    RefPtr<TableView> keep(this);  // a click may drop the table; the scroll view still ends its touch
     finishTouch(touch, true);
     ScrollView::onTouchEnded(touch, event);
 }
 
 void TableView::onTouchCancelled(Touch* touch, Event* event) {
     if (!isTrackedTouch(touch)) return;
+    RefPtr<TableView> keep(this);
     finishTouch(touch, false);
     ScrollView::onTouchCancelled(touch, event);
 }

@@ -283,3 +283,38 @@ TEST(TableView, TakesTouchesAgainAfterLeavingTheStageMidTouch) {
     stage.tap(Vec2(250, 150));
     EXPECT_EQ(tray.events, (std::vector<std::string>{"touched 1"}));
 }
+
+TEST(TableView, ADelegateMayDropTheTableFromTheTouchThatEndsOnIt) {
+    // A tray replaced from its own click: the table goes while its touch is still ending.
+    struct Dropping : Tray {
+        using Tray::Tray;
+        void tableCellTouched(TableView* table, TableViewCell* c) override {
+            Tray::tableCellTouched(table, c);
+            table->removeFromParentAndCleanup(true);
+        }
+    };
+    struct Case {
+        const char* what;
+        Vec2 move;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"tap", Vec2(), "touched 1"},
+        {"drag that scrolled", Vec2(-80, 0), "touched 1 scrolled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Stage stage;
+        Dropping tray(10, Size(100, 100));
+        TableView* table = addTable(stage, tray, false);
+        Vec2 begin = cellCentre(table, 1);
+        stage.down(begin);
+        stage.frames(1);
+        stage.move(begin + c.move);
+        stage.frames(1);
+        stage.up(begin + c.move);
+        stage.frames(2);
+        EXPECT_EQ(tray.events, (std::vector<std::string>{c.expected}));
+        EXPECT_EQ(stage.scene()->getChildrenCount(), 0u);
+    }
+}
