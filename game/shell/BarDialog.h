@@ -30,7 +30,8 @@ public:
     static std::string voiceFile(int kind, int part, int line);
     static float lineDuration(const std::string& voice);
 
-    // Observers of the room hooks (tests, the scenario log); called after the room itself.
+    // Observers of the room hooks, for tests; called just before the room hears it (the room
+    // may remove the bubble there).
     static std::function<void(int kind, int over)> dialogOverHook;
     static std::function<void(int kind, bool talking)> mouthHook;
 
