@@ -136,9 +136,13 @@ bool SelectScene::onTouchBegan(Touch* touch, Event* event) {
     currentEvent = event;
     if (!canTouch) return false;
     autoScroll = false;
+    menuTookTouch_ = false;
     GameScene* hub = GameScene::gameScene;
     if (hub && hub->menuLayer) {
-        if (hub->menuLayer->menuButton(touch, false, hub->menuFlags[0], hub->menuFlags[1])) return true;
+        if (hub->menuLayer->menuButton(touch, false, hub->menuFlags[0], hub->menuFlags[1])) {
+            menuTookTouch_ = true;
+            return true;
+        }
         hub->menuLayer->menuButton(touch, true, hub->menuFlags[0], hub->menuFlags[1]);
     }
     touchStart = lastTouch = touchNow = touch->getLocation();
@@ -152,7 +156,7 @@ void SelectScene::onTouchEnded(Touch* touch, Event*) { touchEnd(touch); }
 void SelectScene::onTouchCancelled(Touch*, Event*) {}
 
 void SelectScene::touchEnd(Touch* touch) {
-    if (!canTouch) return;
+    if (!canTouch || menuTookTouch_) return;
     Vec2 at = touch->getLocation();
     if (std::fabs(at.x - touchStart.x) >= kTapDistance) return;  // the street was dragged
     for (int i = 0; i < 6; ++i) {

@@ -42,4 +42,6 @@ public:
 
 private:
     qe::Node* place(int index) const;
+    // A touch the menu bar took is the menu's: its lift chooses no place.
+    bool menuTookTouch_ = false;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "shell/MenuLayer.h"
 #include "shell/SelectScene.h"
 #include "state/GameData.h"
 
@@ -134,6 +135,23 @@ TEST(Map, OnlyShortTouchesSelectAPlace) {
         EXPECT_EQ(!m.map()->canTouch, c.selects);
         EXPECT_EQ(GameScene::_houseIndex, c.selects ? houseDIY : houseSelect);
     }
+}
+
+TEST(Map, ATouchTheMenuBarTakesChoosesNoPlace) {
+    GameOther::jiejingPosx = 0;
+    Map m;
+    m.stage.frames(1);
+    Vec2 button = ShellStage::at(MenuLayer::XMenuSprite);
+    m.stage.tap(Vec2(button.x, 600));  // a tap on the street below leaves its start point at this x
+    m.stage.frames(1);
+    ASSERT_TRUE(m.map()->canTouch);
+    // A place right under the menu button.
+    m.place(0)->setPosition(m.place(0)->getParent()->convertToNodeSpace(button));
+    m.stage.tap(button);
+    m.stage.frames(2);
+    EXPECT_TRUE(GameScene::gameScene->menuLayer->isColumnOpen());
+    EXPECT_TRUE(m.map()->canTouch);
+    EXPECT_EQ(GameScene::_houseIndex, houseSelect);
 }
 
 TEST(Map, EachPlaceLeadsToItsRoomAndTheStreetPositionIsSaved) {
