@@ -3,7 +3,6 @@
 #include "paint/DrawImageManager.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "base/Log.h"
@@ -18,9 +17,6 @@ namespace {
 
 constexpr float kTickInterval = 0.05f;
 const char* const kTickKey = "DrawImageManager.tick";
-
-// A bound of a stamp, saturated rather than wrapped for absurd radii.
-int bound(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 // Strips between two touch points: round(|d|) as the truncation of |d ± 0.5|.
 int stepCount(float d) { return static_cast<int>(d > 0 ? std::fabs(d + 0.5f) : std::fabs(d - 0.5f)); }
@@ -92,14 +88,14 @@ void DrawImageManager::onMovedTouch(const Vec2& point, bool updateLast) {
 void DrawImageManager::onEndTouch() { _isEnd = true; }
 
 void DrawImageManager::queueStamp(const Vec2& point, int halfX, int halfY, bool isPoint) {
-    const long long x = paint::toPosition(point.x), y = paint::toPosition(point.y);
+    // Each field truncates its own float value, so a bound may sit one short of centre ± extent.
     DrawRect stamp;
-    stamp.left = bound(x - halfX);
-    stamp.right = bound(x + halfX);
-    stamp.bottom = bound(y - halfY);
-    stamp.top = bound(y + halfY);
-    stamp.centerX = static_cast<int>(x);
-    stamp.centerY = static_cast<int>(y);
+    stamp.left = paint::toBound(point.x, -halfX);
+    stamp.right = paint::toBound(point.x, halfX);
+    stamp.bottom = paint::toBound(point.y, -halfY);
+    stamp.top = paint::toBound(point.y, halfY);
+    stamp.centerX = paint::toPosition(point.x);
+    stamp.centerY = paint::toPosition(point.y);
     stamp.isPoint = isPoint;
     _stampQueue.push_back(stamp);
 }
@@ -128,8 +124,12 @@ void DrawImageManager::drawTick(float) {
     }
     const size_t cap = getDrawType() == DRAWTYPE_COVER ? 50 : 100;
     const size_t n = std::min(_stampQueue.size(), cap);
-    _stampBatch.assign(_stampQueue.begin(), _stampQueue.begin() + static_cast<std::ptrdiff_t>(n));
-    _stampQueue.erase(_stampQueue.begin(), _stampQueue.begin() + static_cast<std::ptrdiff_t>(n));
+    if (n == _stampQueue.size()) {
+        _stampBatch.swap(_stampQueue);  // the usual tick takes the whole queue; the batch was empty
+    } else {
+        _stampBatch.assign(_stampQueue.begin(), _stampQueue.begin() + static_cast<std::ptrdiff_t>(n));
+        _stampQueue.erase(_stampQueue.begin(), _stampQueue.begin() + static_cast<std::ptrdiff_t>(n));
+    }
     _canvasChanged = false;
     switch (getDrawType()) {
         case DRAWTYPE_COPY: drawCopyData(); break;

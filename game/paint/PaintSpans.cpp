@@ -33,11 +33,11 @@ bool usable(const Layers& layers) {
 
 // Half-widths of a point stamp's rows: for |dy| < r, the largest k with k² + dy² < r².
 const std::vector<int>& halfWidths(int radius) {
-    static int built = -1;
+    static long long built = -1;  // keyed on |radius|, so no radius matches the unbuilt table
     static std::vector<int> widths;
-    if (built != radius) {
-        built = radius;
-        const long long r = std::llabs(static_cast<long long>(radius));  // only r² matters
+    const long long r = std::llabs(static_cast<long long>(radius));  // only r² matters
+    if (built != r) {
+        built = r;
         widths.resize(static_cast<size_t>(r));
         for (long long dy = 0; dy < r; ++dy) widths[static_cast<size_t>(dy)] = static_cast<int>(isqrtBelow(r * r - dy * dy));
     }
@@ -466,12 +466,6 @@ long long stampExtent(const DrawRect& s) {
 }
 
 }  // namespace
-
-int toPosition(float v) {
-    constexpr float kLimit = 1 << 28;  // far beyond any canvas, far from overflow when a radius is added
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
-}
 
 bool stencilAllows(const qe::Image* range, int x, int y) {
     if (!range) return true;

@@ -1,6 +1,8 @@
 // The paint modes applied a row at a time: each stamp is clipped to the canvas once and painted
 // as contiguous row spans. The bytes are exactly those of visiting every position one by one.
 #pragma once
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -54,7 +56,23 @@ inline uint8_t coverChannel(uint8_t canvas, uint8_t source, float strength) {
     return toByte(canvas * (1.0f - strength) + source * strength);
 }
 
-// Float to canvas position: truncation toward zero, kept far from int overflow.
-int toPosition(float v);
+// A touch coordinate kept far beyond any canvas, and far from int overflow when a radius is
+// added; NaN becomes 0.
+inline float clampPosition(float v) {
+    constexpr float kLimit = 1 << 28;
+    return v == v ? std::clamp(v, -kLimit, kLimit) : 0.0f;
+}
+
+// Float to canvas position: truncation toward zero.
+inline int toPosition(float v) { return static_cast<int>(clampPosition(v)); }
+
+// A stamp bound: v + offset in single precision, then truncated, so a strip centred at x = -0.5
+// with half-width 5 reaches x = 4. Saturates at the int range.
+inline int toBound(float v, int offset) {
+    const float at = clampPosition(v) + static_cast<float>(offset);
+    if (at >= 2147483648.0f) return INT_MAX;
+    if (at <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(at);
+}
 
 }  // namespace paint

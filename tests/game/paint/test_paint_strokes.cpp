@@ -38,7 +38,7 @@ TEST(PaintStamps, PointAndLineStampBounds) {
     EXPECT_EQ(point.left, 5);
     EXPECT_EQ(point.right, 19);
     EXPECT_EQ(point.bottom, -10);
-    EXPECT_EQ(point.top, 4);
+    EXPECT_EQ(point.top, 3);  // -3.7 + 7, truncated
     EXPECT_TRUE(point.isPoint);
 
     struct Case {
@@ -60,6 +60,15 @@ TEST(PaintStamps, PointAndLineStampBounds) {
         EXPECT_EQ(strip.left, 40 - c.halfX) << c.mode << c.alongY;
         EXPECT_EQ(strip.top, 50 + c.halfY) << c.mode << c.alongY;
     }
+
+    // A strip just left of the canvas: its right edge is -0.5 + 5 truncated, column 4, not 5.
+    manager->setDrawType(DRAWTYPE_COPY);
+    manager->decodeLineVector(Vec2(-0.5f, 20.0f), false);
+    const DrawRect edge = manager->getStampQueue().back();
+    EXPECT_EQ(edge.centerX, 0);
+    EXPECT_EQ(edge.left, -5);
+    EXPECT_EQ(edge.right, 4);
+    EXPECT_EQ(edge.bottom, 13);
 }
 
 TEST(PaintStamps, AutoLineFillsTheGapWithStrips) {
