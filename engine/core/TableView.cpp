@@ -185,8 +185,8 @@ void TableView::onTouchMoved(Touch* touch, Event* event) {
     }
 }
 
+// Callers hold the table alive: a click may drop it.
 void TableView::finishTouch(Touch* touch, bool tapped) {
-    RefPtr<TableView> keep(this);
     RefPtr<TableViewCell> cell = touchedCell_;
     if (pulledOut_) {
         pulledOut_ = false;

@@ -203,10 +203,14 @@ TEST_F(Trays, SingleTrayRoomsShowNoDotsAndNeverScroll) {
         Node* page = ui->getChildByName("page");
         stage.advance(0.1);
         EXPECT_EQ(room->pageDots, nullptr);
-        if (page) EXPECT_FLOAT_EQ(page->getPositionX(), 0);
+        if (page) {
+            EXPECT_FLOAT_EQ(page->getPositionX(), 0);
+        }
         stage.drag(Vec2(150, 100), Vec2(-200, 103), 0.3);
         stage.advance(0.3);
-        if (page) EXPECT_FLOAT_EQ(page->getPositionX(), 0);
+        if (page) {
+            EXPECT_FLOAT_EQ(page->getPositionX(), 0);
+        }
         EXPECT_EQ(room->pageDots, nullptr);
         for (Node* child : room->getChildren()) EXPECT_EQ(dynamic_cast<Layer*>(child), nullptr);
     }
