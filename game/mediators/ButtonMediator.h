@@ -6,6 +6,8 @@
 
 #include "mediators/DropMediator.h"
 
+class BarDialog;
+
 class ButtonMediator : public DropMediator {
 public:
     static ButtonMediator* create() { return qe::createObject<ButtonMediator>(); }
@@ -42,6 +44,26 @@ public:
     virtual void setIsDropHeight(bool value) { isDropHeight = value; }
     virtual int getPageMaxNum() { return pageMaxNum; }
     virtual void setPageMaxNum(int pages) { pageMaxNum = pages; }
+    // What the shell asks of the room it hosts (menu bar, speech bubbles, yes/no box). The base is
+    // a room with nothing of its own: it keeps nothing and does nothing.
+    // The menu bar opened the room's closing bubble and added it to the room: the room keeps it
+    // (its `_dialog`); the bubble stays owned by the room's children.
+    virtual void closingDialogueOpened(BarDialog*) {}
+    // The next button's first press in a room whose story moves on without a bubble (the DIY
+    // room's initAnimation(1)); false when the room has nothing to do.
+    virtual bool nextFirstPress() { return false; }
+    // The player folded the menu column (the dress-up room flies its buttons in again).
+    virtual void menuFolded() {}
+    // The makeup room's second "next": capture the finished face.
+    virtual void captureFace() {}
+    // The flower room: the flower is finished, so "next" opens the closing bubble.
+    virtual bool isFlowerDone() { return false; }
+    // The yes/no box answered "yes" over this room (the spa clears its mask, the DIY room goes
+    // on with another batch).
+    virtual void answeredYes() {}
+    // A speech bubble moved to its next line (the flower fairy restarts "shuohua").
+    virtual void speakerNextLine() {}
+
     // Runs when a tray touch starts, before the item under the finger is looked for: the makeup
     // room moves its clip panel from here.
     virtual void onTrayTouchStart(qe::Touch*) {}

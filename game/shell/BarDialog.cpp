@@ -195,5 +195,7 @@ void BarDialog::tellMouth(bool talking) {
     }
 }
 
-// The flower fairy talks through her skeleton's "shuohua"; the flower room joins here.
-void BarDialog::restartFairy() {}
+// The flower fairy talks through her skeleton's "shuohua": the room restarts it.
+void BarDialog::restartFairy() {
+    if (auto* room = dynamic_cast<ButtonMediator*>(getParent())) room->speakerNextLine();
+}

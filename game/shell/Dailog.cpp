@@ -3,7 +3,9 @@
 
 #include "action/Actions.h"
 #include "core/Director.h"
+#include "mediators/ButtonMediator.h"
 #include "shell/GameScene.h"
+#include "shell/MenuRooms.h"
 #include "shell/MenuLayer.h"
 #include "utils/GameOther.h"
 
@@ -73,8 +75,10 @@ void Dailog::answer(Sprite* button, bool yes) {
 }
 
 void Dailog::answerYes() {
+    // The room under the box, if the hub still hosts one (the box may outlive a room).
+    ButtonMediator* room = menuRooms::currentRoom();
     if (kind == 0) {
-        // The mask room clears its applied face mask here (clearMianmo2) once it exists.
+        if (room) room->answeredYes();  // the spa clears its applied face mask
         GameOther::isFormSpa = true;
         GameScene::setLoading(GameScene::gameScene, houseDIY, 0);
         return;
@@ -85,6 +89,6 @@ void Dailog::answerYes() {
     }
     GameOther::duihua[1] = 1;
     GameOther::isFormSpa = true;
-    // The DIY room sets its continue flag and starts initAnimation(1) here once it exists.
+    if (room) room->answeredYes();  // the DIY room sets its continue flag, initAnimation(1)
     if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
 }

@@ -111,6 +111,7 @@ GameScene* GameScene::gameScene = nullptr;
 int GameScene::_houseIndex = houseSelect;
 float GameScene::menuOffY = 0;
 bool GameScene::isrefresh = false;
+ButtonMediator* (*GameScene::roomFactory)(int) = nullptr;
 
 Scene* GameScene::createScene(int houseType, bool refresh) {
     _houseIndex = houseType;
@@ -150,7 +151,9 @@ void GameScene::onExit() {
 }
 
 ButtonMediator* GameScene::createMediator(int house) {
-    // Rooms with mediators of their own are built here as they join the game.
+    if (roomFactory) return roomFactory(house);
+    // Rooms with mediators of their own (game/rooms/) are built here as they join the game; a
+    // room without one is a plain tray mediator.
     switch (house) {
         case houseAnimation: return AnimationMediator::create();
         case houseSelect: return SelectScene::create();

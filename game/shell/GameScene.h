@@ -90,6 +90,8 @@ public:
     static int _houseIndex;
     static float menuOffY;
     static bool isrefresh;
+    // Builds the room mediators instead of the room classes when set (tests use a fixture room).
+    static ButtonMediator* (*roomFactory)(int house);
 
 private:
     void onBackKey();

@@ -11,6 +11,15 @@
 // missing piece is visible in a scenario's log rather than silent.
 namespace menuRooms {
 
+namespace {
+constexpr int kRoomTag = 1111;  // the hub's tag for its room mediator
+}
+
+ButtonMediator* currentRoom() {
+    if (!GameScene::gameScene) return nullptr;
+    return dynamic_cast<ButtonMediator*>(GameScene::gameScene->getChildByTag(kRoomTag));
+}
+
 bool openClosingDialogue(int house) {
     // The bubble kind of each room; the carriage room's next button opens its part 1.
     int kind = -1, part = 2;
@@ -22,7 +31,8 @@ bool openClosingDialogue(int house) {
         case houseMache: kind = 5; part = 1; break;
         default: break;
     }
-    auto* room = GameScene::gameScene ? dynamic_cast<ButtonMediator*>(GameScene::gameScene->getChildByTag(1111)) : nullptr;
+    ButtonMediator* room = currentRoom();
+    if (house == houseDIY) return room && room->nextFirstPress();
     BarDialog* bubble = kind >= 0 && room ? BarDialog::create(kind, part) : nullptr;
     if (!bubble) {
         qe::log("MenuLayer: no closing dialogue for room %d", house);
@@ -30,10 +40,13 @@ bool openClosingDialogue(int house) {
     }
     room->addChild(bubble);
     room->childTouchMode = 3;
+    room->closingDialogueOpened(bubble);
     return true;
 }
 
-void menuFolded(int) {}
+void menuFolded(int) {
+    if (ButtonMediator* room = currentRoom()) room->menuFolded();
+}
 
 bool openPhotoFrame() {
     qe::log("MenuLayer: no photo frame in this build");
@@ -59,8 +72,13 @@ void closingDialogueOver(int house, int over) {
     }
 }
 
-void captureMakeupFace() {}
+void captureMakeupFace() {
+    if (ButtonMediator* room = currentRoom()) room->captureFace();
+}
 
-bool flowerDone() { return false; }
+bool flowerDone() {
+    ButtonMediator* room = currentRoom();
+    return room && room->isFlowerDone();
+}
 
 }  // namespace menuRooms
