@@ -52,6 +52,9 @@ struct SdlMixerAudioEngine::Impl {
     std::set<std::string> reported;             // files already logged as unreadable
     std::map<AudioId, Playing> playing;
     std::vector<AudioId> owner;                 // per channel, the id last started on it
+    // Per channel, whether we paused it. The mixer's own flag is the tick count at the pause,
+    // which reads as "not paused" when the pause falls in the clock's first millisecond.
+    std::vector<char> paused;
     AudioId nextId = 1;
     float musicVolume = 1.0f, effectsVolume = 1.0f;
 
@@ -97,8 +100,10 @@ struct SdlMixerAudioEngine::Impl {
         if (ch < 0 && count < kMaxChannels) {
             Mix_AllocateChannels(std::min(count * 2, kMaxChannels));
             owner.resize(Mix_AllocateChannels(-1), 0);
+            paused.resize(owner.size(), 0);
             ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
         }
+        if (ch >= 0) paused[ch] = 0;  // a channel starts playing unpaused
         return ch;
     }
 };
@@ -125,11 +130,14 @@ std::unique_ptr<AudioEngine> SdlMixerAudioEngine::open() {
         return std::make_unique<RecordingAudioEngine>();
     }
     deviceOpen = true;
+    // The mixer marks a pause with the tick count, so a pause at tick 0 would not hold.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     return std::unique_ptr<AudioEngine>(new SdlMixerAudioEngine());
 }
 
 SdlMixerAudioEngine::SdlMixerAudioEngine() : impl_(std::make_unique<Impl>()) {
     impl_->owner.assign(Mix_AllocateChannels(kFirstChannels), 0);
+    impl_->paused.assign(impl_->owner.size(), 0);
     Mix_VolumeMusic(MIX_MAX_VOLUME);
     Mix_Volume(-1, MIX_MAX_VOLUME);
 }
@@ -192,22 +200,36 @@ void SdlMixerAudioEngine::stopEffect(AudioId id) {
     int ch = impl_->channel(id);
     if (ch < 0) return;
     Mix_HaltChannel(ch);
+    impl_->paused[ch] = 0;
     impl_->playing.erase(id);
 }
 
 void SdlMixerAudioEngine::stopAllEffects() {
     Mix_HaltChannel(-1);
+    std::fill(impl_->paused.begin(), impl_->paused.end(), 0);
     impl_->playing.clear();
 }
 
 void SdlMixerAudioEngine::pauseEffect(AudioId id) {
-    if (int ch = impl_->channel(id); ch >= 0) Mix_Pause(ch);
+    if (int ch = impl_->channel(id); ch >= 0) {
+        Mix_Pause(ch);
+        impl_->paused[ch] = 1;
+    }
 }
-void SdlMixerAudioEngine::pauseAllEffects() { Mix_Pause(-1); }
+void SdlMixerAudioEngine::pauseAllEffects() {
+    Mix_Pause(-1);
+    std::fill(impl_->paused.begin(), impl_->paused.end(), 1);
+}
 void SdlMixerAudioEngine::resumeEffect(AudioId id) {
-    if (int ch = impl_->channel(id); ch >= 0) Mix_Resume(ch);
+    if (int ch = impl_->channel(id); ch >= 0) {
+        Mix_Resume(ch);
+        impl_->paused[ch] = 0;
+    }
 }
-void SdlMixerAudioEngine::resumeAllEffects() { Mix_Resume(-1); }
+void SdlMixerAudioEngine::resumeAllEffects() {
+    Mix_Resume(-1);
+    std::fill(impl_->paused.begin(), impl_->paused.end(), 0);
+}
 
 void SdlMixerAudioEngine::unloadEffect(const std::string& file) {
     auto it = impl_->chunks.find(file);
@@ -235,7 +257,7 @@ int SdlMixerAudioEngine::channelOf(AudioId id) const { return impl_->channel(id)
 
 bool SdlMixerAudioEngine::isEffectPaused(AudioId id) const {
     int ch = impl_->channel(id);
-    return ch >= 0 && Mix_Paused(ch);
+    return ch >= 0 && impl_->paused[ch];
 }
 
 }  // namespace qe
