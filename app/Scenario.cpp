@@ -1,13 +1,19 @@
 #include "Scenario.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "GameState.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "core/Director.h"
+#include "host/Host.h"
 #include "scene/NodePath.h"
 
 namespace quiltera {
@@ -17,7 +23,7 @@ using Kind = ScenarioStep::Kind;
 
 struct Shape {
     Kind kind;
-    int numbers;      // how many numbers follow
+    int numbers;      // how many numbers follow; -1: a list of points, then seconds
     bool takesText;   // one word of text follows instead
 };
 
@@ -26,10 +32,12 @@ const std::map<std::string, Shape>& grammar() {
         {"wait", {Kind::Wait, 1, false}},       {"down", {Kind::Down, 2, false}},
         {"move", {Kind::Move, 2, false}},       {"up", {Kind::Up, 2, false}},
         {"tap", {Kind::Tap, 2, false}},         {"drag", {Kind::Drag, 5, false}},
+        {"hold", {Kind::Hold, 3, false}},       {"path", {Kind::Path, -1, false}},
         {"tapnode", {Kind::TapNode, 0, true}},  {"key", {Kind::Key, 0, true}},
         {"background", {Kind::Background, 0, false}}, {"foreground", {Kind::Foreground, 0, false}},
         {"host", {Kind::Host, 0, true}},        {"seed", {Kind::Seed, 1, false}},
         {"shot", {Kind::Shot, 0, true}},        {"dump", {Kind::Dump, 0, true}},
+        {"set", {Kind::Set, 0, true}},
     };
     return table;
 }
@@ -45,6 +53,21 @@ bool readNumber(const std::string& word, float& out) {
 }
 
 }  // namespace
+
+std::string whyNotWritable(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path file(path), parent = file.parent_path();
+    std::error_code ec;
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (ec) return "cannot create the folder \"" + parent.string() + "\" (" + ec.message() + ")";
+    if (fs::is_directory(file, ec)) return "it is a folder";
+    bool existed = fs::exists(file, ec);
+    FILE* f = fopen(path.c_str(), "ab");
+    if (!f) return strerror(errno);
+    fclose(f);
+    if (!existed) fs::remove(file, ec);
+    return "";
+}
 
 bool Scenario::load(const std::string& path, std::string& error) {
     std::ifstream in(path);
@@ -77,11 +100,39 @@ bool Scenario::parse(const std::string& text, const std::string& nameForErrors, 
         auto it = grammar().find(w[0]);
         if (it == grammar().end()) return fail("unknown command \"" + w[0] + "\"");
         const Shape& shape = it->second;
+        if (shape.kind == Kind::Set) {
+            // set NAME VALUE: the value is JSON and may hold spaces ("[1, 0, 1]").
+            if (w.size() < 3) return fail("\"set\" takes a name and a value");
+            std::string value = w[2];
+            for (size_t i = 3; i < w.size(); ++i) value += " " + w[i];
+            nlohmann::json parsed = nlohmann::json::parse(value, nullptr, false);
+            if (parsed.is_discarded()) return fail("\"" + value + "\" is not a value (a number, true/false or a [list])");
+            std::string why;
+            if (!checkSetting(w[1], parsed, why)) return fail(why);
+            steps_.push_back({Kind::Set, number, {}, w[1], parsed.dump()});
+            continue;
+        }
+        if (shape.numbers < 0) {
+            // path X1 Y1 X2 Y2 ... S: two points at least, then the seconds.
+            if (w.size() < 6 || w.size() % 2 != 0)
+                return fail("\"" + w[0] + "\" takes two or more points (X Y pairs) and then seconds");
+            ScenarioStep step{shape.kind, number, {}, {}, {}};
+            for (size_t i = 1; i < w.size(); ++i) {
+                float v;
+                if (!readNumber(w[i], v)) return fail("\"" + w[i] + "\" is not a number");
+                step.numbers.push_back(v);
+            }
+            if (step.numbers.back() < 0) return fail("a time cannot be negative");
+            if (step.numbers.back() > kMaxScenarioSeconds)
+                return fail("a time is at most " + std::to_string(static_cast<long>(kMaxScenarioSeconds)) + " seconds");
+            steps_.push_back(std::move(step));
+            continue;
+        }
         size_t expected = 1 + static_cast<size_t>(shape.numbers) + (shape.takesText ? 1 : 0);
         if (w.size() != expected)
             return fail("\"" + w[0] + "\" takes " + std::to_string(expected - 1) + " argument(s), got " +
                         std::to_string(w.size() - 1));
-        ScenarioStep step{shape.kind, number, {}, {}};
+        ScenarioStep step{shape.kind, number, {}, {}, {}};
         for (int i = 0; i < shape.numbers; ++i) {
             float v;
             if (!readNumber(w[1 + i], v)) return fail("\"" + w[1 + i] + "\" is not a number");
@@ -89,8 +140,14 @@ bool Scenario::parse(const std::string& text, const std::string& nameForErrors, 
         }
         if (shape.takesText) step.text = w.back();
         if (step.kind == Kind::Key && step.text != "back") return fail("only \"key back\" is known");
-        if ((step.kind == Kind::Wait || step.kind == Kind::Drag) && step.numbers.back() < 0)
-            return fail("a time cannot be negative");
+        bool timed = step.kind == Kind::Wait || step.kind == Kind::Drag || step.kind == Kind::Hold;
+        if (timed && step.numbers.back() < 0) return fail("a time cannot be negative");
+        if (timed && step.numbers.back() > kMaxScenarioSeconds)
+            return fail("a time is at most " + std::to_string(static_cast<long>(kMaxScenarioSeconds)) + " seconds");
+        if (step.kind == Kind::Host && step.text != qe::Host::kBannerShown &&
+            step.text != qe::Host::kInterstitialClosed && step.text != qe::Host::kInterstitialFailed)
+            return fail("unknown host callback \"" + step.text + "\" (known: " + qe::Host::kBannerShown + ", " +
+                        qe::Host::kInterstitialClosed + ", " + qe::Host::kInterstitialFailed + ")");
         if (step.kind == Kind::Seed && (step.numbers[0] < 0 || step.numbers[0] != std::floor(step.numbers[0])))
             return fail("a seed is a whole number of 0 or more");
         steps_.push_back(std::move(step));
@@ -100,12 +157,19 @@ bool Scenario::parse(const std::string& text, const std::string& nameForErrors, 
 
 bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::string& error) const {
     using qe::Vec2;
+    bool down = false;  // a finger left down by `down` or `hold`
+    auto framesFor = [](float seconds) { return std::max(1, static_cast<int>(std::lround(seconds * 60))); };
     for (const ScenarioStep& s : steps_) {
         auto fail = [&](const std::string& why) {
             error = name_ + ":" + std::to_string(s.line) + ": " + why;
             return false;
         };
         const auto& n = s.numbers;
+        bool fingerDown = down;
+        if (s.kind == Kind::Hold || s.kind == Kind::Down) down = true;
+        if (s.kind == Kind::Up || s.kind == Kind::Tap || s.kind == Kind::Drag || s.kind == Kind::Path ||
+            s.kind == Kind::TapNode)
+            down = false;
         switch (s.kind) {
             case Kind::Wait: frontend.advance(n[0]); break;
             case Kind::Down: frontend.touchDown(Vec2(n[0], n[1])); break;
@@ -118,7 +182,7 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
                 break;
             case Kind::Drag: {
                 Vec2 from(n[0], n[1]), to(n[2], n[3]);
-                int frames = std::max(1, static_cast<int>(std::lround(n[4] * 60)));
+                int frames = framesFor(n[4]);
                 frontend.touchDown(from);
                 for (int i = 1; i <= frames; ++i) {
                     frontend.frames(1);
@@ -127,6 +191,36 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
                 frontend.touchUp(to);
                 break;
             }
+            case Kind::Hold:
+                // The finger stays down: a `move`, `up` or `path` goes on with the same touch.
+                frontend.touchDown(Vec2(n[0], n[1]));
+                frontend.advance(n[2]);
+                break;
+            case Kind::Path: {
+                // One move a frame at an even speed along the points, then up at the last one.
+                std::vector<Vec2> points;
+                for (size_t i = 0; i + 1 < n.size(); i += 2) points.emplace_back(n[i], n[i + 1]);
+                std::vector<float> at{0};  // distance along the path at each point
+                for (size_t i = 1; i < points.size(); ++i) at.push_back(at.back() + points[i].distance(points[i - 1]));
+                auto pointAt = [&](float d) {
+                    for (size_t i = 1; i < points.size(); ++i)
+                        if (d <= at[i] && at[i] > at[i - 1])
+                            return points[i - 1] + (points[i] - points[i - 1]) * ((d - at[i - 1]) / (at[i] - at[i - 1]));
+                    return points.back();
+                };
+                int frames = framesFor(n.back());
+                if (fingerDown) frontend.touchMove(points.front());
+                else frontend.touchDown(points.front());
+                for (int i = 1; i <= frames; ++i) {
+                    frontend.frames(1);
+                    frontend.touchMove(pointAt(at.back() * static_cast<float>(i) / frames));
+                }
+                frontend.touchUp(points.back());
+                break;
+            }
+            case Kind::Set:
+                applySetting(s.text, nlohmann::json::parse(s.value));
+                break;
             case Kind::TapNode: {
                 qe::Node* node = qe::findNodeByPath(qe::Director::getInstance()->getRunningScene(), s.text);
                 if (!node) return fail("no node at \"" + s.text + "\"");
@@ -145,10 +239,14 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
                 break;
             case Kind::Seed: qe::Random::seed(static_cast<uint32_t>(n[0])); break;
             case Kind::Shot:
+                if (std::string why = whyNotWritable(s.text); !why.empty())
+                    return fail("cannot write the screenshot \"" + s.text + "\": " + why);
                 if (!frontend.screenshot(s.text)) return fail("cannot write the screenshot \"" + s.text + "\"");
                 qe::log("Scenario: screenshot written to %s", s.text.c_str());
                 break;
             case Kind::Dump:
+                if (std::string why = whyNotWritable(s.text); !why.empty())
+                    return fail("cannot write the dump \"" + s.text + "\": " + why);
                 if (!hooks.dump || !hooks.dump(s.text)) return fail("cannot write the dump \"" + s.text + "\"");
                 break;
         }

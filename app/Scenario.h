@@ -9,12 +9,22 @@
 namespace quiltera {
 
 struct ScenarioStep {
-    enum class Kind { Wait, Down, Move, Up, Tap, Drag, TapNode, Key, Background, Foreground, Host, Seed, Shot, Dump };
+    enum class Kind {
+        Wait, Down, Move, Up, Tap, Drag, Hold, Path, TapNode, Key, Background, Foreground, Host, Seed, Shot, Dump, Set
+    };
     Kind kind;
     int line = 0;
     std::vector<float> numbers;  // coordinates, seconds, seed
-    std::string text;            // path, file, host callback name, key name
+    std::string text;            // path, file, host callback name, key name, setting name
+    std::string value;           // a setting's value, as JSON text
 };
+
+// The longest time one line (or --seconds) may play: a day of frames, far inside what the
+// frame counter can count.
+constexpr double kMaxScenarioSeconds = 24 * 60 * 60;
+
+// Why `path` cannot be written, its missing folders made first; "" when it can.
+std::string whyNotWritable(const std::string& path);
 
 class Scenario {
 public:

@@ -2,12 +2,14 @@
 // --script plays a scenario headless and exits (see docs/scenarios.md).
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "GameState.h"
 #include "RecordingDesktopHost.h"
 #include "Scenario.h"
 #include "StateDump.h"
@@ -23,8 +25,6 @@
 #include "shell/GameScene.h"
 #include "shell/LogoMediator.h"
 #include "shell/StartScene.h"
-#include "state/GameData.h"
-#include "utils/GameOther.h"
 #if QE_HAVE_SDL2
 #include "platform/SdlFrontend.h"
 #endif
@@ -48,14 +48,35 @@ struct Options {
     uint32_t seed = 0;
     double seconds = -1;  // headless without a script: how long to play before the screenshot
     std::string shot = "out/quiltera.png";
+    bool verbose = false;
+    bool help = false;
 };
 
-void usage() {
-    fprintf(stderr,
-            "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
-            "                [--seconds S] [--shot FILE]\n"
-            "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n");
-}
+constexpr int kMaxSide = 8192;  // the largest window side, in points
+
+const char* const kUsage =
+    "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
+    "                [--seconds S] [--shot FILE] [--verbose]\n"
+    "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n"
+    "       quiltera --help\n"
+    "\n"
+    "  --headless     no window: play on the virtual clock, then write a screenshot\n"
+    "  --assets DIR   the asset folder (default: the placeholder pack of the build)\n"
+    "  --size WxH     the window size in points, each side 1 to 8192 (default 768x1024)\n"
+    "  --room N       open the hub on room N at once: 0 intro, 1 makeup, 2 show, 3 spa,\n"
+    "                 4 dress-up, 5 map, 6 DIY, 7 flower, 8 carriage\n"
+    "  --script FILE  play a scenario headless, then exit (see docs/scenarios.md)\n"
+    "  --seed N       seed the shared random generator (0 to 4294967295)\n"
+    "  --seconds S    how long to play: headless before the screenshot (default 4),\n"
+    "                 in a window before closing it (default: until closed); at most 86400\n"
+    "  --shot FILE    where the headless screenshot goes (default out/quiltera.png)\n"
+    "  --verbose      also print each call to the host activity (the ad calls)\n"
+    "  --demo         the engine demo, not the game\n"
+    "  -h, --help     print this and exit\n"
+    "\n"
+    "In the window the mouse is the finger; Escape or Backspace is the back key.\n";
+
+void usage(FILE* to) { fputs(kUsage, to); }
 
 bool readInt(const char* text, long low, long high, long& out) {
     char* end = nullptr;
@@ -76,6 +97,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.headless = true;
             continue;
         }
+        if (a == "--verbose") {
+            o.verbose = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return true;
+        }
         if (!value) {
             fprintf(stderr, "quiltera: unknown or incomplete option \"%s\"\n", a.c_str());
             return false;
@@ -86,8 +115,8 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--size") {
             int w = 0, h = 0;
             char end = 0;
-            if (sscanf(value, "%dx%d%c", &w, &h, &end) != 2 || w <= 0 || h <= 0 || w > 8192 || h > 8192)
-                return bad("bad --size (want WxH, e.g. 768x1024)");
+            if (sscanf(value, "%dx%d%c", &w, &h, &end) != 2 || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+                return bad("bad --size (want WxH, each side 1 to 8192, e.g. 768x1024)");
             o.size = Size(static_cast<float>(w), static_cast<float>(h));
         } else if (a == "--room") {
             if (!readInt(value, houseAnimation, houseMache, n)) return bad("bad --room (want 0 to 8)");
@@ -101,7 +130,10 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--seconds") {
             char* end = nullptr;
             o.seconds = strtod(value, &end);
-            if (!end || *end || o.seconds < 0) return bad("bad --seconds");
+            if (!end || end == value || *end || !(o.seconds >= 0))
+                return bad("bad --seconds (want a number of 0 or more)");
+            if (o.seconds > quiltera::kMaxScenarioSeconds)
+                return bad("bad --seconds (at most 86400, one day of play)");
         } else if (a == "--shot") {
             o.shot = value;
         } else {
@@ -123,48 +155,11 @@ json sceneSummary() {
     return {{"kind", scene ? "other" : "none"}};
 }
 
-json gameState() {
-    GameData* d = GameData::getInstance();
-    auto ints = [](const auto& array) { return json(std::vector<int>(array.begin(), array.end())); };
-    return {
-        {"GameData",
-         {{"HairIndex", d->getHairIndex()}, {"HatIndex", d->getHatIndex()}, {"NecklaceIndex", d->getNecklaceIndex()},
-          {"EarringIndex", d->getEarringIndex()}, {"DressIndex", d->getDressIndex()},
-          {"ShangyiIndex", d->getShangyiIndex()}, {"KuziIndex", d->getKuziIndex()},
-          {"ZhuangshiIndex", d->getZhuangshiIndex()}, {"XiegengIndex", d->getXiegengIndex()},
-          {"ChuanglianIndex", d->getChuanglianIndex()}, {"CheshenIndex", d->getCheshenIndex()},
-          {"ChedingIndex", d->getChedingIndex()}, {"ChediIndex", d->getChediIndex()},
-          {"ChelunIndex", d->getChelunIndex()}, {"MakeUpRender", d->getMakeUpRender() != nullptr}}},
-        {"GameOther",
-         {{"duihua", ints(GameOther::duihua)}, {"isFormSpa", GameOther::isFormSpa},
-          {"mianmos", ints(GameOther::mianmos)}, {"macheItems", ints(GameOther::macheItems)},
-          {"macheIndexVector", GameOther::macheIndexVector}, {"jiejingPosx", GameOther::jiejingPosx},
-          {"isPlay", GameOther::isPlay}, {"isMenuTouch", GameOther::isMenuTouch},
-          {"spaToufa", GameOther::spaToufa}, {"spaMianmo", GameOther::spaMianmo},
-          {"spaYandai", GameOther::spaYandai}, {"spaHaitou", GameOther::spaHaitou},
-          {"spaQueban", GameOther::spaQueban}, {"spaFengci", ints(GameOther::spaFengci)},
-          {"spaFengci2", ints(GameOther::spaFengci2)}, {"spaZamei", ints(GameOther::spaZamei)},
-          {"stars", GameOther::starVector.size()}}},
-        {"StartScene", {{"isSound", StartScene::isSound}}},
-        {"GameScene", {{"houseIndex", GameScene::_houseIndex}, {"menuOffY", GameScene::menuOffY},
-                       {"isrefresh", GameScene::isrefresh}}},
-        {"volumes", {{"music", AudioEngine::getInstance()->getBackgroundMusicVolume()},
-                     {"effects", AudioEngine::getInstance()->getEffectsVolume()}}},
-    };
-}
-
 json hostCalls(const quiltera::RecordingDesktopHost& host) {
     json calls = json::array();
     for (const auto& c : host.calls())
         calls.push_back({{"class", c.className}, {"method", c.method}, {"signature", c.signature}, {"found", c.found}});
     return calls;
-}
-
-bool ensureParent(const std::string& path) {
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    std::error_code ec;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    return !ec;
 }
 
 }  // namespace
@@ -173,8 +168,12 @@ int main(int argc, char** argv) {
     if (argc > 1 && !strcmp(argv[1], "--demo")) return quiltera::runDemo(argc - 1, argv + 1);
     Options o;
     if (!parse(argc, argv, o)) {
-        usage();
+        usage(stderr);
         return 2;
+    }
+    if (o.help) {
+        usage(stdout);
+        return 0;
     }
     struct stat st;
     if (stat(o.assets.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -193,11 +192,11 @@ int main(int argc, char** argv) {
 
     FileUtils::setSearchRoot(o.assets);
     if (o.seeded) Random::seed(o.seed);
-    auto& host = Host::install<quiltera::RecordingDesktopHost>();
+    auto& host = Host::install<quiltera::RecordingDesktopHost>(o.verbose);
     Director::getInstance()->setWindowSize(o.size);
     AppDelegate app;
     app.startRoom = o.room;
-    quiltera::DumpSources sources{sceneSummary, [&host] { return hostCalls(host); }, gameState};
+    quiltera::DumpSources sources{sceneSummary, [&host] { return hostCalls(host); }, quiltera::gameState};
 
 #if QE_HAVE_SDL2
     if (!o.headless) {
@@ -230,13 +229,8 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!o.script.empty()) {
         quiltera::Scenario::Hooks hooks;
-        hooks.dump = [&sources](const std::string& file) {
-            return ensureParent(file) && quiltera::writeDump(file, sources);
-        };
-        hooks.host = [](const std::string& name) {
-            if (!Host::hasCallback(name)) log("quiltera: the host has no callback \"%s\"", name.c_str());
-            Host::fire(name);
-        };
+        hooks.dump = [&sources](const std::string& file) { return quiltera::writeDump(file, sources); };
+        hooks.host = [](const std::string& name) { Host::fire(name); };
         std::string error;
         if (!scenario.run(frontend, hooks, error)) {
             fprintf(stderr, "quiltera: %s\n", error.c_str());
@@ -244,10 +238,14 @@ int main(int argc, char** argv) {
         }
     } else {
         frontend.advance(o.seconds >= 0 ? o.seconds : 4.0);
-        if (ensureParent(o.shot) && frontend.screenshot(o.shot))
+        std::string why = quiltera::whyNotWritable(o.shot);
+        if (why.empty() && frontend.screenshot(o.shot)) {
             printf("quiltera: headless run; screenshot written to %s\n", o.shot.c_str());
-        else
+        } else {
+            fprintf(stderr, "quiltera: cannot write the screenshot \"%s\": %s\n", o.shot.c_str(),
+                    why.empty() ? "the PNG could not be written" : why.c_str());
             status = 1;
+        }
     }
     Director::destroyInstance();
     return status;

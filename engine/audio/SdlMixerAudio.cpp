@@ -75,7 +75,9 @@ struct SdlMixerAudioEngine::Impl {
     Mix_Music* music(const std::string& file) {
         auto it = musics.find(file);
         if (it != musics.end() && it->second) return it->second;
-        Mix_Music* m = Mix_LoadMUS(FileUtils::fullPath(file).c_str());
+        // By content, as effects are: the file's extension need not name its format.
+        Mix_Music* m = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromFile(FileUtils::fullPath(file).c_str(), "rb")) m = Mix_LoadMUS_RW(rw, 1);
         if (!m) reportOnce(file);
         else musics[file] = m;
         return m;

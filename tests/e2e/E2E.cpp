@@ -27,7 +27,8 @@ nlohmann::json Run::dump(const std::string& name) const {
 
 bool Run::exists(const std::string& name) const { return fs::exists(fs::path(folder) / name); }
 
-Run play(const std::string& scenario, const std::vector<std::string>& args) {
+namespace {
+Run inFolder() {
     static int counter = 0;
     Run run;
     run.folder = (fs::temp_directory_path() / ("qt_e2e_" + std::to_string(getpid()) + "_" + std::to_string(++counter))).string();
@@ -37,6 +38,31 @@ Run play(const std::string& scenario, const std::vector<std::string>& args) {
         std::error_code ec;
         if (!getenv("QE_KEEP_E2E")) fs::remove_all(folder, ec);
     });
+    return run;
+}
+
+void execute(Run& run, const std::string& arguments) {
+    std::string command = "cd " + quote(run.folder) + " && HOME=" + quote(run.folder) + " " + quote(QT_PROGRAM) +
+                          arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+Run runProgram(const std::vector<std::string>& args) {
+    Run run = inFolder();
+    std::string arguments;
+    for (const auto& a : args) arguments += " " + quote(a);
+    execute(run, arguments);
+    return run;
+}
+
+Run play(const std::string& scenario, const std::vector<std::string>& args) {
+    Run run = inFolder();
     std::string script = scenario;
     if (scenario.find('\n') != std::string::npos) {
         script = (fs::path(run.folder) / "scenario.txt").string();
@@ -44,16 +70,9 @@ Run play(const std::string& scenario, const std::vector<std::string>& args) {
     } else {
         script = std::string(QT_SCENARIOS) + "/" + scenario;
     }
-    std::string command = "cd " + quote(run.folder) + " && HOME=" + quote(run.folder) + " " + quote(QT_PROGRAM) +
-                          " --headless";
-    for (const auto& a : args) command += " " + quote(a);
-    command += " --script " + quote(script) + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string arguments = " --headless";
+    for (const auto& a : args) arguments += " " + quote(a);
+    execute(run, arguments + " --script " + quote(script));
     return run;
 }
 

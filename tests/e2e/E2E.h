@@ -24,6 +24,9 @@ struct Run {
 // the script text itself.
 Run play(const std::string& scenario, const std::vector<std::string>& args = {});
 
+// Runs `quiltera ARGS` (nothing added) in a fresh folder.
+Run runProgram(const std::vector<std::string>& args);
+
 // The first node of a dumped tree, depth first, whose name (or "#tag") matches.
 const nlohmann::json* findNode(const nlohmann::json& tree, const std::string& nameOrTag);
 

@@ -180,3 +180,16 @@ TEST_F(DummyDevice, VolumesAreClampedAndASecondOpenFallsBack) {
     EXPECT_STREQ(SdlMixerAudioEngine::open()->backendName(), "recording");
     EXPECT_GE(mixer_->channelOf(id), 0);  // the failed second open left the device alone
 }
+
+#ifdef QT_PACK_DIR
+TEST_F(DummyDevice, EveryMusicOfThePackPlays) {
+    // The pack's music is WAV data under ".mp3" names: the loader must go by content.
+    FileUtils::setSearchRoot(QT_PACK_DIR);
+    Log::clear();
+    for (const char* file : {"select.mp3", "dressup.mp3", "show.mp3", "diy.mp3", "flowerfairy.mp3"}) {
+        mixer_->playBackgroundMusic(file, true);
+        EXPECT_TRUE(mixer_->isBackgroundMusicPlaying()) << file;
+    }
+    EXPECT_TRUE(Log::lines().empty()) << Log::lines()[0];
+}
+#endif

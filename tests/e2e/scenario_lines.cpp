@@ -1,0 +1,145 @@
+// Scenario lines read and played on a bare stage: the touches `hold` and `path` make, frame by
+// frame, and what `set` accepts and refuses when the script is read.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "GameState.h"
+#include "Scenario.h"
+#include "core/Events.h"
+#include "harness/Stage.h"
+#include "scene/Scene.h"
+#include "state/GameData.h"
+#include "utils/GameOther.h"
+
+using namespace qe;
+using Phase = EventDispatcher::TouchPhase;
+
+namespace {
+
+struct Seen {
+    Phase phase;
+    Vec2 at;
+    unsigned frame;
+};
+
+// A stage whose scene records every touch with the frame it arrived in.
+class ScenarioStage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* touch = EventListenerTouchOneByOne::create();
+        auto note = [this](Phase p, Touch* t) { seen.push_back({p, t->getLocation(), Director::getInstance()->getTotalFrames()}); };
+        touch->onTouchBegan = [note](Touch* t, Event*) { note(Phase::Began, t); return true; };
+        touch->onTouchMoved = [note](Touch* t, Event*) { note(Phase::Moved, t); };
+        touch->onTouchEnded = [note](Touch* t, Event*) { note(Phase::Ended, t); };
+        touch->onTouchCancelled = [note](Touch* t, Event*) { note(Phase::Cancelled, t); };
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, stage.scene());
+    }
+
+    void play(const std::string& text) {
+        quiltera::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(scenario.parse(text, "s", error)) << error;
+        ASSERT_TRUE(scenario.run(stage.frontend(), {}, error)) << error;
+    }
+
+    test::Stage stage;
+    std::vector<Seen> seen;
+};
+
+}  // namespace
+
+TEST_F(ScenarioStage, HoldKeepsTheFingerStillAndDownForThePathThatFollows) {
+    unsigned start = Director::getInstance()->getTotalFrames();
+    play("hold 100 200 0.3\npath 100 200 100 300 400 300 0.5\n");
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0].phase, Phase::Began);
+    EXPECT_EQ(seen[0].at, Vec2(100, 200));
+    // Held 18 frames with no move, then the path goes on with the same touch (no second down).
+    EXPECT_EQ(seen[1].frame - start, 18u);
+    int downs = 0, ups = 0;
+    for (const Seen& s : seen) downs += s.phase == Phase::Began, ups += s.phase == Phase::Ended;
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(seen.back().phase, Phase::Ended);
+    EXPECT_EQ(seen.back().at, Vec2(400, 300));
+    EXPECT_EQ(seen.back().frame - start, 18u + 30u);
+}
+
+TEST_F(ScenarioStage, APathMovesAtAnEvenSpeedThroughEveryPoint) {
+    // 100 points up, then 300 across: 40 frames, 10 points a frame, the corner at frame 10.
+    play("path 0 0 0 100 300 100 0.6667\n");
+    std::vector<Vec2> moves;
+    for (const Seen& s : seen)
+        if (s.phase == Phase::Moved) moves.push_back(s.at);
+    ASSERT_EQ(moves.size(), 40u);
+    EXPECT_EQ(seen.front().phase, Phase::Began);
+    EXPECT_EQ(seen.front().at, Vec2(0, 0));
+    EXPECT_NEAR(moves[4].y, 50, 0.01);
+    EXPECT_NEAR(moves[9].y, 100, 0.01);
+    EXPECT_NEAR(moves[9].x, 0, 0.01);
+    EXPECT_NEAR(moves[19].x, 100, 0.01);
+    EXPECT_NEAR(moves.back().x, 300, 0.01);
+    for (size_t i = 1; i < moves.size(); ++i) EXPECT_NEAR(moves[i].distance(moves[i - 1]), 10, 0.01) << i;
+}
+
+TEST(ScenarioSet, ValuesAreCheckedWhenTheScriptIsRead) {
+    struct Case {
+        const char* line;
+        const char* refusal;  // null: accepted
+    } cases[] = {
+        {"set GameData.DressIndex 3", nullptr},
+        {"set GameOther.macheItems [1,1,0,0,0,0,0,0,0,0,0,0,0,0,1]", nullptr},
+        {"set GameOther.spaZamei [1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, true]", nullptr},  // spaces and both flag forms
+        {"set GameOther.macheIndexVector [[1,2],[3,4]]", nullptr},
+        {"set GameOther.isFormSpa true", nullptr},
+        {"set GameData.Dressindex 3", "is not a setting"},
+        {"set StartScene.isSound false", "is not a setting"},
+        {"set GameData.DressIndex 1.5", "takes a whole number"},
+        {"set GameData.DressIndex \"3\"", "takes a whole number"},
+        {"set GameData.DressIndex 99999999999", "takes a whole number"},
+        {"set GameOther.macheItems [1,1]", "a list of 15 whole numbers"},
+        {"set GameOther.macheIndexVector [[1,2,3]]", "pairs"},
+        {"set GameOther.isFormSpa 2", "true or false"},
+        {"set GameOther.stars 3", "cannot be set"},
+        {"set GameOther.isPlay [1", "is not a value"},
+        {"set GameOther.isPlay", "takes a name and a value"},
+    };
+    for (const Case& c : cases) {
+        quiltera::Scenario scenario;
+        std::string error;
+        bool ok = scenario.parse(c.line, "s", error);
+        if (!c.refusal) {
+            EXPECT_TRUE(ok) << c.line << ": " << error;
+        } else {
+            EXPECT_FALSE(ok) << c.line;
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << c.line << ": " << error;
+            EXPECT_EQ(error.rfind("s:1: ", 0), 0u) << error;
+        }
+    }
+}
+
+TEST_F(ScenarioStage, SetChangesWhatTheDumpShows) {
+    auto saved = GameOther::macheItems;
+    play("set GameData.DressIndex 3\nset GameOther.macheItems [1,1,0,0,0,0,0,0,0,0,0,0,0,0,1]\n");
+    nlohmann::json state = quiltera::gameState();
+    EXPECT_EQ(state["GameData"]["DressIndex"], 3);
+    EXPECT_EQ(state["GameOther"]["macheItems"][1], 1);
+    EXPECT_EQ(state["GameOther"]["macheItems"][14], 1);
+    EXPECT_EQ(GameData::getInstance()->getDressIndex(), 3);
+    GameData::getInstance()->setDressIndex(0);
+    GameOther::macheItems = saved;
+}
+
+TEST(ScenarioLimits, TimesTheClockCannotPlayAndUnknownHostCallbacksAreRefused) {
+    for (const char* line : {"wait 1e9", "wait 86401", "drag 0 0 1 1 1e9", "hold 1 1 1e9", "path 0 0 1 1 1e9",
+                             "host bogus", "path 1 2 3 4", "path 1 2 3 4 5 1", "hold 1 2"}) {
+        quiltera::Scenario scenario;
+        std::string error;
+        EXPECT_FALSE(scenario.parse(line, "s", error)) << line;
+    }
+    quiltera::Scenario scenario;
+    std::string error;
+    EXPECT_TRUE(scenario.parse("wait 86400\nhost banner\nhost adclosed\nhost adfailed\n", "s", error)) << error;
+}
