@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LabelOverlay.h"
 #include "RecordingDesktopHost.h"
 #include "Scenario.h"
 #include "StateDump.h"
@@ -40,6 +41,7 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool labels = false;  // developer overlay: picture names over the sprites
     std::string assets = QT_DEFAULT_ASSETS;
     Size size{768, 1024};
     int room = -1;
@@ -53,7 +55,7 @@ struct Options {
 void usage() {
     fprintf(stderr,
             "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
-            "                [--seconds S] [--shot FILE]\n"
+            "                [--seconds S] [--shot FILE] [--labels]\n"
             "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n");
 }
 
@@ -74,6 +76,10 @@ bool parse(int argc, char** argv, Options& o) {
         long n = 0;
         if (a == "--headless") {
             o.headless = true;
+            continue;
+        }
+        if (a == "--labels") {
+            o.labels = true;
             continue;
         }
         if (!value) {
@@ -195,6 +201,7 @@ int main(int argc, char** argv) {
     if (o.seeded) Random::seed(o.seed);
     auto& host = Host::install<quiltera::RecordingDesktopHost>();
     Director::getInstance()->setWindowSize(o.size);
+    if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
     AppDelegate app;
     app.startRoom = o.room;
     quiltera::DumpSources sources{sceneSummary, [&host] { return hostCalls(host); }, gameState};
@@ -222,6 +229,7 @@ int main(int argc, char** argv) {
 #endif
 
     Director::getInstance()->setWindowSize(o.size);
+    if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
     HeadlessFrontend frontend(&app);
     if (!frontend.launch()) {
         log("quiltera: the game did not start");
