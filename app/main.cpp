@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GameState.h"
+#include "LabelOverlay.h"
 #include "RecordingDesktopHost.h"
 #include "Scenario.h"
 #include "StateDump.h"
@@ -40,6 +41,7 @@ namespace {
 
 struct Options {
     bool headless = false;
+    bool labels = false;  // developer overlay: picture names over the sprites
     std::string assets = QT_DEFAULT_ASSETS;
     Size size{768, 1024};
     int room = -1;
@@ -56,7 +58,7 @@ constexpr int kMaxSide = 8192;  // the largest window side, in points
 
 const char* const kUsage =
     "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
-    "                [--seconds S] [--shot FILE] [--verbose]\n"
+    "                [--seconds S] [--shot FILE] [--verbose] [--labels]\n"
     "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n"
     "       quiltera --help\n"
     "\n"
@@ -71,6 +73,7 @@ const char* const kUsage =
     "                 in a window before closing it (default: until closed); at most 86400\n"
     "  --shot FILE    where the headless screenshot goes (default out/quiltera.png)\n"
     "  --verbose      also print each call to the host activity (the ad calls)\n"
+    "  --labels       draw each picture's file name over it (for developers)\n"
     "  --demo         the engine demo, not the game\n"
     "  -h, --help     print this and exit\n"
     "\n"
@@ -99,6 +102,10 @@ bool parse(int argc, char** argv, Options& o) {
         }
         if (a == "--verbose") {
             o.verbose = true;
+            continue;
+        }
+        if (a == "--labels") {
+            o.labels = true;
             continue;
         }
         if (a == "--help" || a == "-h") {
@@ -194,6 +201,7 @@ int main(int argc, char** argv) {
     if (o.seeded) Random::seed(o.seed);
     auto& host = Host::install<quiltera::RecordingDesktopHost>(o.verbose);
     Director::getInstance()->setWindowSize(o.size);
+    if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
     AppDelegate app;
     app.startRoom = o.room;
     quiltera::DumpSources sources{sceneSummary, [&host] { return hostCalls(host); }, quiltera::gameState};
@@ -221,6 +229,7 @@ int main(int argc, char** argv) {
 #endif
 
     Director::getInstance()->setWindowSize(o.size);
+    if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
     HeadlessFrontend frontend(&app);
     if (!frontend.launch()) {
         log("quiltera: the game did not start");

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-          libpng-dev libjpeg-dev libpixman-1-dev nlohmann-json3-dev libpugixml-dev
+          libpng-dev libjpeg-dev libpixman-1-dev nlohmann-json3-dev libpugixml-dev librsvg2-dev
           libsdl2-dev libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core
           libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
           xvfb)

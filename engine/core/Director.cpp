@@ -91,6 +91,7 @@ const Framebuffer& Director::render() {
     if (running_) running_->visit(renderer, AffineTransform::identity(), 255);
     renderer.flush();
     renderer.popTarget();
+    if (overlay_) overlay_(screen_);
     return screen_;
 }
 

@@ -67,6 +67,8 @@ public:
     // Draws the running scene into the window framebuffer.
     const Framebuffer& render();
     const Framebuffer& getFramebuffer() const { return screen_; }
+    // Drawn over every rendered frame, after the scene (developer overlays); empty for none.
+    void setOverlay(std::function<void(Framebuffer&)> overlay) { overlay_ = std::move(overlay); }
     void setClearColor(const Color4B& color) { clearColor_ = color; }
     uint64_t getTotalFrames() const { return frames_; }
     double getTotalTime() const { return time_; }
@@ -99,6 +101,7 @@ private:
     double interval_ = 1.0 / 60;
     bool animating_ = true;
     Framebuffer screen_;
+    std::function<void(Framebuffer&)> overlay_;
     Color4B clearColor_{0, 0, 0, 255};
     uint64_t frames_ = 0;
     double time_ = 0;
