@@ -134,7 +134,7 @@ AffineTransform Node::getNodeToParentTransform() const {
     // rotation (clockwise, y up) * skew * scale
     AffineTransform rks{c * scaleX_ + s * ty * scaleX_, -s * scaleX_ + c * ty * scaleX_,
                         c * tx * scaleY_ + s * scaleY_, -s * tx * scaleY_ + c * scaleY_, 0, 0};
-    Vec2 ap = getAnchorPointInPoints();
+    Vec2 ap = anchorPlacesNode_ ? getAnchorPointInPoints() : Vec2();
     Vec2 shift = rks.apply(ap);
     rks.tx = position_.x - shift.x;
     rks.ty = position_.y - shift.y;

@@ -152,6 +152,10 @@ protected:
     void insertChild(Node* child, int localZ);
     void sortChild(Node* child);
 
+    // False for layers: their origin sits at their position whatever their anchor, which is kept
+    // (and still read by hit tests and the AR conversions) but moves nothing.
+    bool anchorPlacesNode_ = true;
+
 private:
     void detachChild(Node* child, size_t index, bool cleanup);
 

@@ -27,8 +27,10 @@ private:
     PhysicsWorld* physics_ = nullptr;
 };
 
+// A layer is placed by its origin: an anchor set on it changes nothing of where it stands.
 class Layer : public Node {
 public:
+    Layer() { anchorPlacesNode_ = false; }
     static Layer* create() { return createObject<Layer>(); }
     bool init() override;
 };

@@ -37,12 +37,6 @@ public:
     void addClickIcon();
     void noClickIcon();
 
-    // Like every layer of the game's original engine, an icon keeps its origin at its position
-    // whatever anchor it is given: its pictures are laid out around (0, 0), and the tray puts
-    // that point at the centre of the cell. The anchor asked for is kept here.
-    void setAnchorPoint(const qe::Vec2& anchor) override { askedAnchor = anchor; }
-    const qe::Vec2& getAskedAnchor() const { return askedAnchor; }
-
     // The picture copy (child 111), or null before addFileName.
     qe::Sprite* getItemPicture() const;
 
@@ -51,7 +45,4 @@ public:
 
 protected:
     std::string fileName;
-
-private:
-    qe::Vec2 askedAnchor;
 };

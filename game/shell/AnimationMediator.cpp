@@ -210,9 +210,11 @@ bool AnimationMediator::onTouchBegan(Touch* touch, Event* event) {
         GameSoundManager::getInstance()->playEffect("buttonup.mp3");
         float s = GameOther::getWindowSmallScale();
         skipButton->setScale(0.9f * s);
-        skipButton->runAction(EaseBackOut::create(ScaleTo::create(0.4f, s)));
-        GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
-        childTouchMode = 0;
+        // The switch waits for the button to ease back.
+        skipButton->runAction(Sequence::create(EaseBackOut::create(ScaleTo::create(0.4f, s)), CallFunc::create([this] {
+            GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+            childTouchMode = 0;
+        })));
         return true;
     }
     if (!lineShown) return false;

@@ -97,8 +97,8 @@ void BarDialog::onRun() {
     if (!lines) qe::log("BarDialog: %s has no \"duihua%d\"", kDialogues[kind].layout, part);
 
     bubble->setPositionY(bubble->getPositionY() - 400);
-    bubble->runAction(MoveBy::create(0.6f, Vec2(0, 400)));
-    updateDialog(0);
+    // The first line waits for the bubble to arrive.
+    bubble->runAction(Sequence::create(MoveBy::create(0.6f, Vec2(0, 400)), CallFunc::create([this] { updateDialog(0); })));
 
     if (StartScene::isSound) {
         AudioEngine::getInstance()->setBackgroundMusicVolume(0.5f);

@@ -65,7 +65,12 @@ bool Dailog::onTouchBegan(Touch* touch, Event*) {
 
 void Dailog::answer(Sprite* button, bool yes) {
     active = false;
-    button->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f)));
+    // The box leaves only once the pressed button has bounced back.
+    button->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f),
+                                       CallFunc::create([this, yes] { leave(yes); })));
+}
+
+void Dailog::leave(bool yes) {
     if (Node* shade = getChildByName("noclick")) shade->runAction(FadeTo::create(0.4f, 0));
     holder->runAction(Sequence::create(EaseBackIn::create(MoveBy::create(1.0f, Vec2(0, kDrop))),
                                        CallFunc::create([this, yes] {

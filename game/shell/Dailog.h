@@ -23,5 +23,6 @@ public:
 
 private:
     void answer(qe::Sprite* button, bool yes);
+    void leave(bool yes);  // shade out, box up, then the answer
     void answerYes();
 };

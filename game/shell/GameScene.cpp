@@ -25,6 +25,7 @@ namespace {
 constexpr int kTagBackground = 1110, kTagMediator = 1111, kTagMain = 1112, kTagMenu = 1113, kTagEffects = 1114;
 const char* const kDelayUpdate = "delayUpdate";
 const char* const kReplaceUpdate = "replaceUpdate";
+constexpr int kAdRequestTag = 1115;  // the banner request of the room on show
 
 const RoomInfo kRooms[] = {
     {"select.mp3", 1, nullptr, nullptr, false},                   // houseAnimation
@@ -175,11 +176,14 @@ void GameScene::initRoomContent() {
         mediator->setPageMaxNum(room.pages);
         mediator->setTag(kTagMediator);
         mediator->setPlayerNode(GameMain::gameMainInstance ? GameMain::gameMainInstance->contentNode : nullptr);
+        // The request belongs to this room: setLoading cancels it when the room is left.
         bool interstitial = room.interstitial;
-        runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([interstitial] {
+        Action* request = Sequence::create(DelayTime::create(1.0f), CallFunc::create([interstitial] {
             ADManager::showBanner();
             if (interstitial) ADManager::showCBInterstial();
-        })));
+        }));
+        request->setTag(kAdRequestTag);
+        runAction(request);
     }
 
     bool f = _houseIndex != houseSelect;
@@ -218,6 +222,7 @@ void GameScene::setLoading(Node* parent, int next, float delay) {
     if (!gameScene || gameScene->isScheduled(kDelayUpdate)) return;  // a switch is already pending
     GameOther::isMenuTouch = false;
     GameScene* hub = gameScene;
+    hub->stopActionByTag(kAdRequestTag);  // no banner or interstitial over the loading picture or the next room
     hub->schedule([hub](float dt) { hub->delayUpdate(dt); }, delay, kDelayUpdate);
     _houseIndex = next;
     hub->loadingParent = parent;

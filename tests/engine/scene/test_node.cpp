@@ -84,6 +84,50 @@ TEST(Node, SpaceConversionsGoThroughEveryAncestor) {
     }
 }
 
+TEST(Layer, IsPlacedByItsOriginWhateverItsAnchor) {
+    // The same settings on a plain node and on a layer: only the node is moved by its anchor.
+    struct Case {
+        const char* what;
+        Vec2 anchor;
+        float scale, rotation;
+        Vec2 nodeOrigin;  // the plain node's origin in its parent; the layer's stays at (100, 50)
+    };
+    const Case cases[] = {
+        {"no anchor", {0, 0}, 1, 0, {100, 50}},
+        {"centre anchor", {0.5f, 0.5f}, 1, 0, {100 - 20, 50 - 10}},
+        {"centre anchor, scaled", {0.5f, 0.5f}, 2, 0, {100 - 40, 50 - 20}},
+        {"top-right anchor, turned", {1, 1}, 1, 90, {100 - 20, 50 + 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<Node> node = sized(40, 20);
+        RefPtr<Layer> layer = Layer::create();
+        layer->setContentSize(Size(40, 20));
+        for (Node* n : {node.get(), static_cast<Node*>(layer.get())}) {
+            n->setPosition(100, 50);
+            n->setAnchorPoint(c.anchor);
+            n->setScale(c.scale);
+            n->setRotation(c.rotation);
+        }
+        EXPECT_EQ(layer->getAnchorPoint(), c.anchor);  // kept, even if it moves nothing
+        expectNear(layer->getNodeToParentTransform().apply(Vec2()), Vec2(100, 50));
+        expectNear(node->getNodeToParentTransform().apply(Vec2()), c.nodeOrigin);
+        // Scale and rotation still act on the content around the origin.
+        expectNear(layer->getNodeToParentTransform().apply(Vec2(10, 0)),
+                   c.rotation == 0 ? Vec2(100 + 10 * c.scale, 50) : Vec2(100, 50 - 10 * c.scale));
+    }
+    // A layer's children go with it: a colour layer inside a centred, anchored layer.
+    RefPtr<Layer> outer = Layer::create();
+    outer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    outer->setPosition(300, 400);
+    LayerColor* inner = LayerColor::create(Color4B(0, 0, 0, 255), 10, 10);
+    inner->setAnchorPoint(Vec2(1, 1));
+    inner->setPosition(5, 5);
+    outer->addChild(inner);
+    expectNear(inner->convertToWorldSpace(Vec2()), Vec2(305, 405));
+    expectNear(inner->convertToWorldSpaceAR(Vec2()), Vec2(315, 415));  // the anchor point itself
+}
+
 TEST(Node, BoundingBoxIsTheContentInTheParentsSpace) {
     RefPtr<Node> n = sized(40, 20);
     n->setAnchorPoint(Vec2(0.5f, 0.5f));

@@ -68,7 +68,7 @@ TEST_F(ListIcons, PictureScaleMarginPlateAndLabelFollowTheItemName) {
 
         EXPECT_EQ(icon->getContentSize(), c.iconSize);
         EXPECT_EQ(icon->getFileName(), c.name);
-        EXPECT_EQ(icon->getAskedAnchor(), Vec2(0.5f, 0.5f));
+        EXPECT_EQ(icon->getAnchorPoint(), Vec2(0.5f, 0.5f));
         Sprite* copy = icon->getItemPicture();
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy, source);
@@ -159,7 +159,7 @@ TEST_F(ListIcons, FadePicturesFillTheIconAndSitAtItsCentre) {
     RefPtr<ListIconMediator> icon = ListIconMediator::create();
     icon->addFadeFileNmae("lists/fade.png", "lists/fade_over.png");
     EXPECT_EQ(icon->getContentSize(), Size(80, 80));
-    EXPECT_EQ(icon->getAskedAnchor(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(icon->getAnchorPoint(), Vec2(0.5f, 0.5f));
     ASSERT_EQ(icon->getChildrenCount(), 2u);
     for (Node* child : icon->getChildren()) EXPECT_EQ(child->getPosition(), Vec2(40, 40));
     EXPECT_EQ(icon->getChildren()[1]->getContentSize(), Size(50, 50));

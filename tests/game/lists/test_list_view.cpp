@@ -155,6 +155,29 @@ TEST_F(ListTray, TheColumnShowsItsFirstIconsAtTheTopAndTheRowAtTheLeft) {
     EXPECT_EQ(row->getIconSize(1), Size(100, 150));
 }
 
+TEST_F(ListTray, IconsStandByTheirOriginAtTheCellCentreAndTheCheckMarkAtTheirLowerRight) {
+    for (bool vertical : {true, false}) {
+        SCOPED_TRACE(vertical ? "column" : "row");
+        ListMediator* list = makeTray(vertical);
+        ListIconMediator* icon = list->getItems()[0];
+        TableViewCell* cell = list->getTableView()->cellAtIndex(0);
+        ASSERT_NE(cell, nullptr);
+        // An icon asks for a centred anchor, yet it is a layer: its origin, around which its
+        // pictures are laid out, is the cell's centre.
+        EXPECT_EQ(icon->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        const Vec2 origin = icon->convertToWorldSpace(Vec2());
+        EXPECT_EQ(origin, centreOf(cell));
+        EXPECT_EQ(icon->getItemPicture()->convertToWorldSpaceAR(Vec2()), origin);
+        // "dui.png" with anchor (1, 0) at (icon width, 0): its own lower-right corner there.
+        icon->addClickIcon();
+        Node* check = icon->getChildByTag(ListIconMediator::kCheckTag);
+        ASSERT_NE(check, nullptr);
+        const Vec2 corner = check->convertToWorldSpace(Vec2(check->getContentSize().width, 0));
+        EXPECT_EQ(corner, origin + Vec2(icon->getContentSize().width, 0));
+        area->removeChildByTag(100);
+    }
+}
+
 TEST_F(ListTray, AnIconScrolledOutAndBackIsTheSameObjectInANewCell) {
     ListMediator* list = makeTray(true);
     ListIconMediator* icon = list->getItems()[0];

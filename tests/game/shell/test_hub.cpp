@@ -95,6 +95,19 @@ TEST(Hub, BannerOneSecondAfterEveryBuildAndInterstitialInItsRooms) {
     }
 }
 
+TEST(Hub, ARoomLeftBeforeItsBannerRequestTakesTheRequestWithIt) {
+    Hub h(houseMask);  // banner and interstitial 1 s after the build
+    h.stage.advance(0.85);
+    h.stage.back();
+    h.stage.advance(0.4);  // past the room's second: the map is being built
+    EXPECT_EQ(h.count("showAdmobJNI"), 0);
+    EXPECT_EQ(h.count("showChartBoostJNI"), 0);
+    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
+    h.stage.advance(1.0);  // the map's own request
+    EXPECT_EQ(h.count("showAdmobJNI"), 1);
+    EXPECT_EQ(h.count("showChartBoostJNI"), 0);
+}
+
 TEST(Hub, SwitchShowsTheLoadingPictureForPointTwoSecondsThenRebuilds) {
     Hub h(houseMask);
     GameMain::gameMainInstance->setName("before");  // a freed holder's address may come back

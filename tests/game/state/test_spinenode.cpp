@@ -35,6 +35,30 @@ const char* const kSkeleton = R"({
  "animations": {}
 })";
 
+// Attachment names that are neither the slot's name nor its setup name, and skins whose entries
+// are stored out of slot order: the current skin pifu1 lists the dress before the hair, and its
+// first hair entry is "hair_long"; pifu2 holds all three hair attachments, "hair_setup" last.
+const char* const kNamedSkeleton = R"({
+ "skeleton": {"spine": "3.6.53"},
+ "bones": [{"name": "root"}],
+ "slots": [
+  {"name": "hair", "bone": "root", "attachment": "hair_setup"},
+  {"name": "dress", "bone": "root", "attachment": "dress_a"}
+ ],
+ "skins": {
+  "default": {"hair": {"hair_setup": {"path": "part", "width": 8, "height": 8}},
+              "dress": {"dress_a": {"path": "part", "width": 8, "height": 8}}},
+  "pifu1": {"dress": {"dress_b": {"path": "part", "width": 8, "height": 8}},
+            "hair": {"hair_long": {"path": "part", "width": 8, "height": 8},
+                     "hair_short": {"path": "part", "width": 8, "height": 8}}},
+  "pifu2": {"hair": {"hair_long": {"path": "part", "width": 8, "height": 8},
+                     "hair_short": {"path": "part", "width": 8, "height": 8},
+                     "hair_setup": {"path": "part", "width": 8, "height": 8}},
+            "dress": {"dress_b": {"path": "part", "width": 8, "height": 8}}}
+ },
+ "animations": {}
+})";
+
 const char* const kAtlas = "\nparts.png\nsize: 8,8\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
                            "part\n  rotate: false\n  xy: 0, 0\n  size: 8, 8\n  orig: 8, 8\n  offset: 0, 0\n  index: -1\n";
 
@@ -43,12 +67,20 @@ protected:
     void SetUp() override {
         std::filesystem::path dir = test::scratchFolder("qt_spine");
         std::ofstream(dir / "girl.json") << kSkeleton;
+        std::ofstream(dir / "named.json") << kNamedSkeleton;
         std::ofstream(dir / "girl.atlas") << kAtlas;
         writePng((dir / "parts.png").string(), 8, 8, std::vector<uint8_t>(8 * 8 * 4, 255).data());
         FileUtils::setSearchRoot(dir.string());
-        node = SpineNode::createWithFile("girl.json", "girl.atlas", 1);
+        load("girl.json");
+    }
+    void load(const char* file) {
+        node = SpineNode::createWithFile(file, "girl.atlas", 1);
         ASSERT_NE(node, nullptr);
         ASSERT_TRUE(node->hasSkeleton());
+    }
+    const Attachment* named(const char* skin, const char* slot, const char* name) {
+        const SkeletonData& data = node->getSkeleton()->getData();
+        return data.findSkin(skin)->getAttachment(data.findSlot(slot), name);
     }
     const Attachment* shown(const char* slot) { return node->findSlot(slot)->getAttachment(); }
     const Attachment* of(const char* skin, const char* slot) {
@@ -91,6 +123,19 @@ TEST_F(SpineParts, WithACurrentSkinOnlyItsEntriesCount) {
     EXPECT_EQ(shown("hair"), of("pifu2", "hair"));  // the two calls combine
     EXPECT_EQ(shown("dress"), of("pifu3", "dress"));
     EXPECT_EQ(node->getSkin()->getName(), "pifu1");
+}
+
+TEST_F(SpineParts, TheNameLookedForIsTheSetupNameOrTheCurrentSkinsFirstEntry) {
+    load("named.json");
+    // No current skin: the slot's setup name, whatever the new skin lists first.
+    EXPECT_TRUE(node->replacementParts("pifu2", "hair"));
+    EXPECT_EQ(shown("hair"), named("pifu2", "hair", "hair_setup"));
+    // With pifu1 on: the name of pifu1's first entry for the slot, found past its dress entry.
+    ASSERT_TRUE(node->setSkin("pifu1"));
+    EXPECT_TRUE(node->replacementParts("pifu2", "hair"));
+    EXPECT_EQ(shown("hair"), named("pifu2", "hair", "hair_long"));
+    EXPECT_TRUE(node->replacementParts("pifu2", "dress"));
+    EXPECT_EQ(shown("dress"), named("pifu2", "dress", "dress_b"));
 }
 
 TEST_F(SpineParts, FlipsAreTheSkeletonsOwn) {

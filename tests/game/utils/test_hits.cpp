@@ -176,6 +176,29 @@ TEST_P(Hits, PixelExactTapReadsAlpha) {
     }
 }
 
+TEST_P(Hits, PixelExactTapFindsTheRightPixel) {
+    // 40 x 30, rows top first: only the top-left quarter is opaque, so a flipped row or column
+    // order reads a clear pixel where the finger is on an opaque one, and the other way round.
+    RefPtr<Image> image = Image::create();
+    std::vector<uint8_t> px(40 * 30 * 4, 255);
+    for (int row = 0; row < 30; ++row)
+        for (int col = 0; col < 40; ++col)
+            if (row >= 15 || col >= 20) px[static_cast<size_t>(row * 40 + col) * 4 + 3] = 0;
+    image->initWithRawData(40, 30, std::move(px));
+    Sprite* s = Sprite::createWithTexture(Texture::create(image));
+    s->setAnchorPoint(Vec2());
+    s->setPosition(100, 100);
+    stage->scene()->addChild(s);
+    RefPtr<RenderTexture> rt = RenderTexture::create(40, 30);
+    struct Case { const char* where; Vec2 at; bool hit; };
+    const Case cases[] = {
+        {"top left", {105, 125}, true},     {"bottom left", {105, 105}, false},
+        {"top right", {135, 125}, false},   {"bottom right", {135, 105}, false},
+        {"last opaque row", {119.5f, 115.5f}, true}, {"first clear row", {110, 114.5f}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameOther::getIsClickNodeByColor(s, c.at, rt), c.hit) << c.where;
+}
+
 TEST_P(Hits, TintsAndSearch) {
     Node* n = box();
     GameOther::setGray(n);

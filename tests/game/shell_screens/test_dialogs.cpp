@@ -83,7 +83,7 @@ TEST(BarDialog, EveryDialogueSpeaksItsLinesForTheirTimesAndEndsOnce) {
             if (!b.ends.empty()) endedAt = now;
         }
         ASSERT_EQ(started.size(), d.lines.size());
-        double expected = started[0].second;
+        double expected = 0.6;  // from the bubble's creation: the first line follows its rise
         for (size_t i = 0; i < d.lines.size(); ++i) {
             EXPECT_EQ(started[i].first, d.lines[i].voice);
             EXPECT_NEAR(started[i].second, expected, 0.02) << d.lines[i].voice;
@@ -98,6 +98,7 @@ TEST(BarDialog, EveryDialogueSpeaksItsLinesForTheirTimesAndEndsOnce) {
 
 TEST(BarDialog, TapsDuringAFadeInAreIgnoredLaterTapsSkipAtOnce) {
     Bubble b(1, 1);  // three lines
+    b.stage.advance(0.6);  // risen: the first line starts fading in
     for (int i = 0; i < 5; ++i) {
         b.stage.tap(Vec2(384, 500));
         b.stage.frames(3);
@@ -124,6 +125,7 @@ TEST(BarDialog, OnlyTheOldLineLeavesAndTheNewOneFadesIn) {
     Node* lines = b.bubble()->lines;
     ASSERT_NE(lines, nullptr);
     Node* first = lines->getChildByTag(1);
+    b.stage.advance(0.6);
     b.stage.advance(0.3);
     EXPECT_TRUE(first->isVisible());
     EXPECT_GT(first->getOpacity(), 0);
@@ -136,14 +138,19 @@ TEST(BarDialog, OnlyTheOldLineLeavesAndTheNewOneFadesIn) {
     EXPECT_TRUE(lines->getChildByTag(2)->isVisible());
 }
 
-TEST(BarDialog, SlidesUpFromBelow) {
+TEST(BarDialog, SlidesUpFromBelowThenSpeaks) {
     Bubble b(3, 1);
     Node* bubble = b.bubble()->bubble;
     float end = bubble->getPositionY() + 400;
     b.stage.advance(0.3);
     EXPECT_LT(bubble->getPositionY(), end);
-    b.stage.advance(0.4);
+    b.stage.advance(0.25);
+    EXPECT_TRUE(ShellStage::effects().empty());  // still rising: nothing said yet
+    EXPECT_EQ(b.bubble()->getNum(), 0);
+    b.stage.advance(0.05);
     EXPECT_FLOAT_EQ(bubble->getPositionY(), end);
+    EXPECT_EQ(ShellStage::effects(), std::vector<std::string>{"4_1_1.mp3"});
+    EXPECT_EQ(b.bubble()->getNum(), 1);
 }
 
 TEST(BarDialog, VolumesChangeOnlyWithSoundOn) {
@@ -173,7 +180,7 @@ TEST(BarDialog, MouthMovesWhileTheRoomsCharacterSpeaks) {
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << "/" << c.part);
         Bubble b(c.kind, c.part);
-        b.stage.frames(1);
+        b.stage.advance(0.6);  // the first line starts as the bubble arrives
         double line = BarDialog::lineDuration(BarDialog::voiceFile(c.kind, c.part, 1));
         b.stage.advance(line - 0.05);
         EXPECT_NEAR(b.mouthSteps, c.steps, 1);
@@ -219,18 +226,47 @@ TEST(Dailog, ShadesTheScreenAndSwallowsTouchesWhileAsking) {
 
 TEST(Dailog, NoRemovesTheBoxAndChangesNothing) {
     Question q(houseMask, 0);
+    Node* shade = q.box->getChildByName("noclick");
+    const float top = q.box->holder->getPositionY();
     q.stage.tap(ShellStage::at(q.box->noButton));
     EXPECT_FALSE(q.box->active);
-    q.stage.advance(1.1);
-    EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
+    // The button bounces (0.4 s), then the shade fades (0.4 s) while the box rises (1 s).
+    const struct {
+        double at;
+        bool shaded, risen, gone;
+    } steps[] = {{0.2, true, false, false}, {0.38, true, false, false}, {0.6, false, false, false},
+                 {1.3, false, false, false}, {1.42, false, true, true}};
+    double now = 1.0 / 60;  // the tap's frame
+    for (auto s : steps) {
+        SCOPED_TRACE(s.at);
+        q.stage.advance(s.at - now);
+        now = s.at;
+        if (s.gone) {
+            EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
+            continue;
+        }
+        EXPECT_EQ(shade->getOpacity() == 122, s.shaded);
+        EXPECT_EQ(q.box->holder->getPositionY() >= top + 1024, s.risen);
+    }
     EXPECT_FALSE(GameOther::isFormSpa);
     EXPECT_EQ(GameScene::_houseIndex, houseMask);
+}
+
+TEST(Dailog, YesSwitchesRoomsOnlyOnceTheBoxHasLeft) {
+    Question q(houseMask, 0);
+    q.stage.tap(ShellStage::at(q.box->yesButton));
+    q.stage.advance(1.3);
+    EXPECT_FALSE(GameOther::isFormSpa);
+    EXPECT_EQ(GameScene::_houseIndex, houseMask);
+    q.stage.advance(0.12);  // 1.4 s after the tap
+    EXPECT_TRUE(GameOther::isFormSpa);
+    EXPECT_EQ(GameScene::_houseIndex, houseDIY);
 }
 
 TEST(Dailog, YesInTheMaskRoomGoesToTheWorkshop) {
     Question q(houseMask, 0);
     q.stage.tap(ShellStage::at(q.box->yesButton));
-    q.stage.advance(1.5);
+    q.stage.advance(1.7);
     EXPECT_TRUE(GameOther::isFormSpa);
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseDIY);
 }
@@ -244,7 +280,7 @@ TEST(Dailog, YesPressedTwiceQuicklyAnswersOnce) {
     q.stage.tap(yes);
     q.stage.frames(2);
     q.stage.tap(yes);
-    q.stage.advance(1.5);
+    q.stage.advance(1.7);
     EXPECT_EQ(GameOther::duihua[1], 1);
     EXPECT_TRUE(GameOther::isFormSpa);
     EXPECT_EQ(GameScene::_houseIndex, houseDIY);
@@ -255,6 +291,6 @@ TEST(Dailog, YesInTheWorkshopAfterItsClosingGoesToTheSpa) {
     GameOther::duihua[1] = 1;
     Question q(houseDIY, 1);
     q.stage.tap(ShellStage::at(q.box->yesButton));
-    q.stage.advance(1.5);
+    q.stage.advance(1.7);
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseMask);
 }

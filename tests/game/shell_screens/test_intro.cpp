@@ -102,13 +102,20 @@ TEST(Intro, TapOnTheSecondLineTurnsThePage) {
     EXPECT_EQ(i.intro()->pageIndex, 1);
 }
 
-TEST(Intro, SkipPressedTwiceSwitchesOnce) {
+TEST(Intro, SkipPressedTwiceSwitchesOnceAfterTheButtonEasesBack) {
     Intro i;
     Vec2 skip = ShellStage::at(i.intro()->skipButton);
+    const float s = GameOther::getWindowSmallScale();
     i.tapAt(1.0, skip);
     i.tapAt(1.05, skip);
     EXPECT_EQ(ShellStage::count(Kind::PlayEffect, "buttonup.mp3"), 1);
+    EXPECT_EQ(GameScene::_houseIndex, houseAnimation);  // the button is still easing back
+    i.runTo(1.38);
+    EXPECT_EQ(GameScene::_houseIndex, houseAnimation);
+    i.runTo(1.43);  // 0.4 s after the press
+    EXPECT_FLOAT_EQ(i.intro()->skipButton->getScale(), s);
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
-    i.runTo(1.5);
+    EXPECT_EQ(i.intro()->childTouchMode, 0);
+    i.runTo(1.7);
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
 }

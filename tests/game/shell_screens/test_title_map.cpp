@@ -46,6 +46,31 @@ TEST(Title, StartPressedTwiceQuicklyStartsOnce) {
     EXPECT_EQ(GameScene::_houseIndex, houseAnimation);
 }
 
+TEST(Title, StartSpinsThenWaitsTwoSecondsBeforeTheGameOpens) {
+    GameOther::isPlay = true;
+    Title t;
+    Node* button = t.startButton();
+    t.stage.tap(ShellStage::at(button));  // the sequence starts as the finger lifts
+    t.stage.advance(0.4);
+    EXPECT_FLOAT_EQ(button->getRotation(), 360);
+    t.stage.advance(1.95);  // 2.35 s after the finger lifted
+    EXPECT_EQ(GameScene::gameScene, nullptr);
+    t.stage.advance(0.1);  // 2.45 s
+    ASSERT_NE(GameScene::gameScene, nullptr);
+    EXPECT_EQ(GameScene::_houseIndex, houseSelect);
+}
+
+TEST(Title, BackKeyAsksTheHostForItsMessageAndTheTitleStays) {
+    Title t;
+    auto& host = static_cast<RecordingHost&>(Host::backend());
+    host.clearCalls();
+    t.stage.back();
+    t.stage.frames(2);
+    EXPECT_EQ(host.methods(), std::vector<std::string>{"showMessage"});
+    ASSERT_EQ(t.stage.scene()->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<StartScene*>(t.stage.scene()->getChildren()[0]), nullptr);
+}
+
 TEST(Title, TouchBegunOnThePreviousSceneDoesNotStart) {
     Title t;
     Vec2 button = ShellStage::at(t.startButton());
