@@ -206,9 +206,11 @@ void MenuLayer::refreshRoom() {
 }
 
 void MenuLayer::openPhoto() {
-    // The photo frame takes the screen; without one the bar stays, so the player is never stuck.
-    if (menuRooms::openPhotoFrame()) GameScene::setMenuButtonVisiable(false);
+    // The bar hides before the frame captures the screen, so it is not in the photo; without a
+    // frame it comes back, so the player is never stuck.
+    GameScene::setMenuButtonVisiable(false);
     GameSoundManager::getInstance()->playEffect("takephotos.mp3");
+    if (!menuRooms::openPhotoFrame()) GameScene::setMenuButtonVisiable(true);
     closeMenu();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "mediators/ButtonMediator.h"
+#include "rooms/PrintScreen.h"
 #include "shell/BarDialog.h"
 #include "shell/ADManager.h"
 #include "shell/GameScene.h"
@@ -13,6 +14,7 @@ namespace menuRooms {
 
 namespace {
 constexpr int kRoomTag = 1111;  // the hub's tag for its room mediator
+constexpr int kPhotoFrameZ = 100;  // over the hub layer and everything a room adds to the scene
 }
 
 ButtonMediator* currentRoom() {
@@ -49,8 +51,10 @@ void menuFolded(int) {
 }
 
 bool openPhotoFrame() {
-    qe::log("MenuLayer: no photo frame in this build");
-    return false;
+    qe::Node* scene = GameScene::gameScene ? GameScene::gameScene->getParent() : nullptr;
+    if (!scene) return false;
+    scene->addChild(PrintScreen::create(), kPhotoFrameZ);
+    return true;
 }
 
 void closingDialogueOver(int house, int over) {

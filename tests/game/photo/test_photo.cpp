@@ -1,0 +1,233 @@
+// The photo frame through the menu bar's photo button: what the capture holds, the frame's
+// layout, each button's host call, the written file, and paths the frame refuses to write.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/FileUtils.h"
+#include "harness/Stage.h"
+#include "host/RecordingHost.h"
+#include "image/Image.h"
+#include "mediators/ButtonMediator.h"
+#include "rooms/PrintScreen.h"
+#include "scene/Scene.h"
+#include "shell/ADManager.h"
+#include "shell/GameScene.h"
+#include "shell/MenuLayer.h"
+#include "utils/GameOther.h"
+
+using namespace qe;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Menu buttons on a 768 x 1024 window: the open button and, in the open column, the photo.
+const Vec2 kOpen(53, 971), kPhoto(53, 683);
+const Color4B kPanelRed(255, 0, 0, 255);
+
+struct PhotoRoom {
+    explicit PhotoRoom(Size window = Size(768, 1024)) : stage(window) {
+        FileUtils::setSearchRoot(QT_PACK_DIR);
+        host = &Host::install<RecordingHost>();
+        for (const char* m : {"savePrintScreen", "sharePrintScreen", "sendEmailPrintScreen", "showAdmobJNI",
+                              "hideAdmobJNI", "showChartBoostJNI"})
+            host->answerVoid(m);
+        folder = test::scratchFolder("photo");
+        path = folder + "/photo.png";
+        host->answerString("getSDPictures", path);
+        ADManager::registerCallbacks();
+        GameScene::roomFactory = [](int) { return ButtonMediator::create(); };  // a room with nothing of its own
+        Director::getInstance()->replaceScene(GameScene::createScene(houseMask, false));
+        stage.frames(1);
+        // A red tool panel in the top half, registered as the room's first panel.
+        panel = LayerColor::create(kPanelRed, 200, 200);
+        panel->setPosition(300, 600);
+        GameScene::gameScene->addChild(panel, 5);
+        GameMain::gameMainInstance->uiNodes[0] = panel;
+    }
+    ~PhotoRoom() { GameScene::roomFactory = nullptr; }
+
+    void takePhoto() {
+        stage.tap(kOpen);
+        stage.advance(1.1);
+        stage.tap(kPhoto);
+        stage.frames(1);
+    }
+    PrintScreen* frame() const { return dynamic_cast<PrintScreen*>(stage.scene()->getChildByName("printScreen")); }
+    Vec2 centre(Node* n) const {
+        return n->convertToWorldSpace(Vec2(n->getContentSize().width / 2, n->getContentSize().height / 2));
+    }
+    int count(const std::string& method) const {
+        int n = 0;
+        for (const auto& m : host->methods()) n += m == method;
+        return n;
+    }
+    // The capture's pixel at a window point (rows top first in the image).
+    Color4B captured(Vec2 at) const {
+        return PrintScreenManager::getInstance()->renderTexture->getFramebuffer().colorAt(static_cast<int>(at.x),
+                                                                                          static_cast<int>(at.y));
+    }
+
+    test::Stage stage;
+    RecordingHost* host = nullptr;
+    std::string folder, path;
+    LayerColor* panel = nullptr;
+};
+
+}  // namespace
+
+TEST(Photo, TheFrameShowsTheRoomWithoutItsPanelsAndMenuButWithTheWatermark) {
+    PhotoRoom room;
+    GameScene::setMenuButtonVisiable(false);
+    Color4B underMenu = room.stage.render().colorAt(53, 971);
+    GameScene::setMenuButtonVisiable(true);
+    Color4B underMark = room.stage.render().colorAt(547, 103);
+    room.takePhoto();
+    ASSERT_NE(room.frame(), nullptr);
+    EXPECT_FALSE(GameScene::gameScene->menuLayer->isVisible());
+    EXPECT_FALSE(room.panel->isVisible());
+    EXPECT_NE(room.captured(Vec2(400, 700)), kPanelRed);
+    EXPECT_EQ(room.captured(kOpen), underMenu) << "the menu bar is in the photo";
+    EXPECT_NE(room.captured(Vec2(547, 103)), underMark) << "no watermark where it belongs";
+    EXPECT_EQ(room.captured(Vec2(547, 103)).a, 255);
+}
+
+TEST(Photo, TheFrameIsLaidOutByTheWindowsScales) {
+    // 1080 x 1920: small scale 1.40625, width scale 1.40625, height scale 1.875.
+    PhotoRoom room(Size(1080, 1920));
+    GameScene::gameScene->getParent()->addChild(PrintScreen::create(), 100);
+    room.stage.frames(1);
+    PrintScreen* f = room.frame();
+    ASSERT_NE(f, nullptr);
+    struct Row { Node* node; float x, y, scale; };
+    for (const Row& r : {Row{f->closeButton, 997.03f, 1808.44f, 1.40625f}, Row{f->shareButton, 231.33f, 142.5f, 1.40625f},
+                         Row{f->emailButton, 566.02f, 140.63f, 1.40625f}, Row{f->albumButton, 857.11f, 143.44f, 1.40625f},
+                         Row{f->photo, 532.97f, 987.19f, 0.8f}}) {
+        ASSERT_NE(r.node, nullptr);
+        EXPECT_NEAR(r.node->getPositionX(), r.x, 0.05);
+        EXPECT_NEAR(r.node->getPositionY(), r.y, 0.05);
+        EXPECT_FLOAT_EQ(r.node->getScaleX(), r.scale);
+    }
+    EXPECT_EQ(f->photo->getContentSize(), Size(1080, 1920));
+}
+
+TEST(Photo, EachButtonAsksTheHostForItsOwnActionAfterTheFileIsWritten) {
+    struct Case { const char* button; const char* method; };
+    for (const Case& c : {Case{"album", "savePrintScreen"}, Case{"share", "sharePrintScreen"},
+                          Case{"email", "sendEmailPrintScreen"}}) {
+        SCOPED_TRACE(c.button);
+        PhotoRoom room;
+        room.takePhoto();
+        PrintScreen* f = room.frame();
+        ASSERT_NE(f, nullptr);
+        Node* button = std::string(c.button) == "album" ? f->albumButton
+                       : std::string(c.button) == "share" ? f->shareButton : f->emailButton;
+        room.host->clearCalls();
+        room.stage.tap(room.centre(button));
+        EXPECT_TRUE(fs::exists(room.path));
+        EXPECT_EQ(room.count(c.method), 0) << "asked before the hand-over delay";
+        room.stage.advance(0.25);
+        EXPECT_EQ(room.count(c.method), 1);
+        for (const char* other : {"savePrintScreen", "sharePrintScreen", "sendEmailPrintScreen"})
+            if (std::string(other) != c.method) EXPECT_EQ(room.count(other), 0) << other;
+    }
+}
+
+TEST(Photo, TwoActionsOnOneCaptureWriteOnceAndEachAsksForItsOwn) {
+    PhotoRoom room;
+    room.takePhoto();
+    room.host->clearCalls();
+    room.stage.tap(room.centre(room.frame()->albumButton));
+    room.stage.frames(2);
+    room.stage.tap(room.centre(room.frame()->shareButton));  // within the first one's delay
+    room.stage.advance(0.3);
+    EXPECT_EQ(room.host->methods(),
+              (std::vector<std::string>{"getSDPictures", "savePrintScreen", "sharePrintScreen"}));
+    RefPtr<Image> written = Image::create();
+    ASSERT_TRUE(written->initWithImageFile(room.path));
+    EXPECT_EQ(written->getWidth(), 768);
+    EXPECT_EQ(written->getHeight(), 1024);
+    EXPECT_GT(fs::file_size(room.path), 1000u);
+}
+
+TEST(Photo, APathTheFrameMayNotWriteWritesNothingAndAsksNothing) {
+    std::string folder = test::scratchFolder("photo-refused");
+    fs::create_directories(folder + "/sub");
+    fs::create_symlink(folder + "/elsewhere.png", folder + "/link.png");
+    for (const std::string& path : {std::string("photo.png"), folder + "/missing/photo.png", folder + "/photo.gif",
+                                    folder + "/sub/../photo.png", folder + "/link.png", folder + "/sub",
+                                    std::string("")}) {
+        SCOPED_TRACE(path);
+        PhotoRoom room;
+        room.host->answerString("getSDPictures", path);
+        room.takePhoto();
+        room.host->clearCalls();
+        room.stage.tap(room.centre(room.frame()->albumButton));
+        room.stage.advance(0.3);
+        EXPECT_EQ(room.count("savePrintScreen"), 0);
+        EXPECT_FALSE(PrintScreenManager::getInstance()->saved);
+        EXPECT_FALSE(fs::exists(folder + "/elsewhere.png"));
+        EXPECT_FALSE(fs::exists(folder + "/photo.png"));
+    }
+    PhotoRoom room;
+    room.host->forget("getSDPictures");  // a host without the method
+    room.takePhoto();
+    room.stage.tap(room.centre(room.frame()->albumButton));
+    room.stage.advance(0.3);
+    EXPECT_EQ(room.count("savePrintScreen"), 0);
+}
+
+TEST(Photo, ClosingBringsBackThePanelsItHidAndThenTheMenu) {
+    PhotoRoom room;
+    Node* hiddenBefore = Node::create();
+    hiddenBefore->setVisible(false);
+    GameScene::gameScene->addChild(hiddenBefore);
+    GameMain::gameMainInstance->uiNodes[1] = hiddenBefore;
+    room.takePhoto();
+    room.stage.tap(room.centre(room.frame()->closeButton));
+    room.stage.advance(0.2);
+    EXPECT_NE(room.frame(), nullptr) << "closed before its button's bounce ended";
+    EXPECT_FALSE(GameScene::gameScene->menuLayer->isVisible());
+    room.stage.advance(0.3);
+    EXPECT_EQ(room.frame(), nullptr);
+    EXPECT_TRUE(GameScene::gameScene->menuLayer->isVisible());
+    EXPECT_TRUE(room.panel->isVisible());
+    EXPECT_FALSE(hiddenBefore->isVisible());
+}
+
+TEST(Photo, ASecondPhotoIsAFreshCaptureAndANewFile) {
+    PhotoRoom room;
+    room.takePhoto();
+    room.stage.tap(room.centre(room.frame()->albumButton));
+    room.stage.advance(0.3);
+    room.stage.tap(room.centre(room.frame()->closeButton));
+    room.stage.advance(0.5);
+    ASSERT_EQ(room.frame(), nullptr);
+    // Nothing is drawn where the panel was: the reused texture must not keep the old picture.
+    for (int tag : {1110, 1112}) GameScene::gameScene->removeChildByTag(tag);
+    room.panel->removeFromParent();
+    GameMain::gameMainInstance = nullptr;
+    fs::remove(room.path);
+    room.host->clearCalls();
+    room.takePhoto();
+    ASSERT_NE(room.frame(), nullptr);
+    EXPECT_EQ(room.captured(Vec2(400, 700)).a, 0);
+    room.stage.tap(room.centre(room.frame()->shareButton));
+    room.stage.advance(0.3);
+    EXPECT_TRUE(fs::exists(room.path));
+    EXPECT_EQ(room.count("sharePrintScreen"), 1);
+}
+
+TEST(Photo, TheFrameTakesEveryTouchAndTheBackKeyClosesItOnTheWayOut) {
+    PhotoRoom room;
+    room.takePhoto();
+    room.stage.tap(kOpen);  // under the frame: the hidden menu must not unfold
+    EXPECT_FALSE(GameScene::gameScene->menuLayer->isColumnOpen());
+    room.stage.back();
+    room.stage.frames(1);
+    EXPECT_EQ(room.frame(), nullptr);
+    EXPECT_TRUE(room.panel->isVisible());
+}
