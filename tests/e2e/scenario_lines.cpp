@@ -21,7 +21,7 @@ namespace {
 struct Seen {
     Phase phase;
     Vec2 at;
-    unsigned frame;
+    uint64_t frame;
 };
 
 // A stage whose scene records every touch with the frame it arrived in.
