@@ -15,6 +15,7 @@
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
 #include "shell/SelectScene.h"
+#include "rooms/MacheMediator.h"
 #include "shell/StartScene.h"
 #include "utils/GameOther.h"
 
@@ -158,6 +159,7 @@ ButtonMediator* GameScene::createMediator(int house) {
     switch (house) {
         case houseAnimation: return AnimationMediator::create();
         case houseSelect: return SelectScene::create();
+        case houseMache: return MacheMediator::create();
         default: return ButtonMediator::create();
     }
 }

@@ -1,0 +1,243 @@
+// The carriage workshop through real taps: the tray of won parts, a part's flight onto the
+// carriage with its slots, fade and stored choice, the gate, won parts hopping in, the finish
+// button and its bubble.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/FileUtils.h"
+#include "core/TableView.h"
+#include "harness/Stage.h"
+#include "host/RecordingHost.h"
+#include "lists/ListIconMediator.h"
+#include "lists/ListMediator.h"
+#include "rooms/MacheMediator.h"
+#include "shell/ADManager.h"
+#include "shell/BarDialog.h"
+#include "shell/GameScene.h"
+#include "shell/MenuLayer.h"
+#include "skeleton/Skeleton.h"
+#include "state/GameData.h"
+#include "state/SpineNode.h"
+#include "utils/GameOther.h"
+
+using namespace qe;
+
+namespace {
+
+const std::vector<std::vector<std::string>> kSlots = {
+    {"chuanglian1_mache"},
+    {"cheshen1_mache", "_cheshen1_mache"},
+    {"cheding1_mache"},
+    {"chejia1_mache", "_chejia1_mache"},
+    {"chelun1_mache3", "chelun1_mache4", "chelun1_mache5", "chelun1_mache7"},
+};
+const std::array<int, 15> kAllWon = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const std::array<int, 15> kNoneWon = {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
+// The finish button's centre on a 768 x 1024 window.
+const Vec2 kFinish(680, 270);
+
+struct Workshop {
+    explicit Workshop(const std::array<int, 15>& won, std::vector<std::array<int, 2>> justWon = {},
+                      void (*stored)() = nullptr) {
+        FileUtils::setSearchRoot(QT_PACK_DIR);
+        Host::install<RecordingHost>();
+        ADManager::registerCallbacks();
+        GameData::getInstance()->initMacheData();
+        if (stored) stored();
+        GameOther::duihua.fill(0);
+        GameOther::macheItems = won;
+        GameOther::macheIndexVector = std::move(justWon);
+        Director::getInstance()->replaceScene(GameScene::createScene(houseMache, false));
+        stage.frames(1);
+    }
+    MacheMediator* room() const { return MacheMediator::macheMediatorInstance; }
+    std::vector<ListIconMediator*> icons() const { return room()->list->getItems(); }
+    ListIconMediator* icon(int code) const {
+        for (ListIconMediator* i : icons())
+            if (i->getTag() == code) return i;
+        return nullptr;
+    }
+    std::vector<int> codes() const {
+        std::vector<int> out;
+        for (ListIconMediator* i : icons()) out.push_back(i->getTag());
+        return out;
+    }
+    Vec2 centre(Node* n) const {
+        return n->convertToWorldSpace(Vec2(n->getContentSize().width / 2, n->getContentSize().height / 2));
+    }
+    // Scrolls the tray so the part's cell is in view, then taps its picture.
+    void tapPart(int code) {
+        ListIconMediator* i = icon(code);
+        ASSERT_NE(i, nullptr) << code;
+        ListMediator* list = room()->list;
+        float x = 0;
+        std::vector<ListIconMediator*> all = icons();
+        for (size_t k = 0; k < all.size() && all[k] != i; ++k) x += list->getIconSize(static_cast<long>(k)).width;
+        TableView* table = list->getTableView();
+        Vec2 offset(std::clamp(-x, table->minContainerOffset().x, table->maxContainerOffset().x), 0);
+        table->setContentOffset(offset);
+        stage.frames(1);
+        stage.tap(centre(i->getItemPicture()));
+    }
+    // The slot shows what skin `skin` holds for it.
+    bool wears(const std::string& slot, const std::string& skin) const {
+        SpineNode* mache = room()->mache;
+        const Slot* s = mache->findSlot(slot);
+        return s && s->getAttachment() && s->getAttachment() == mache->getSkinAttachment(skin, slot, slot);
+    }
+    float alpha(const std::string& slot) const { return room()->mache->findSlot(slot)->color.a; }
+    test::Stage stage;
+};
+
+}  // namespace
+
+TEST(Carriage, AFreshWorkshopHasAnEmptyTrayAndAFullOneTenParts) {
+    {
+        Workshop w(kNoneWon);
+        EXPECT_TRUE(w.icons().empty());
+    }
+    Workshop w(kAllWon);
+    EXPECT_EQ(w.codes(), (std::vector<int>{1, 2, 11, 12, 21, 22, 31, 32, 41, 42}));
+}
+
+TEST(Carriage, APartFliesOnWearsItsSkinOnEverySlotOfItsTypeAndTheTrayOffersTheOldOne) {
+    for (int type = 0; type < 5; ++type) {
+        SCOPED_TRACE(type);
+        Workshop w(kAllWon);
+        w.stage.advance(0.6);
+        w.tapPart(type * 10 + 2);
+        w.stage.advance(0.5);
+        for (const auto& slot : kSlots[static_cast<size_t>(type)]) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
+        w.stage.advance(0.5);  // the copy has landed (0.9 s)
+        for (const auto& slot : kSlots[static_cast<size_t>(type)]) EXPECT_TRUE(w.wears(slot, "pifu3")) << slot;
+        for (int other = 0; other < 5; ++other)
+            if (other != type)
+                for (const auto& slot : kSlots[static_cast<size_t>(other)]) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
+        w.stage.advance(1.1);
+        std::vector<int> codes = w.codes();
+        EXPECT_EQ(codes.size(), 10u);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), type * 10 + 0), 1) << "the part taken off is offered";
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), type * 10 + 2), 0);
+        EXPECT_EQ(w.icon(type * 10)->getItemPicture()->getName(), std::string(type == 0 ? "chuanglian1_gongjulan.png"
+                                                                         : type == 1 ? "cheshen1_gongjulan.png"
+                                                                         : type == 2 ? "cheding1_gongjulan.png"
+                                                                         : type == 3 ? "chejia1_gongjulan.png"
+                                                                                     : "chelun1_gongjulan.png"));
+    }
+}
+
+TEST(Carriage, ThePartIsStoredAsSoonAsItIsOnTheCarriage) {
+    Workshop w(kAllWon);
+    w.stage.advance(0.6);
+    w.tapPart(42);
+    w.stage.advance(1.0);  // on the carriage, the tray picture still growing
+    EXPECT_EQ(GameData::getInstance()->getChelunIndex(), 2);
+    w.stage.back();  // leave at once
+    w.stage.advance(0.5);
+    EXPECT_EQ(GameData::getInstance()->getChelunIndex(), 2);
+}
+
+TEST(Carriage, ANewPartFadesInByTimeWhileOtherPartsStayOpaque) {
+    Workshop w(kAllWon);
+    w.stage.advance(0.6);
+    w.tapPart(12);  // the body
+    w.stage.advance(0.9 + 1.0 / 60);
+    EXPECT_LT(w.alpha("cheshen1_mache"), 0.1f);
+    EXPECT_LT(w.alpha("_cheshen1_mache"), 0.1f);
+    EXPECT_FLOAT_EQ(w.alpha("chuanglian1_mache"), 1);
+    w.stage.advance(0.5);
+    EXPECT_NEAR(w.alpha("cheshen1_mache"), 0.5f * 240 / 255, 0.05f);
+    w.stage.advance(1.0);
+    EXPECT_FLOAT_EQ(w.alpha("cheshen1_mache"), 1);
+    EXPECT_FLOAT_EQ(w.alpha("_cheshen1_mache"), 1);
+}
+
+TEST(Carriage, ATapDuringAFlightAndBeforeTheGateReopensDoesNothing) {
+    Workshop w(kAllWon);
+    w.stage.advance(0.6);
+    w.tapPart(1);
+    w.stage.advance(0.3);
+    w.tapPart(41);
+    w.stage.advance(1.2);  // landed at 0.9 s, gate open again at 1.9 s
+    w.tapPart(42);
+    w.stage.advance(3);
+    EXPECT_EQ(GameData::getInstance()->getChuanglianIndex(), 1);
+    EXPECT_EQ(GameData::getInstance()->getChelunIndex(), 0);
+    w.tapPart(42);
+    w.stage.advance(1);
+    EXPECT_EQ(GameData::getInstance()->getChelunIndex(), 2);
+}
+
+TEST(Carriage, TheTrayCannotBeSwipedInItsFirstHalfSecond) {
+    Workshop w(kAllWon);
+    EXPECT_FALSE(w.room()->list->getTableView()->isMoveEnabled());
+    w.stage.advance(0.5);
+    EXPECT_FALSE(w.room()->list->getTableView()->isMoveEnabled());
+    w.stage.advance(0.1);
+    EXPECT_TRUE(w.room()->list->getTableView()->isMoveEnabled());
+}
+
+TEST(Carriage, PartsWonSinceTheLastVisitHopWithABurstAndAreThenForgotten) {
+    Workshop w(kAllWon, {{2, 1}, {4, 2}});
+    Node* roof = w.icon(21)->getItemPicture();
+    float restY = roof->getPositionY();
+    w.stage.advance(0.8 + 0.3);
+    EXPECT_GT(roof->getPositionY(), restY + 1) << "the won part is not hopping";
+    EXPECT_TRUE(GameOther::macheIndexVector.empty());
+    int bursts = 0;
+    w.room()->getReaderUINode()->walkInDrawOrder([&](Node* n) { bursts += dynamic_cast<ParticleSystem*>(n) != nullptr; });
+    EXPECT_EQ(bursts, 2);
+}
+
+TEST(Carriage, TheWorkshopWearsTheStoredPartsAndARefreshTakesThemOff) {
+    Workshop w(kAllWon, {}, [] {
+        GameData::getInstance()->setCheshenIndex(2);
+        GameData::getInstance()->setChelunIndex(1);
+    });
+    for (const auto& slot : kSlots[1]) EXPECT_TRUE(w.wears(slot, "pifu3")) << slot;
+    for (const auto& slot : kSlots[4]) EXPECT_TRUE(w.wears(slot, "pifu2")) << slot;
+    EXPECT_TRUE(w.wears("cheding1_mache", "pifu1"));
+    w.stage.tap(Vec2(53, 971));
+    w.stage.advance(1.1);
+    w.stage.tap(Vec2(53, 779));  // refresh
+    w.stage.advance(0.5);
+    for (const auto& slots : kSlots)
+        for (const auto& slot : slots) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
+}
+
+TEST(Carriage, TheFinishButtonOpensTheClosingBubbleOnceThenLeadsToTheFlowerRoom) {
+    Workshop w(kNoneWon);
+    w.stage.tap(kFinish);
+    EXPECT_EQ(w.room()->childTouchMode, 0) << "the bubble comes after the button's bounce";
+    w.stage.advance(0.45);
+    ASSERT_NE(w.room()->_dialog, nullptr);
+    EXPECT_EQ(w.room()->childTouchMode, 3);
+    EXPECT_EQ(GameOther::duihua[10], 1);
+    EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
+    // Taps move the bubble on; a tap on its last line ends it and the room goes to the flowers.
+    for (int i = 0; i < 8 && GameScene::_houseIndex == houseMache; ++i) {
+        w.stage.advance(1.0);
+        w.stage.tap(Vec2(384, 600));
+        w.stage.advance(0.3);
+    }
+    w.stage.advance(0.5);
+    EXPECT_EQ(GameScene::_houseIndex, houseFlower);
+
+    Workshop again(kNoneWon);
+    GameOther::duihua[10] = 1;
+    again.stage.tap(kFinish);
+    again.stage.advance(0.8);
+    EXPECT_EQ(GameScene::_houseIndex, houseFlower);
+}
+
+TEST(Carriage, TheMenusNextOpensTheSameBubbleWhichLeadsToTheMap) {
+    Workshop w(kNoneWon);
+    w.stage.tap(Vec2(710, 971));
+    ASSERT_NE(w.room()->_dialog, nullptr);
+    EXPECT_EQ(w.room()->childTouchMode, 3);
+    w.stage.advance(30);  // the bubble ends by itself
+    EXPECT_EQ(GameScene::_houseIndex, houseSelect);
+}
