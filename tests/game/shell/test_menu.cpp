@@ -9,8 +9,10 @@
 #include "mediators/ButtonMediator.h"
 #include "mediators/GameSoundManager.h"
 #include "shell/ADManager.h"
+#include "shell/AnimationMediator.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
+#include "shell/SelectScene.h"
 #include "shell/StartScene.h"
 #include "state/GameData.h"
 #include "utils/GameOther.h"
@@ -22,8 +24,18 @@ namespace {
 // Button centres on a 768 x 1024 window (86-point buttons, 96 x 86 next button).
 const Vec2 kOpen(53, 971), kHome(149, 971), kSound(53, 875), kRefresh(53, 779), kNext(710, 971);
 
+// The bar is tested on rooms that do nothing by themselves (no greeting takes the screen, no
+// room of its own answers "next"): every activity room is a plain ButtonMediator here, whatever
+// class the game gives it. The intro and the map keep theirs.
+ButtonMediator* plainRoom(int house) {
+    if (house == houseAnimation) return AnimationMediator::create();
+    if (house == houseSelect) return SelectScene::create();
+    return ButtonMediator::create();
+}
+
 struct Room {
     explicit Room(int house) {
+        GameScene::roomFactory = plainRoom;
         FileUtils::setSearchRoot(QT_PACK_DIR);
         AudioEngine::destroyInstance();
         RecordingHost& h = Host::install<RecordingHost>();
@@ -33,6 +45,7 @@ struct Room {
         Director::getInstance()->replaceScene(GameScene::createScene(house, false));
         stage.frames(1);
     }
+    ~Room() { GameScene::roomFactory = nullptr; }
     MenuLayer* menu() const { return GameScene::gameScene->menuLayer; }
     ButtonMediator* mediator() const {
         return static_cast<ButtonMediator*>(GameScene::gameScene->getChildByTag(1111));
