@@ -2,6 +2,7 @@
 // and container jumps, the menu bar's first look, and touches owned by a speech bubble.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,73 @@ TEST_F(Trays, MenuBarSeesEveryTouchFirst) {
     stage.tap(Vec2(150, 100));
     EXPECT_EQ(asked, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(room->taps, std::vector<std::string>{"lipstick"});
+}
+
+// ---- at other window sizes: the tray is fitted by the small scale -------------------------
+
+class TraysAtWindows : public ::testing::TestWithParam<Size> {
+protected:
+    void SetUp() override {
+        FileUtils::setSearchRoot(QT_PACK_DIR);
+        DropMediator::menuTouchHook = nullptr;
+        stage = std::make_unique<test::Stage>(GetParam());
+        s = GameOther::getWindowSmallScale();
+    }
+    Room* open(int pages) {
+        room = Room::create();
+        ui = GameReaderManager::getNodeReaderFile("trays_paged.csb", "bottom_left", 0);
+        room->addChild(ui);
+        room->setReaderUINode(ui);
+        room->setPageMaxNum(pages);
+        room->initPageOnEnter = true;
+        stage->scene()->addChild(room);
+        stage->advance(3.1);  // the roll back to the first page
+        return room;
+    }
+    float pageX() { return test::Stage::find(ui, "page")->getPositionX(); }
+    std::unique_ptr<test::Stage> stage;
+    Room* room = nullptr;
+    Node* ui = nullptr;
+    float s = 1;
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, TraysAtWindows, ::testing::Values(Size(768, 1024), Size(1080, 1920), Size(2048, 1536)),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
+
+TEST_P(TraysAtWindows, PageDotsAreScaledAndCentredAtTheBottom) {
+    open(3);
+    ASSERT_NE(room->pageDots, nullptr);
+    const float scale = 0.5f + s / 2.5f + s / 15;
+    const Size dot = Sprite::create("dotBlue.png")->getContentSize();
+    const float w = dot.width * scale, h = dot.height * scale;
+    const float left = (GetParam().width - 3 * w) / 2;
+    EXPECT_FLOAT_EQ(room->pageDots->getContentSize().width, 3 * w);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Node* d = room->pageDots->getChildByTag(i);
+        ASSERT_NE(d, nullptr);
+        EXPECT_FLOAT_EQ(d->getScale(), scale);
+        const Vec2 centre = d->convertToWorldSpaceAR(Vec2());
+        EXPECT_NEAR(centre.x, left + i * w + w / 2, 1e-3);
+        EXPECT_NEAR(centre.y, h / 2, 1e-3);
+    }
+}
+
+TEST_P(TraysAtWindows, TheFingersTravelIsTakenInTheTraysUnits) {
+    // 150 window points to the left: 150 / s tray units, past the 109 that turn the page only
+    // where s is below 150 / 110.
+    open(3);
+    const Vec2 from = ui->convertToWorldSpace(Vec2(150, 100));  // on the lipstick
+    stage->down(from);
+    stage->move(from - Vec2(150, 0));
+    EXPECT_NEAR(pageX(), -150 / s, 1e-3);
+    stage->up(from - Vec2(150, 0));
+    stage->advance(0.25);
+    const int page = static_cast<int>(150 / s) <= 109 ? 0 : 1;
+    EXPECT_FLOAT_EQ(pageX(), -768.0f * page);
+    EXPECT_EQ(room->currentPage, -page);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The hub: room builds, the switch protocol, the banner and interstitial requests, the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "action/Actions.h"
 #include "audio/RecordingAudio.h"
 #include "base/FileUtils.h"
@@ -73,12 +76,54 @@ TEST(Hub, EveryRoomBuildsItsFiveChildrenInDrawingOrder) {
     }
 }
 
-TEST(Hub, ContentHolderScalesEmptyRoomsByTheWindow) {
-    Hub dressUp(houseDressUp, Size(1080, 1920));
-    EXPECT_FLOAT_EQ(GameMain::gameMainInstance->contentNode->getScale(), GameOther::getWindowBigScale());
-    EXPECT_EQ(GameMain::gameMainInstance->contentNode->getPosition(), Vec2(540, 960));
-    Hub diy(houseDIY, Size(1080, 1920));
-    EXPECT_FLOAT_EQ(GameMain::gameMainInstance->contentNode->getScale(), GameOther::getWindowSmallScale());
+// At 768 x 1024 every scale factor is 1: the window-size cases run at 9:16 and 4:3 as well.
+class HubWindows : public ::testing::TestWithParam<Size> {};
+
+INSTANTIATE_TEST_SUITE_P(Windows, HubWindows,
+                         ::testing::Values(Size(768, 1024), Size(1080, 1920), Size(2048, 1536)),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
+
+TEST_P(HubWindows, RoomsAreFittedToTheWindow) {
+    const Size win = GetParam();
+    const float small = std::min(win.width / 768, win.height / 1024), big = std::max(win.width / 768, win.height / 1024);
+    const Vec2 centre(win.width / 2, win.height / 2);
+    struct Case {
+        int house;
+        bool background;  // a background layout, centred at the small scale
+        float content;    // the content node's scale: an empty holder's, or a layout's (small)
+    };
+    const Case cases[] = {
+        {houseAnimation, false, small}, {houseMakeUp, true, small}, {houseShow, false, small},
+        {houseMask, true, small},       {houseDressUp, true, big},  {houseDIY, true, small},
+        {houseFlower, true, small},     {houseMache, true, small},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.house);
+        Hub h(c.house, win);
+        Node* content = GameMain::gameMainInstance->contentNode;
+        ASSERT_NE(content, nullptr);
+        EXPECT_FLOAT_EQ(content->getScale(), c.content);
+        EXPECT_EQ(content->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        EXPECT_EQ(content->convertToWorldSpaceAR(Vec2()), centre);
+        Node* background = h.hub()->bgLayer->getChildByTag(1);
+        ASSERT_EQ(background != nullptr, c.background);
+        if (!background) continue;
+        EXPECT_FLOAT_EQ(background->getScale(), small);
+        EXPECT_EQ(background->convertToWorldSpaceAR(Vec2()), centre);
+    }
+}
+
+TEST_P(HubWindows, TheLoadingPictureCoversTheWindowFromItsCentre) {
+    const Size win = GetParam();
+    Hub h(houseDIY, win);
+    GameScene::setLoading(h.hub(), houseMask, 0);
+    h.stage.frames(1);
+    Node* loading = h.hub()->getChildByName("setloading");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FLOAT_EQ(loading->getScale(), std::max(win.width / 768, win.height / 1024));
+    EXPECT_EQ(loading->convertToWorldSpaceAR(Vec2()), Vec2(win.width / 2, win.height / 2));
 }
 
 TEST(Hub, BannerOneSecondAfterEveryBuildAndInterstitialInItsRooms) {

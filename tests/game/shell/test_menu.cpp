@@ -2,6 +2,9 @@
 // button per room, and the bar's silence during a room switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "audio/RecordingAudio.h"
 #include "base/FileUtils.h"
 #include "harness/Stage.h"
@@ -9,8 +12,10 @@
 #include "mediators/ButtonMediator.h"
 #include "mediators/GameSoundManager.h"
 #include "shell/ADManager.h"
+#include "shell/AnimationMediator.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
+#include "shell/SelectScene.h"
 #include "shell/StartScene.h"
 #include "state/GameData.h"
 #include "utils/GameOther.h"
@@ -19,11 +24,42 @@ using namespace qe;
 
 namespace {
 
-// Button centres on a 768 x 1024 window (86-point buttons, 96 x 86 next button).
-const Vec2 kOpen(53, 971), kHome(149, 971), kSound(53, 875), kRefresh(53, 779), kNext(710, 971);
+// Where the bar's buttons stand, by the Part's formulas, at a window size: s is the small
+// window scale, x the width scale, H the window height, (w, h) each button's picture size.
+struct Places {
+    Places() = default;
+    explicit Places(Size win) {
+        x = win.width / 768;
+        s = std::min(x, win.height / 1024);
+        const float H = win.height;
+        const Size b = Sprite::create("anniu3.png")->getContentSize();
+        const Size n = Sprite::create("anniu11.png")->getContentSize();
+        open = Vec2(b.width / 2 * s + 10, H - b.height / 2 * s - H * 10 / 1024);
+        next = Vec2(768 * x - 10 - n.width / 2 * x, H - n.height / 2 * s - H * 10 / 1024);
+        const float down = b.height * s + 10;
+        home = open + Vec2(b.width * s + 10, 0);
+        sound = open - Vec2(0, down);
+        refresh = open - Vec2(0, 2 * down);
+        photo = open - Vec2(0, 3 * down);
+    }
+    float s = 1, x = 1;
+    Vec2 open, home, sound, refresh, photo, next;
+};
+
+const Size kWindows[] = {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)};
+
+// The bar is tested on rooms that do nothing by themselves (no greeting takes the screen, no
+// room of its own answers "next"): every activity room is a plain ButtonMediator here, whatever
+// class the game gives it. The intro and the map keep theirs.
+ButtonMediator* plainRoom(int house) {
+    if (house == houseAnimation) return AnimationMediator::create();
+    if (house == houseSelect) return SelectScene::create();
+    return ButtonMediator::create();
+}
 
 struct Room {
-    explicit Room(int house) {
+    Room(int house, Size window) : stage(window) {
+        GameScene::roomFactory = plainRoom;
         FileUtils::setSearchRoot(QT_PACK_DIR);
         AudioEngine::destroyInstance();
         RecordingHost& h = Host::install<RecordingHost>();
@@ -32,7 +68,9 @@ struct Room {
         ADManager::registerCallbacks();
         Director::getInstance()->replaceScene(GameScene::createScene(house, false));
         stage.frames(1);
+        at = Places(window);
     }
+    ~Room() { GameScene::roomFactory = nullptr; }
     MenuLayer* menu() const { return GameScene::gameScene->menuLayer; }
     ButtonMediator* mediator() const {
         return static_cast<ButtonMediator*>(GameScene::gameScene->getChildByTag(1111));
@@ -44,35 +82,73 @@ struct Room {
         return n;
     }
     void unfold() {
-        stage.tap(kOpen);
+        stage.tap(at.open);
         stage.advance(1.1);
     }
     // Lets a pending switch finish.
     void settle() { stage.frames(14); }
     test::Stage stage;
     RecordingHost* host = nullptr;
+    Places at;
 };
+
+// Every case runs at a 3:4, a 9:16 and a 4:3 window: at 768 x 1024 every scale factor is 1.
+class Menu : public ::testing::TestWithParam<Size> {};
 
 }  // namespace
 
-TEST(Menu, OpenButtonUnfoldsTheColumnAndFoldsItAgain) {
-    Room r(houseDIY);
+INSTANTIATE_TEST_SUITE_P(Windows, Menu, ::testing::ValuesIn(kWindows), [](const auto& info) {
+    return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+});
+
+TEST_P(Menu, ButtonsStandWhereThePartPutsThem) {
+    Room r(houseDIY, GetParam());
+    struct Case {
+        const char* what;
+        Sprite* const* button;
+        Vec2 at;
+        float scale;
+    };
+    auto check = [](const Case& c) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(*c.button, nullptr);
+        const Vec2 centre = (*c.button)->convertToWorldSpaceAR(Vec2());
+        EXPECT_NEAR(centre.x, c.at.x, 0.01);
+        EXPECT_NEAR(centre.y, c.at.y, 0.01);
+        EXPECT_FLOAT_EQ((*c.button)->getScale(), c.scale);
+    };
+    // The corner buttons by the small scale; the next button's x by the width scale.
+    for (const Case& c : {Case{"open", &MenuLayer::XMenuSprite, r.at.open, r.at.s},
+                          Case{"close", &MenuLayer::_XMenuSprite, r.at.open, r.at.s},
+                          Case{"next", &MenuLayer::rightMenuSprite, r.at.next, r.at.s}})
+        check(c);
+    r.unfold();
+    // The column: scaled by the width scale, spaced by the small scale.
+    for (const Case& c : {Case{"home", &MenuLayer::homeMenuSprite, r.at.home, r.at.x},
+                          Case{"sound", &MenuLayer::soundMenuSprite, r.at.sound, r.at.x},
+                          Case{"refresh", &MenuLayer::refreshMenuSprite, r.at.refresh, r.at.x},
+                          Case{"photo", &MenuLayer::photoMenuSprite, r.at.photo, r.at.x}})
+        check(c);
+}
+
+TEST_P(Menu, OpenButtonUnfoldsTheColumnAndFoldsItAgain) {
+    Room r(houseDIY, GetParam());
     EXPECT_FALSE(r.menu()->isColumnOpen());
     r.unfold();
     EXPECT_TRUE(r.menu()->isColumnOpen());
     EXPECT_EQ(r.sounds("buttonup.mp3"), 1);
     ASSERT_NE(MenuLayer::soundMenuSprite, nullptr);
-    EXPECT_NEAR(MenuLayer::soundMenuSprite->getPositionY(), kSound.y, 1);
-    EXPECT_NEAR(MenuLayer::homeMenuSprite->getPositionX(), kHome.x, 1);
-    r.stage.tap(kOpen);  // the close button sits on the open button's place
+    EXPECT_NEAR(MenuLayer::soundMenuSprite->getPositionY(), r.at.sound.y, 1);
+    EXPECT_NEAR(MenuLayer::homeMenuSprite->getPositionX(), r.at.home.x, 1);
+    r.stage.tap(r.at.open);  // the close button sits on the open button's place
     EXPECT_FALSE(r.menu()->isColumnOpen());
     r.stage.advance(0.3);
     EXPECT_EQ(MenuLayer::homeMenuSprite, nullptr);
     EXPECT_EQ(r.menu()->getChildrenCount(), 3u);  // open, close and next buttons remain
 }
 
-TEST(Menu, ATouchOnTheRoomFoldsTheColumnSilentlyAndTheRoomStillGetsIt) {
-    Room r(houseDIY);
+TEST_P(Menu, ATouchOnTheRoomFoldsTheColumnSilentlyAndTheRoomStillGetsIt) {
+    Room r(houseDIY, GetParam());
     Node* tray = Node::create();
     Node* item = Node::create();
     item->setName("comb");
@@ -90,18 +166,18 @@ TEST(Menu, ATouchOnTheRoomFoldsTheColumnSilentlyAndTheRoomStillGetsIt) {
     EXPECT_EQ(r.sounds("jump.mp3"), 1);      // the tapped tool jumped
 }
 
-TEST(Menu, DuringARoomSwitchTheBarSwallowsEveryTouch) {
-    Room r(houseDIY);
+TEST_P(Menu, DuringARoomSwitchTheBarSwallowsEveryTouch) {
+    Room r(houseDIY, GetParam());
     GameScene::setLoading(GameScene::gameScene, houseMask, 0);
-    r.stage.tap(kOpen);
+    r.stage.tap(r.at.open);
     EXPECT_FALSE(r.menu()->isColumnOpen());
     EXPECT_EQ(r.sounds("buttonup.mp3"), 0);
 }
 
-TEST(Menu, SoundButtonTogglesPictureAndVolumesAndTheSettingOutlivesTheRoom) {
-    Room r(houseDIY);
+TEST_P(Menu, SoundButtonTogglesPictureAndVolumesAndTheSettingOutlivesTheRoom) {
+    Room r(houseDIY, GetParam());
     r.unfold();
-    r.stage.tap(kSound);
+    r.stage.tap(r.at.sound);
     EXPECT_FALSE(StartScene::isSound);
     EXPECT_EQ(RecordingAudioEngine::current()->getBackgroundMusicVolume(), 0);
     EXPECT_EQ(RecordingAudioEngine::current()->getEffectsVolume(), 0);
@@ -111,24 +187,24 @@ TEST(Menu, SoundButtonTogglesPictureAndVolumesAndTheSettingOutlivesTheRoom) {
     r.unfold();
     ASSERT_NE(MenuLayer::soundMenuSprite, nullptr);
     EXPECT_EQ(MenuLayer::soundMenuSprite->getTexture()->getPath(), "anniu6.png");
-    r.stage.tap(kSound);
+    r.stage.tap(r.at.sound);
     EXPECT_TRUE(StartScene::isSound);
     EXPECT_EQ(RecordingAudioEngine::current()->getEffectsVolume(), 1);
 }
 
-TEST(Menu, RefreshRebuildsTheRoomAndResetsItsOwnChoices) {
+TEST_P(Menu, RefreshRebuildsTheRoomAndResetsItsOwnChoices) {
     struct Case { int house; bool clearsHair, clearsDress, clearsWheels; };
     for (Case c : {Case{houseMakeUp, true, false, false}, Case{houseDressUp, true, true, false},
                    Case{houseMache, false, false, true}, Case{houseDIY, false, false, false}}) {
         SCOPED_TRACE(c.house);
-        Room r(c.house);
+        Room r(c.house, GetParam());
         GameData* data = GameData::getInstance();
         data->setHairIndex(4);
         data->setDressIndex(5);
         data->setChelunIndex(2);
         GameMain::gameMainInstance->setName("before");  // a freed holder's address may come back
         r.unfold();
-        r.stage.tap(kRefresh);
+        r.stage.tap(r.at.refresh);
         EXPECT_EQ(data->getHairIndex(), c.clearsHair ? 0 : 4);
         EXPECT_EQ(data->getDressIndex(), c.clearsDress ? 0 : 5);
         EXPECT_EQ(data->getChelunIndex(), c.clearsWheels ? 0 : 2);
@@ -138,11 +214,11 @@ TEST(Menu, RefreshRebuildsTheRoomAndResetsItsOwnChoices) {
     }
 }
 
-TEST(Menu, HomeGoesToTheTitleWithEveryEffectStopped) {
-    Room r(houseDIY);
+TEST_P(Menu, HomeGoesToTheTitleWithEveryEffectStopped) {
+    Room r(houseDIY, GetParam());
     GameSoundManager::getInstance()->playLoopEffect("water.mp3");
     r.unfold();
-    r.stage.tap(kHome);
+    r.stage.tap(r.at.home);
     EXPECT_TRUE(GameSoundManager::getInstance()->getLoopNames().empty());  // so the loop can start again
     EXPECT_TRUE(RecordingAudioEngine::current()->effects().empty());
     r.stage.frames(1);
@@ -150,20 +226,20 @@ TEST(Menu, HomeGoesToTheTitleWithEveryEffectStopped) {
     EXPECT_NE(dynamic_cast<StartScene*>(r.stage.scene()->getChildren()[0]), nullptr);
 }
 
-TEST(Menu, NextButtonFirstPressOpensTheClosingDialogueOnce) {
+TEST_P(Menu, NextButtonFirstPressOpensTheClosingDialogueOnce) {
     for (auto [house, slot] : {std::pair{houseDIY, 1}, {houseMask, 3}, {houseMakeUp, 5}, {houseDressUp, 7},
                                {houseMache, 10}}) {
         SCOPED_TRACE(house);
         GameOther::duihua.fill(0);
-        Room r(house);
-        r.stage.tap(kNext);
+        Room r(house, GetParam());
+        r.stage.tap(r.at.next);
         EXPECT_EQ(GameOther::duihua[static_cast<size_t>(slot)], 1);
         r.settle();
         EXPECT_EQ(GameMain::gameMainInstance->houseType, house);  // the first press stays in the room
     }
 }
 
-TEST(Menu, NextButtonLaterPressesLeaveTheRoom) {
+TEST_P(Menu, NextButtonLaterPressesLeaveTheRoom) {
     struct Case { int house; int slot; int after; bool fromSpa; };
     const Case cases[] = {
         {houseDIY, 1, houseSelect, false}, {houseDIY, 1, houseMask, true}, {houseMask, 3, houseSelect, false},
@@ -174,19 +250,19 @@ TEST(Menu, NextButtonLaterPressesLeaveTheRoom) {
         GameOther::duihua.fill(0);
         GameOther::duihua[static_cast<size_t>(c.slot)] = 1;
         GameOther::isFormSpa = c.fromSpa;
-        Room r(c.house);
-        r.stage.tap(kNext);
+        Room r(c.house, GetParam());
+        r.stage.tap(r.at.next);
         r.settle();
         EXPECT_EQ(GameMain::gameMainInstance->houseType, c.after);
     }
     GameOther::isFormSpa = false;
 }
 
-TEST(Menu, MakeupNextAsksForTheInterstitialAndLeavesWhenItCloses) {
+TEST_P(Menu, MakeupNextAsksForTheInterstitialAndLeavesWhenItCloses) {
     GameOther::duihua.fill(0);
     GameOther::duihua[5] = 1;
-    Room r(houseMakeUp);
-    r.stage.tap(kNext);
+    Room r(houseMakeUp, GetParam());
+    r.stage.tap(r.at.next);
     r.settle();
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseMakeUp);  // no direct switch
     auto methods = r.host->methods();
@@ -196,28 +272,28 @@ TEST(Menu, MakeupNextAsksForTheInterstitialAndLeavesWhenItCloses) {
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
 }
 
-TEST(Menu, FlowerNextGoesStraightToTheMapWhileTheFlowerIsUnfinished) {
+TEST_P(Menu, FlowerNextGoesStraightToTheMapWhileTheFlowerIsUnfinished) {
     GameOther::duihua.fill(0);
-    Room r(houseFlower);
-    r.stage.tap(kNext);
+    Room r(houseFlower, GetParam());
+    r.stage.tap(r.at.next);
     r.settle();
     EXPECT_EQ(GameOther::duihua[9], 0);
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
 }
 
-TEST(Menu, TheMapHasNoNextButtonAndSetButtonShowHidesTheRest) {
-    Room r(houseSelect);
+TEST_P(Menu, TheMapHasNoNextButtonAndSetButtonShowHidesTheRest) {
+    Room r(houseSelect, GetParam());
     EXPECT_EQ(MenuLayer::rightMenuSprite, nullptr);
     r.menu()->setButtonShow(false);
     EXPECT_FALSE(MenuLayer::XMenuSprite->isVisible());
 }
 
-TEST(Menu, AfterTheClosingBubbleARoomWithoutItsOwnClassLeavesAsTheHubTableSays) {
+TEST_P(Menu, AfterTheClosingBubbleARoomWithoutItsOwnClassLeavesAsTheHubTableSays) {
     for (auto [house, after] : {std::pair{houseMask, houseSelect}, {houseDressUp, houseSelect}}) {
         SCOPED_TRACE(house);
         GameOther::duihua.fill(0);
-        Room r(house);
-        r.stage.tap(kNext);
+        Room r(house, GetParam());
+        r.stage.tap(r.at.next);
         EXPECT_EQ(r.mediator()->childTouchMode, 3);
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
         r.stage.advance(40);  // the whole bubble, untouched

@@ -8,7 +8,10 @@
 #include "base/FileUtils.h"
 #include "harness/Stage.h"
 #include "host/RecordingHost.h"
+#include "mediators/ButtonMediator.h"
+#include "shell/AnimationMediator.h"
 #include "shell/GameScene.h"
+#include "shell/SelectScene.h"
 #include "shell/StartScene.h"
 #include "utils/GameOther.h"
 
@@ -19,6 +22,16 @@ struct ShellStage {
         qe::RecordingHost& h = qe::Host::install<qe::RecordingHost>();
         for (const char* m : {"showAdmobJNI", "hideAdmobJNI", "showChartBoostJNI", "showAdmobInterstitialAdJNI", "showMessage"})
             h.answerVoid(m);
+    }
+    ~ShellStage() { GameScene::roomFactory = nullptr; }
+    // From now on the activity rooms are plain ButtonMediators that do nothing by themselves (no
+    // greeting, no answer of their own), so a test sees the shell alone.
+    static void plainRooms() {
+        GameScene::roomFactory = [](int house) -> ButtonMediator* {
+            if (house == houseAnimation) return AnimationMediator::create();
+            if (house == houseSelect) return SelectScene::create();
+            return ButtonMediator::create();
+        };
     }
     // Runs the hub on `house` and lets it build.
     void hub(int house) {

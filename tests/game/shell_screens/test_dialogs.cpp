@@ -199,8 +199,10 @@ TEST(BarDialog, UnknownDialoguesAreRefused) {
 
 namespace {
 
+// The box over a room that does nothing by itself: what a room does with "yes" is its own test.
 struct Question : ShellStage {
     Question(int house, int kind) {
+        plainRooms();
         hub(house);
         box = Dailog::create(kind);
         GameScene::gameScene->getParent()->addChild(box, 20);

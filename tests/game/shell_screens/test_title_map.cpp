@@ -2,6 +2,9 @@
 // the place-to-room table and the carriage's stored parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "ShellFixture.h"
 #include "shell/MenuLayer.h"
 #include "shell/SelectScene.h"
@@ -22,7 +25,7 @@ struct Title : ShellStage {
 };
 
 struct Map : ShellStage {
-    Map() { hub(houseSelect); }
+    explicit Map(Size window = Size(768, 1024)) : ShellStage(window) { hub(houseSelect); }
     SelectScene* map() const { return SelectScene::selectSceneInstance; }
     float x() const { return map()->scrollView->getInnerContainer()->getPositionX(); }
     void setX(float value) { map()->scrollView->getInnerContainer()->setPositionX(value); }
@@ -31,7 +34,15 @@ struct Map : ShellStage {
     void showPlace(int i) { setX(-(place(i)->getPositionX() - 384)); }
 };
 
+// Map cases that depend on the window: at 768 x 1024 every scale factor is 1.
+class MapWindows : public ::testing::TestWithParam<Size> {};
+
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Windows, MapWindows, ::testing::Values(Size(768, 1024), Size(1080, 1920), Size(2048, 1536)),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
 
 TEST(Title, StartPressedTwiceQuicklyStartsOnce) {
     GameOther::isPlay = false;
@@ -179,12 +190,21 @@ TEST(Map, ATouchTheMenuBarTakesChoosesNoPlace) {
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
 }
 
-TEST(Map, EachPlaceLeadsToItsRoomAndTheStreetPositionIsSaved) {
+TEST_P(MapWindows, TheStreetIsCentredAtTheBigScale) {
+    const Size win = GetParam();
+    Map m(win);
+    Node* street = m.map()->getReaderUINode();
+    ASSERT_NE(street, nullptr);
+    EXPECT_FLOAT_EQ(street->getScale(), std::max(win.width / 768, win.height / 1024));
+    EXPECT_EQ(street->convertToWorldSpaceAR(Vec2()), Vec2(win.width / 2, win.height / 2));
+}
+
+TEST_P(MapWindows, EachPlaceLeadsToItsRoomAndTheStreetPositionIsSaved) {
     const int rooms[] = {houseDIY, houseMask, houseMakeUp, houseDressUp, houseFlower, houseShow};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         GameOther::jiejingPosx = 0;
-        Map m;
+        Map m(GetParam());
         m.stage.frames(1);
         m.showPlace(i);
         m.stage.frames(1);
@@ -199,6 +219,20 @@ TEST(Map, EachPlaceLeadsToItsRoomAndTheStreetPositionIsSaved) {
         EXPECT_FLOAT_EQ(GameOther::jiejingPosx, x);
         m.stage.advance(0.3);
         EXPECT_EQ(GameMain::gameMainInstance->houseType, rooms[i]);
+    }
+}
+
+TEST_P(MapWindows, ADragOfThirtyWindowPointsNeverSelects) {
+    // The tap rule is in window points, whatever the street's scale.
+    for (auto [dx, selects] : {std::pair{29.5f, true}, {30.0f, false}}) {
+        SCOPED_TRACE(dx);
+        GameOther::jiejingPosx = 0;
+        Map m(GetParam());
+        m.stage.frames(1);
+        Vec2 from = ShellStage::at(m.place(0));
+        m.stage.drag(from, from + Vec2(dx, 0), 0.2);
+        m.stage.frames(2);
+        EXPECT_EQ(!m.map()->canTouch, selects);
     }
 }
 
