@@ -3,6 +3,7 @@
 // started, so a test program passes whole as well as one test per process.
 #include <gtest/gtest.h>
 
+#include "rooms/PrintScreen.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
 #include "shell/SelectScene.h"
@@ -55,6 +56,11 @@ struct Shared {
             *s = nullptr;
         SelectScene::selectSceneInstance = nullptr;
         GameData::destroyInstance();
+        // The photo's capture texture is made at the window size of its first use.
+        PrintScreenManager* photo = PrintScreenManager::getInstance();
+        photo->renderTexture = nullptr;
+        photo->saved = false;
+        photo->action = 0;
     }
 };
 
