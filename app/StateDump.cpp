@@ -10,6 +10,11 @@
 #include "audio/RecordingAudio.h"
 #include "base/Log.h"
 #include "core/Director.h"
+#include "paint/DrawManager.h"
+#include "scene/ParticleSystem.h"
+#include "scene/RenderTexture.h"
+#include "scene/Sprite.h"
+#include "skeleton/SkeletonNode.h"
 
 namespace quiltera {
 
@@ -24,13 +29,52 @@ std::string nodeType(const qe::Node* node) {
     return type;
 }
 
+namespace {
+
+// What a room is judged by, beyond the basics every node has.
+void addKindDetails(qe::Node* node, json& out) {
+    if (auto* sprite = dynamic_cast<qe::Sprite*>(node))
+        out["picture"] = sprite->getTexture() ? sprite->getTexture()->getPath() : "";
+    if (auto* skeleton = dynamic_cast<qe::SkeletonNode*>(node)) {
+        json details = {{"skin", skeleton->getSkin() ? json(skeleton->getSkin()->getName()) : json(nullptr)}};
+        json slots = json::array();
+        if (qe::Skeleton* pose = skeleton->getSkeleton())
+            for (const qe::Slot& slot : pose->getSlots()) {
+                const qe::Attachment* a = slot.getAttachment();
+                slots.push_back({{"name", slot.getName()},
+                                 {"attachment", a ? json(a->name) : json(nullptr)},
+                                 {"color", {slot.color.r, slot.color.g, slot.color.b, slot.color.a}}});
+            }
+        details["slots"] = std::move(slots);
+        json tracks = json::array();
+        if (qe::AnimationState* state = skeleton->getState())
+            for (int t = 0; t < qe::AnimationState::kMaxTracks; ++t)
+                if (const qe::Animation* animation = state->getCurrent(t))
+                    tracks.push_back({{"track", t}, {"animation", animation->name}, {"time", state->getTrackTime(t)}});
+        details["tracks"] = std::move(tracks);
+        out["skeleton"] = std::move(details);
+    }
+    if (auto* particles = dynamic_cast<qe::ParticleSystem*>(node)) out["active"] = particles->isActive();
+    if (auto* texture = dynamic_cast<qe::RenderTexture*>(node))
+        out["textureSize"] = {texture->getFramebuffer().width(), texture->getFramebuffer().height()};
+    if (auto* paint = dynamic_cast<DrawManager*>(node)) {
+        static const char* const modes[] = {"copy", "cover", "clear", "ranse"};
+        int mode = paint->getDrawType();
+        out["paint"] = {{"mode", mode >= 0 && mode < 4 ? modes[mode] : "unknown"},
+                        {"queue", paint->getStampQueue().size()},
+                        {"target", paint->getTargetSprite() != nullptr}};
+    }
+}
+
+}  // namespace
+
 json dumpTree(qe::Node* node) {
     const qe::Color3B& c = node->getColor();
     const qe::Size& size = node->getContentSize();
     qe::Vec2 world = node->convertToWorldSpace(node->getAnchorPointInPoints());
     json children = json::array();
     for (qe::Node* child : node->getChildren()) children.push_back(dumpTree(child));
-    return {
+    json out = {
         {"name", node->getName()},
         {"tag", node->getTag()},
         {"type", nodeType(node)},
@@ -44,8 +88,10 @@ json dumpTree(qe::Node* node) {
         {"rotation", node->getRotation()},
         {"z", node->getLocalZOrder()},
         {"globalZ", node->getGlobalZOrder()},
-        {"children", std::move(children)},
     };
+    addKindDetails(node, out);
+    out["children"] = std::move(children);
+    return out;
 }
 
 json buildDump(const DumpSources& sources) {

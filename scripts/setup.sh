@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (when missing) and configures the builds.
-#   setup.sh            the main build (build/, g++)
-#   setup.sh --san      also the sanitizer build (build-san/, clang, ASan + UBSan + fuzz targets)
+#   setup.sh            what building, playing and testing need; the main build (build/, g++)
+#   setup.sh --play     only what building and playing need; the main build without tests
+#   setup.sh --san      as setup.sh, and the sanitizer build (build-san/, clang, ASan + UBSan + fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode="${1:-}"
 
-packages=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+# build: compiling and running the game.
+build_packages=(build-essential cmake ninja-build pkg-config
           libpng-dev libjpeg-dev libpixman-1-dev nlohmann-json3-dev libpugixml-dev librsvg2-dev
-          libsdl2-dev libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core
-          libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
+          libsdl2-dev libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core)
+# test: the test and benchmark programs, the sanitizer and fuzz build, the host bridge's JVM
+# test and the window tests on a virtual display.
+test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
           xvfb)
+packages=("${build_packages[@]}")
+[ "$mode" = "--play" ] || packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,10 +30,20 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
+if [ "$mode" = "--play" ]; then
+  # The game alone; a build already set up for testing is left as it is.
+  if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+          -DQE_TESTS=OFF -DQE_BENCH=OFF
+  fi
+else
+  # A build first set up by --play gets its tests and benchmarks back.
+  if [ ! -f build/build.ninja ] || grep -q '^QE_TESTS:BOOL=OFF' build/CMakeCache.txt 2>/dev/null; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+          -DQE_TESTS=ON -DQE_BENCH=ON
+  fi
 fi
-if [ "${1:-}" = "--san" ] && [ ! -f build-san/build.ninja ]; then
+if [ "$mode" = "--san" ] && [ ! -f build-san/build.ninja ]; then
   cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
         -DQE_SANITIZE=ON -DQE_FUZZ=ON -DQE_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 fi

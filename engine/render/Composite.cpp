@@ -309,8 +309,9 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
 }
 
 // Each triangle maps uv to position affinely; it is drawn with its first vertex's colour (tint and
-// opacity), through pixman's antialiased triangle rasteriser. Triangles are composited one by one,
-// so a shared antialiased edge may show a faint seam.
+// opacity), through pixman's antialiased triangle rasteriser. Neighbouring triangles that share
+// one map and colour (the two halves of a quad) go through pixman in one call, so their coverage
+// adds up in one mask and the edge they share leaves no seam.
 void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
     if (target.width() <= 0 || target.height() <= 0) return;
     if (!cmd.texture || cmd.texture->empty()) return;
@@ -324,6 +325,36 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
     pixman_image_set_filter(src.p, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(src.p, PIXMAN_REPEAT_PAD);
     const pixman_op_t op = cmd.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+
+    // The triangles gathered so far under one map and colour.
+    struct Run {
+        Map map;
+        Color4B color;
+        Box box{0, 0, 0, 0};
+        std::vector<pixman_triangle_t> shape;
+    } run;
+    auto flush = [&] {
+        if (run.shape.empty()) return;
+        setTransform(src.p, run.map);
+        const Color4B color = run.color;
+        const int pieces = static_cast<int>(run.shape.size());
+        const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
+        if (plain) {
+            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, pieces, run.shape.data());
+        } else {
+            // Tint into a scratch picture of the run's box, then draw that through the triangles.
+            const Box box = run.box;
+            const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+            std::vector<uint32_t>& pixels = scratch();
+            if (pixels.size() < static_cast<size_t>(w) * h) pixels.resize(static_cast<size_t>(w) * h);
+            Pic temp(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4));
+            Pic mask(tintMask(color));
+            pixman_image_composite32(PIXMAN_OP_SRC, src.p, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
+            pixman_composite_triangles(op, temp.p, dst.p, PIXMAN_a8, -box.x0, -box.y0, 0, 0, pieces,
+                                       run.shape.data());
+        }
+        run.shape.clear();
+    };
 
     for (size_t tri = 0; tri < count; ++tri) {
         const MeshVertex* v[3];
@@ -356,7 +387,6 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
         map.m[4] = u10 * q01 + u11 * q11;
         map.m[2] = v[0]->uv.x - map.m[0] * px[0] - map.m[1] * py[0];
         map.m[5] = v[0]->uv.y - map.m[3] * px[0] - map.m[4] * py[0];
-        setTransform(src.p, map);
 
         Box box{pixelFloor(std::min({px[0], px[1], px[2]})), pixelFloor(std::min({py[0], py[1], py[2]})),
                 pixelCeil(std::max({px[0], px[1], px[2]})), pixelCeil(std::max({py[0], py[1], py[2]}))};
@@ -366,20 +396,26 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
         pixman_triangle_t shape[8];
         const int pieces = clippedFan(px, py, 3, target, shape);
         if (pieces == 0) continue;
-        const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-        if (plain) {
-            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, pieces, shape);
-            continue;
+
+        // Same run when the run's map takes this triangle's corners to their own uv.
+        bool joins = !run.shape.empty() && run.color == color;
+        for (int k = 0; k < 3 && joins; ++k) {
+            double u, w;
+            run.map.apply(px[k], py[k], u, w);
+            joins = std::fabs(u - v[k]->uv.x) < 1e-2 && std::fabs(w - v[k]->uv.y) < 1e-2;
         }
-        // Tint into a scratch picture of the triangle's box, then draw that through the triangle.
-        const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-        std::vector<uint32_t>& pixels = scratch();
-        if (pixels.size() < static_cast<size_t>(w) * h) pixels.resize(static_cast<size_t>(w) * h);
-        Pic temp(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4));
-        Pic mask(tintMask(color));
-        pixman_image_composite32(PIXMAN_OP_SRC, src.p, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
-        pixman_composite_triangles(op, temp.p, dst.p, PIXMAN_a8, -box.x0, -box.y0, 0, 0, pieces, shape);
+        if (!joins) {
+            flush();
+            run.map = map;
+            run.color = color;
+            run.box = box;
+        } else {
+            run.box = {std::min(run.box.x0, box.x0), std::min(run.box.y0, box.y0), std::max(run.box.x1, box.x1),
+                       std::max(run.box.y1, box.y1)};
+        }
+        run.shape.insert(run.shape.end(), shape, shape + pieces);
     }
+    flush();
 }
 
 }  // namespace qe

@@ -6,9 +6,20 @@
 #include "base/Log.h"
 #include "utils/GameOther.h"
 
+namespace {
+GameData* instance = nullptr;  // lives for the process unless dropped
+}
+
 GameData* GameData::getInstance() {
-    static GameData* instance = new GameData();  // lives for the process
+    if (!instance) instance = new GameData();
     return instance;
+}
+
+void GameData::destroyInstance() {
+    if (!instance) return;
+    instance->setMakeUpRender(nullptr);
+    delete instance;
+    instance = nullptr;
 }
 
 GameData::GameData() {

@@ -8,6 +8,8 @@
 class GameData {
 public:
     static GameData* getInstance();
+    // Drops the instance: the next getInstance() starts afresh and reads the settings again.
+    static void destroyInstance();
 
     virtual qe::RenderTexture* getMakeUpRender() { return MakeUpRender; }
     // The caller has retained `render`; the previous texture is released.

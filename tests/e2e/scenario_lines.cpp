@@ -1,5 +1,6 @@
 // Scenario lines read and played on a bare stage: the touches `hold` and `path` make, frame by
-// frame, and what `set` accepts and refuses when the script is read.
+// frame, what `set` accepts and refuses when the script is read, and what a dump says of the
+// kinds of node rooms are judged by.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,10 @@
 
 #include "GameState.h"
 #include "Scenario.h"
+#include "StateDump.h"
+#include "paint/DrawImageManager.h"
+#include "scene/ParticleSystem.h"
+#include "scene/RenderTexture.h"
 #include "core/Events.h"
 #include "harness/Stage.h"
 #include "scene/Scene.h"
@@ -142,4 +147,37 @@ TEST(ScenarioLimits, TimesTheClockCannotPlayAndUnknownHostCallbacksAreRefused) {
     quiltera::Scenario scenario;
     std::string error;
     EXPECT_TRUE(scenario.parse("wait 86400\nhost banner\nhost adclosed\nhost adfailed\n", "s", error)) << error;
+}
+
+TEST(DumpDetails, ParticlesRenderTexturesAndThePaintManagerSayWhatTheyAreDoing) {
+    test::Stage stage;
+    ParticleDescription description;
+    description.maxParticles = 4;
+    description.life = 1;
+    auto* particles = ParticleSystem::createWithDescription(description);
+    particles->setName("sparks");
+    stage.scene()->addChild(particles);
+    auto* canvas = RenderTexture::create(64, 32);
+    canvas->setName("canvas");
+    stage.scene()->addChild(canvas);
+    auto* paint = DrawImageManager::create();
+    paint->setName("paint");
+    paint->setDrawType(DRAWTYPE_CLEAR);
+    stage.scene()->addChild(paint);
+    stage.frames(1);
+
+    nlohmann::json tree = quiltera::dumpTree(stage.scene());
+    auto node = [&](const std::string& name) {
+        for (const auto& child : tree["children"])
+            if (child["name"] == name) return child;
+        return nlohmann::json();
+    };
+    EXPECT_TRUE(node("sparks")["active"].get<bool>());
+    particles->stopSystem();
+    EXPECT_FALSE(quiltera::dumpTree(particles)["active"].get<bool>());
+    EXPECT_EQ(node("canvas")["textureSize"], nlohmann::json({64, 32}));
+    EXPECT_EQ(node("paint")["paint"]["mode"], "clear");
+    EXPECT_EQ(node("paint")["paint"]["queue"], 0);
+    EXPECT_FALSE(node("paint")["paint"]["target"].get<bool>());
+    EXPECT_FALSE(node("paint").contains("picture"));
 }

@@ -1,6 +1,8 @@
 // The program's start-up, the hub build and the room switch, as a player would see them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "E2E.h"
 
 using e2e::findNode;
@@ -80,4 +82,28 @@ TEST(EndToEnd, TheBackgroundStopsTheClockAndPausesTheSound) {
     EXPECT_TRUE(away["audioState"]["music"]["paused"].get<bool>());
     EXPECT_EQ(back["frames"], 60);
     EXPECT_FALSE(back["audioState"]["music"]["paused"].get<bool>());
+}
+
+TEST(EndToEnd, ADumpShowsPicturesSkeletonSlotsAndTracks) {
+    e2e::Run run = e2e::play("wait 1\ndump d.json\n", {"--room", "0"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    json d = run.dump("d.json");
+    std::vector<const json*> sprites, skeletons;
+    std::function<void(const json&)> walk = [&](const json& n) {
+        if (n.contains("picture") && !n["picture"].get<std::string>().empty()) sprites.push_back(&n);
+        if (n.contains("skeleton")) skeletons.push_back(&n);
+        for (const auto& c : n["children"]) walk(c);
+    };
+    walk(d["tree"]);
+    ASSERT_FALSE(sprites.empty());
+    EXPECT_NE((*sprites[0])["picture"].get<std::string>().find(".png"), std::string::npos);
+    ASSERT_FALSE(skeletons.empty());
+    const json& sk = (*skeletons[0])["skeleton"];
+    EXPECT_TRUE(sk.contains("skin"));
+    ASSERT_FALSE(sk["slots"].empty());
+    EXPECT_TRUE(sk["slots"][0]["name"].is_string());
+    EXPECT_EQ(sk["slots"][0]["color"].size(), 4u);  // with alpha
+    ASSERT_FALSE(sk["tracks"].empty());
+    EXPECT_TRUE(sk["tracks"][0]["animation"].is_string());
+    EXPECT_TRUE(sk["tracks"][0]["track"].is_number_integer());
 }

@@ -279,3 +279,60 @@ TEST_F(MeshTest, BadIndicesAndFlatTrianglesAreSkipped) {
 }
 
 }  // namespace
+
+// Flat, opaque quads drawn at several scales and turns, as a quad command and as a mesh of two
+// triangles (skeleton regions), plain and tinted: every pixel well inside shows exactly their
+// colour (no seam along the diagonal where the two triangles meet).
+TEST(QuadSeam, FlatOpaqueQuadsShowOnlyTheirColourInside) {
+    const Color4B cyan(0, 200, 220, 255), black(0, 0, 0, 255), white(255, 255, 255, 255);
+    RefPtr<Texture> flat = solidTexture(24, 16, cyan), blank = solidTexture(24, 16, white);
+    const std::pair<float, float> scales[] = {{1, 1}, {0.5f, 0.5f}, {1.40625f, 1.875f}, {2.5f, 2.5f}, {3, 1.2f}};
+    const float turns[] = {0, 3, 17, 30, 45, 60, 90, 133, 200, 315};
+    enum Way { Fill, Sprite, Mesh, TintedMesh };
+    for (Way way : {Fill, Sprite, Mesh, TintedMesh}) {
+        for (auto [sx, sy] : scales) {
+            for (float degrees : turns) {
+                Framebuffer fb(160, 160);
+                fb.clear(black);
+                const Size size(24, 16);
+                float r = degrees * 3.14159265f / 180, c = std::cos(r), s = std::sin(r);
+                float a = c * sx, b = s * sx, cc = -s * sy, d = c * sy;  // scale, then turn
+                AffineTransform t{a, b, cc, d, 80 - (a * 12 + cc * 8), 80 - (b * 12 + d * 8)};
+                if (way == Fill || way == Sprite) {
+                    QuadCommand q;
+                    q.texture = way == Sprite ? flat.get() : nullptr;
+                    q.source = Rect(0, 0, 24, 16);
+                    q.size = size;
+                    q.color = way == Sprite ? white : cyan;
+                    q.transform = t;
+                    compositeQuad(fb, q);
+                } else {
+                    MeshCommand m;
+                    m.texture = way == Mesh ? flat.get() : blank.get();
+                    Color4B tint = way == Mesh ? white : cyan;
+                    auto corner = [&](float x, float y, float u, float v) {
+                        m.vertices.push_back({Vec2(t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty), Vec2(u, v), tint});
+                    };
+                    corner(0, 0, 0, 16), corner(24, 0, 24, 16), corner(24, 16, 24, 0), corner(0, 16, 0, 0);
+                    m.indices = {0, 1, 2, 2, 3, 0};
+                    compositeMesh(fb, m);
+                }
+                const double det = double(a) * d - double(b) * cc;
+                int inside = 0, wrong = 0;
+                for (int y = 0; y < fb.height(); ++y)
+                    for (int x = 0; x < fb.width(); ++x) {
+                        // The pixel centre in the quad's local space, and its distance to the
+                        // nearest edge in world pixels.
+                        double wx = x + 0.5 - t.tx, wy = y + 0.5 - t.ty;
+                        double lx = (d * wx - cc * wy) / det, ly = (-b * wx + a * wy) / det;
+                        double margin = std::min({lx * sx, (size.width - lx) * sx, ly * sy, (size.height - ly) * sy});
+                        if (margin < 1.5) continue;
+                        ++inside;
+                        if (!near(fb.colorAt(x, y), cyan, 1)) ++wrong;
+                    }
+                EXPECT_GT(inside, 0);
+                EXPECT_EQ(wrong, 0) << "way " << way << " scale " << sx << "x" << sy << " turned " << degrees;
+            }
+        }
+    }
+}
