@@ -313,16 +313,16 @@ def region_drawing(name, w, h):
     if name == "defaultchahua3_renwu":
         return princess(w, h, hair="#c9a0ff", dress=LILAC, crown=False, wings=True, wand=True)
     if name == "defaulttimu":
-        return (f'<rect x="30" y="22" width="{w - 60}" height="{h - 44}" rx="{(h - 44) / 2}" fill="{PINK}" {st(5)}/>'
-                f'<rect x="50" y="32" width="{w - 100}" height="24" rx="12" fill="#ffffff" opacity="0.35"/>'
-                + text(w / 2, h * 0.58, "Quiltera", 70, "#ffffff", outline=OUT)
-                + text(w / 2, h * 0.86, "princess makeover", 24, OUT)
-                + star(40, 36, 22) + star(w - 40, 36, 22) + heart(w - 70, h - 34, 14, PINK_LIGHT))
+        return (f'<rect x="30" y="8" width="{w - 60}" height="{h - 16}" rx="{(h - 16) / 2}" fill="{PINK}" {st(5)}/>'
+                f'<rect x="60" y="18" width="{w - 120}" height="22" rx="11" fill="#ffffff" opacity="0.35"/>'
+                + text(w / 2, 92, "Quiltera", 66, "#ffffff", outline=OUT)
+                + text(w / 2, 128, "princess makeover", 24, "#ffffff")
+                + star(44, 30, 22) + star(w - 44, 30, 22) + heart(w - 74, h - 36, 12, PINK_LIGHT))
     if name == "defaultbeijinghou":  # a rainbow behind the title, with clouds at its feet
-        bands = "".join(f'<path d="M{60 + i * 18},{h + 20} A{324 - i * 18},{230 - i * 16} 0 0 1 {w - 60 - i * 18},{h + 20}" '
+        bands = "".join(f'<path d="M{60 + i * 18},{h - 40} A{324 - i * 18},{200 - i * 16} 0 0 1 {w - 60 - i * 18},{h - 40}" '
                         f'fill="none" stroke="{c}" stroke-width="18" opacity="0.85"/>'
                         for i, c in enumerate([ROOF, "#ffb36b", SUN, GRASS, SKY_TOP, LILAC]))
-        return bands + cloud(90, h - 30, 70) + cloud(w - 90, h - 30, 70) + cloud(w / 2, 40, 40, 0.8)
+        return bands + cloud(100, h - 40, 80) + cloud(w - 100, h - 40, 80) + cloud(w / 2, 30, 36, 0.8)
     if name == "defaultbeijingqian":  # bushes and flowers along the bottom of the title
         bush = "".join(f'<circle cx="{x}" cy="{h * 0.7}" r="{r}" fill="{GRASS_DEEP}" {st(3)}/>'
                        for x, r in [(20, 60), (110, 50), (200, 62), (300, 46), (400, 58), (490, 48), (580, 62), (680, 52), (760, 60)])
@@ -469,13 +469,25 @@ def hills(y, colour=GRASS_DEEP, opacity=0.55):
                    for x, r in [(L + 60, 260), (180, 220), (520, 280), (R - 40, 240)])
 
 
+def title_bushes():
+    """The title's front band (kaichang_beijingqian, 768 wide) continued to the picture's edges."""
+    top = 742
+    out = "".join(f'<circle cx="{x}" cy="{top + 98}" r="{r}" fill="{GRASS_DEEP}" {st(3)}/>'
+                  for x, r in [(L + 20, 60), (L + 110, 50), (L + 200, 62), (-30, 56), (800, 56), (R - 200, 62), (R - 110, 50), (R - 20, 60)])
+    out += f'<rect x="{L}" y="{top + 98}" width="{BG}" height="{B - top - 98}" fill="{GRASS_DEEP}"/>'
+    out += f'<rect x="{L}" y="{top + 140}" width="{BG}" height="{B - top - 140}" fill="{GRASS}"/>'
+    return out + "".join(flower(x, y, 12, c) for x, y, c in [(L + 60, top + 50, PINK), (L + 160, top + 70, SUN), (-60, top + 45, LILAC),
+                                                             (830, top + 50, PINK_LIGHT), (R - 160, top + 70, ROOF), (R - 60, top + 45, SUN)])
+
+
 def title_background():
     return background(sky_and_ground(700) + hills(705) + cloud(L + 140, 120, 90) + cloud(R - 120, 200, 80)
                       + cloud(120, 420, 60, 0.8) + cloud(640, 470, 70, 0.8)
                       + f'<circle cx="{R - 170}" cy="{T + 150}" r="70" fill="{SUN}" {st()}/>'
                       + "".join(tree(x, 720, 180) for x in (L + 80, -60, 830, R - 60))
-                      + "".join(flower(x, y, 10, c) for x, y, c in [(L + 40, 900, PINK), (-120, 980, SUN), (860, 950, LILAC),
-                                                                    (R - 80, 1000, PINK), (L + 150, 1120, "#ffffff"), (R - 200, 1130, SUN)]))
+                      + title_bushes()
+                      + "".join(flower(x, y, 10, c) for x, y, c in [(L + 40, 960, PINK), (-120, 1000, SUN), (860, 990, LILAC),
+                                                                    (R - 80, 1010, PINK), (L + 150, 1120, "#ffffff"), (R - 200, 1130, SUN)]))
 
 
 def wall_room(wall, stripe, floor, floor_line, extras=""):
@@ -624,7 +636,8 @@ def stage():
                       f'<path d="M{R},{T} L{R},820 Q808,800 708,820 Q728,400 648,{T} Z" fill="{curtain}" {st()}/>' + folds
                       + f'<path d="M{L},{T} L{R},{T} L{R},120 ' + " ".join(f'Q{R - (i + 0.5) * BG / 8},200 {R - (i + 1) * BG / 8},120' for i in range(8))
                       + f' Z" fill="{curtain}" {st()}/>'
-                      f'<rect x="{L}" y="{T}" width="{BG}" height="{40 - T}" fill="{GOLD}" {st()}/>'
+                      f'<rect x="{L}" y="{T}" width="{BG}" height="{40 - T}" fill="{curtain}"/>'
+                      f'<rect x="{L}" y="20" width="{BG}" height="24" fill="{GOLD}" {st()}/>'
                       f'<rect x="{L}" y="800" width="{BG}" height="{B - 800}" fill="{WOOD}"/>'
                       f'<rect x="{L}" y="800" width="{BG}" height="30" fill="{GOLD}" {st()}/>'
                       + "".join(f'<line x1="{L}" y1="{y}" x2="{R}" y2="{y}" stroke="{OUT}" stroke-opacity="0.25" stroke-width="3"/>' for y in range(880, int(B), 80))
@@ -651,15 +664,38 @@ def sign_symbol(kind, cx, cy, s):
         return (f'<rect x="{cx - s * 0.35}" y="{cy}" width="{s * 0.7}" height="{s * 0.9}" rx="4" fill="{GOLD}" {st(3)}/>'
                 f'<path d="M{cx - s * 0.28},{cy} L{cx - s * 0.28},{cy - s * 0.6} L{cx + s * 0.28},{cy - s} L{cx + s * 0.28},{cy} Z" fill="{LIPS}" {st(3)}/>')
     if kind == "dressup":  # a dress
-        return (f'<path d="M{cx - s * 0.3},{cy - s} L{cx + s * 0.3},{cy - s} L{cx + s * 0.25},{cy - s * 0.2} L{cx + s},{cy + s} L{cx - s},{cy + s} L{cx - s * 0.25},{cy - s * 0.2} Z" fill="{PINK}" {st(3)}/>')
+        return (f'<path d="M{cx - s * 0.35},{cy - s} Q{cx},{cy - s * 0.75} {cx + s * 0.35},{cy - s} L{cx + s * 0.6},{cy - s * 0.6} '
+                f'L{cx + s * 0.3},{cy - s * 0.15} Q{cx + s * 1.1},{cy + s * 0.9} {cx + s},{cy + s} L{cx - s},{cy + s} '
+                f'Q{cx - s * 1.1},{cy + s * 0.9} {cx - s * 0.3},{cy - s * 0.15} L{cx - s * 0.6},{cy - s * 0.6} Z" fill="{PINK}" {st(3)}/>'
+                f'<line x1="{cx - s * 0.32}" y1="{cy - s * 0.15}" x2="{cx + s * 0.32}" y2="{cy - s * 0.15}" stroke="{GOLD}" stroke-width="3"/>')
     if kind == "flower":
         return flower(cx, cy, s * 0.5, PINK, SUN, 3)
     return star(cx, cy, s, SUN, 3)  # the show
 
 
+def house_feature(kind, w, h, body_top):
+    """What makes each place look like itself, drawn behind (first) and over (second) the house."""
+    if kind == "diy":  # a chimney with a puff of smoke
+        return (f'<rect x="{w * 0.7}" y="{h * 0.1}" width="40" height="90" fill="{ROOF}" {st()}/>' + cloud(w * 0.78, h * 0.06, 26, 0.9), "")
+    if kind == "spa":  # bubbles rising
+        return ("", bubbles([(w * 0.12, h * 0.2, 16), (w * 0.2, h * 0.1, 10), (w * 0.86, h * 0.16, 14), (w * 0.8, h * 0.06, 8)]))
+    if kind == "makeup":  # hearts
+        return ("", heart(w * 0.14, h * 0.3, 14, PINK_LIGHT) + heart(w * 0.86, h * 0.3, 14, PINK_LIGHT))
+    if kind == "dressup":  # a striped awning over the door
+        stripes = "".join(f'<path d="M{w * 0.3 + i * w * 0.08},{h * 0.63} L{w * 0.3 + (i + 1) * w * 0.08},{h * 0.63} L{w * 0.3 + (i + 1) * w * 0.08},{h * 0.69} '
+                          f'Q{w * 0.3 + (i + 0.5) * w * 0.08},{h * 0.73} {w * 0.3 + i * w * 0.08},{h * 0.69} Z" fill="{PINK if i % 2 else "#ffffff"}" {st(3)}/>'
+                          for i in range(5))
+        return ("", stripes)
+    if kind == "flower":  # flowers on the roof
+        return ("", "".join(flower(x, y, 11, c) for x, y, c in [(w * 0.3, h * 0.25, PINK), (w * 0.7, h * 0.25, SUN), (w * 0.5, h * 0.1, LILAC)]))
+    lights = "".join(f'<circle cx="{w * 0.12 + i * w * 0.76 / 8}" cy="{body_top + 4}" r="7" fill="{SUN}" {st(2)}/>' for i in range(9))
+    return ("", lights)  # the show: marquee lights
+
+
 def house(w, h, wall, roof, kind):
     body_top = h * 0.42
-    return svg(w, h,
+    behind, over = house_feature(kind, w, h, body_top)
+    return svg(w, h, behind +
                f'<ellipse cx="{w / 2}" cy="{h - 12}" rx="{w * 0.46}" ry="12" fill="{OUT}" opacity="0.18"/>'
                f'<rect x="{w * 0.1}" y="{body_top}" width="{w * 0.8}" height="{h - body_top - 14}" rx="16" fill="{wall}" {st()}/>'
                f'<path d="M{w * 0.02},{body_top + 10} L{w / 2},{h * 0.06} L{w * 0.98},{body_top + 10} Z" fill="{roof}" {st()}/>'
@@ -671,7 +707,8 @@ def house(w, h, wall, roof, kind):
                + "".join(f'<rect x="{x}" y="{h * 0.55}" width="{w * 0.16}" height="{w * 0.16}" rx="10" fill="{SKY}" {st()}/>'
                          f'<line x1="{x + w * 0.08}" y1="{h * 0.55}" x2="{x + w * 0.08}" y2="{h * 0.55 + w * 0.16}" {st(3)}/>'
                          for x in (w * 0.16, w * 0.68))
-               + "".join(flower(x, h - 22, 9, c) for x, c in ((w * 0.18, PINK), (w * 0.3, SUN), (w * 0.7, LILAC), (w * 0.82, PINK))))
+               + "".join(flower(x, h - 22, 9, c) for x, c in ((w * 0.18, PINK), (w * 0.3, SUN), (w * 0.7, LILAC), (w * 0.82, PINK)))
+               + over)
 
 
 def mushroom(w, h, cap, kind):
@@ -772,6 +809,10 @@ def shell_pictures():
         p[f"jiejing_fangzi{i}.png"] = house(380, 440, wall, roof, kind)
         p[f"mogu{i}_jiejing.png"] = mushroom(150, 150, roof if roof not in (WOOD, GRASS_DEEP) else (ROOF if kind == "diy" else "#7fcf6e"), kind)
     p["jiejing_yuanjing.png"] = street_scenery()
+    for room, words, colour in (("makeup", "Makeup", PINK), ("show", "The Show", ROOF), ("mask", "Spa", MINT), ("huaduo", "Flowers", GRASS_DEEP)):
+        p[f"room_{room}.png"] = svg(300, 70, f'<path d="M4,14 L30,14 L30,56 L4,56 L16,35 Z M296,14 L270,14 L270,56 L296,56 L284,35 Z" fill="{colour}" {st(3)}/>'
+                                              f'<rect x="24" y="6" width="252" height="56" rx="14" fill="{colour}" {st(3)}/>'
+                                              + text(150, 46, words, 32, "#ffffff", outline=OUT))
     p["bg_start.png"] = title_background()
     p["button_1_start.png"] = svg(200, 90, rounded_button(200, 90, LILAC, heart(100, 44, 20, "#ffffff", 3)))
     p["button_2_start.png"] = svg(240, 110, rounded_button(240, 110, PINK, f'<path d="M98,28 L98,78 L146,53 Z" fill="#ffffff" {st(4)}/>'))
@@ -824,14 +865,11 @@ def main():
     shell, hub, characters = (os.path.join(SRC, d) for d in ("shell", "hub", "characters"))
     draw_atlases(shell, written)
     draw_atlases(characters, written)
-    for name, text_ in shell_pictures().items():
-        with open(os.path.join(shell, name[:-4] + ".svg"), "w") as out:
-            out.write(text_)
-        written.append(name)
-    for name, text_ in room_backgrounds().items():
-        folder = hub if name.startswith("bg_") else shell
+    pictures = {**shell_pictures(), **room_backgrounds()}
+    for name, drawing in pictures.items():
+        folder = hub if name.startswith(("bg_", "room_")) and name != "bg_start.png" else shell
         with open(os.path.join(folder, name[:-4] + ".svg"), "w") as out:
-            out.write(text_)
+            out.write(drawing)
         written.append(name)
     print(f"draw_shell: {len(written)} drawings")
 
