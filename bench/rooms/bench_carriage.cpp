@@ -1,0 +1,52 @@
+// The carriage workshop while a part flies onto the carriage and fades in; one photo capture of
+// the workshop (what the photo button costs, drawn once into the reused texture).
+#include "RoomFrames.h"
+
+#include "base/FileUtils.h"
+#include "core/Director.h"
+#include "lists/ListIconMediator.h"
+#include "lists/ListMediator.h"
+#include "rooms/MacheMediator.h"
+#include "rooms/PrintScreen.h"
+#include "shell/GameScene.h"
+#include "utils/GameOther.h"
+
+using namespace qe;
+
+namespace {
+
+Scene* workshop() {
+    GameOther::macheItems.fill(1);
+    return GameScene::createScene(houseMache, false);
+}
+
+// Taps the first part in the tray; the flight, landing and fade take about 2 s.
+void tapFirstPart(HeadlessFrontend& clock) {
+    MacheMediator* room = MacheMediator::macheMediatorInstance;
+    if (!room || !room->list || room->list->getItems().empty()) return;
+    Sprite* picture = room->list->getItems().front()->getItemPicture();
+    if (!picture || !picture->getParent()) return;
+    Vec2 at = picture->getParent()->convertToWorldSpace(picture->getPosition());
+    clock.touchDown(at);
+    clock.frames(1);
+    clock.touchUp(at);
+}
+
+void BM_CarriageFlightAndFade(benchmark::State& s) {
+    int frame = 0;
+    roomFrames(s, workshop, RoomBusy{tapFirstPart, [&frame](HeadlessFrontend& clock) {
+                                         // Every 2.5 s another part, so the timed frames stay busy.
+                                         if (++frame % 150 == 0) tapFirstPart(clock);
+                                     }});
+}
+
+void BM_PhotoCapture(benchmark::State& s) {
+    roomFrames(s, workshop, RoomBusy{nullptr, [](HeadlessFrontend&) {
+                                         benchmark::DoNotOptimize(PrintScreenManager::getInstance()->printScreen());
+                                     }});
+}
+
+}  // namespace
+
+BENCHMARK(BM_CarriageFlightAndFade)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoCapture)->Unit(benchmark::kMillisecond);
