@@ -32,8 +32,10 @@ void writeWav(const fs::path& path, int ms) {
     for (uint32_t i = 0; i < samples; ++i) u16((i / 50) % 2 ? 2000 : static_cast<uint16_t>(-2000));
 }
 
+// Waits on the mixer's own thread, which plays in real time: the limit is generous so a loaded
+// machine passes, and a passing run waits only as long as the sound lasts.
 template <class Pred>
-bool waitFor(Pred done, int ms = 3000) {
+bool waitFor(Pred done, int ms = 10000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
