@@ -723,14 +723,14 @@ def house(w, h, wall, roof, kind):
 
 
 def mushroom(w, h, cap, kind):
-    return svg(w, h,
-               f'<ellipse cx="{w / 2}" cy="{h - 8}" rx="{w * 0.3}" ry="6" fill="{OUT}" opacity="0.18"/>'
-               f'<path d="M{w * 0.34},{h * 0.5} L{w * 0.66},{h * 0.5} Q{w * 0.7},{h - 10} {w / 2},{h - 8} Q{w * 0.3},{h - 10} {w * 0.34},{h * 0.5} Z" fill="{PAPER}" {st(3)}/>'
-               f'<path d="M{w * 0.06},{h * 0.54} Q{w * 0.04},{h * 0.06} {w / 2},{h * 0.06} Q{w * 0.96},{h * 0.06} {w * 0.94},{h * 0.54} Z" fill="{cap}" {st()}/>'
-               + "".join(f'<circle cx="{x}" cy="{y}" r="{r}" fill="#ffffff" opacity="0.85"/>' for x, y, r in
-                         [(w * 0.22, h * 0.36, 9), (w * 0.78, h * 0.36, 9), (w * 0.5, h * 0.16, 7)])
-               + f'<circle cx="{w / 2}" cy="{h * 0.72}" r="{w * 0.13}" fill="#ffffff" {st(2)}/>'
-               + sign_symbol(kind, w / 2, h * 0.72, w * 0.08))
+    """A place's button on the street. The map spins it for ever, so it is round: a flower of
+    eight petals in the place's colour around a white heart holding the place's sign."""
+    cx, cy, r = w / 2, h / 2, min(w, h) / 2
+    petals = "".join(f'<circle cx="{cx + r * 0.62 * math.cos(a):.1f}" cy="{cy + r * 0.62 * math.sin(a):.1f}" r="{r * 0.33:.1f}" '
+                     f'fill="{cap}" {st(3)}/>' for a in [i * math.pi / 4 for i in range(8)])
+    return svg(w, h, petals + f'<circle cx="{cx}" cy="{cy}" r="{r * 0.55}" fill="{cap}"/>'
+               f'<circle cx="{cx}" cy="{cy}" r="{r * 0.44}" fill="#ffffff" {st(3)}/>'
+               + sign_symbol(kind, cx, cy, r * 0.26))
 
 
 def street_scenery():
