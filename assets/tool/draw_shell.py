@@ -855,8 +855,8 @@ def shell_pictures():
                                      + text(320, 660, "Quiltera", 64, PINK_DEEP, outline="#ffffff"))
     p["loading.png"] = svg(768, 1024, f'<rect width="768" height="1024" fill="{PINK_LIGHT}"/>'
                                       + "".join(star(x, y, r, "#ffffff", 0) for x, y, r in [(140, 200, 20), (620, 260, 16), (200, 820, 14), (600, 780, 22)])
-                                      + f'<g transform="translate(384,470) scale(1.3) translate(-100,-80)">{loading_carriage()}</g>'
-                                      + "".join(f'<circle cx="{324 + i * 40}" cy="640" r="12" fill="{PINK_DEEP}" opacity="{0.4 + i * 0.25}"/>' for i in range(3)))
+                                      + f'<g transform="translate(384,470) scale(1.8) translate(-100,-80)">{loading_carriage()}</g>'
+                                      + "".join(f'<circle cx="{324 + i * 40}" cy="700" r="14" fill="{PINK_DEEP}" opacity="{0.4 + i * 0.25}"/>' for i in range(3)))
     p["xiaoshou1.png"] = svg(90, 110, f'<path d="M30,104 L30,60 Q30,50 38,50 L38,14 Q38,4 46,4 Q54,4 54,14 L54,46 Q62,42 68,50 Q76,46 80,56 L80,80 Q80,104 60,104 Z" fill="{SKIN}" {st(3)}/>'
                                       f'<path d="M30,66 Q18,58 14,70 L30,92" fill="{SKIN}" {st(3)}/>')
     p["dotBlue.png"] = svg(24, 24, f'<circle cx="12" cy="12" r="9" fill="{SKY_TOP}" {st(2)}/>')
