@@ -247,6 +247,11 @@ void addManifestJobs(const fs::path& source, std::map<std::string, Job>& jobs, P
             ++report.failures;
             continue;
         }
+        if (jobs.count(row[0])) {
+            fprintf(stderr, "make_assets: pictures manifest: %s is listed twice\n", row[0].c_str());
+            ++report.failures;
+            continue;
+        }
         std::string line;
         for (const auto& word : row) line += word + ' ';
         jobs[row[0]] = {std::string("shape ") + kDrawVersion + ' ' + hex(fnv1a(line)),

@@ -534,7 +534,7 @@ def room_backgrounds():
                     for x in range(int(L), int(R), 100) for y in range(int(T), 760, 100))
     return {
         "bg_makeup.png": wall_room("#ffd9e8", "#ffe7f0", WOOD_LIGHT, 780,
-                                   window(-180, 120, 170, 260) + window(780, 120, 170, 260)
+                                   window(-210, 120, 170, 260) + window(810, 120, 170, 260)
                                    + shelf(-260, 520, 220, [("bottle", PINK), ("bottle", LILAC), ("bottle", MINT)])
                                    + shelf(808, 520, 220, [("bottle", SUN), ("bottle", PINK_DEEP), ("plant", None)])
                                    + star(120, 60, 22) + star(650, 90, 18) + heart(384, 40, 24, PINK)),
@@ -545,13 +545,14 @@ def room_backgrounds():
                                   + bubbles([(80, 120, 30), (150, 60, 18), (680, 140, 36), (610, 70, 16), (-120, 260, 26),
                                              (900, 280, 30), (384, 50, 20)])),
         "bg_dressup.png": wall_room("#eadcff", "#f3eaff", "#f6d6e6", 800,
-                                    wardrobe(-290, 180) + wardrobe(820, 180)
+                                    wardrobe(-290, 180) + wardrobe(820, 180) + bunting(150, [PINK, LILAC, "#ffffff", SUN])
                                     + f'<ellipse cx="384" cy="950" rx="360" ry="90" fill="{PINK_LIGHT}" {st()}/>'
                                     + star(140, 80, 20, GOLD) + star(620, 60, 24, GOLD) + heart(384, 60, 22, LILAC)),
         "bg_diy.png": wall_room("#fbe3c4", "#f6d5ae", WOOD, 760,
                                 shelf(-270, 300, 240, [("jar", PINK), ("jar", SUN), ("jar", GRASS)])
                                 + shelf(800, 300, 240, [("jar", LILAC), ("jar", ROOF), ("jar", MINT)])
                                 + window(300, 60, 170, 150, "#ffe8a8")
+                                + bunting(250, [ROOF, SUN, GRASS, SKY_TOP])
                                 + f'<rect x="{L}" y="840" width="{BG}" height="40" fill="{WOOD_LIGHT}" {st()}/>'),
         "bg_huaduo.png": background(sky_and_ground(640) + hills(650) + cloud(90, 140, 70) + cloud(660, 90, 60)
                                     + cloud(L + 120, 300, 70) + cloud(R - 110, 260, 80)
@@ -571,7 +572,7 @@ def room_backgrounds():
                                      + "".join(tree(x, 720, 190) for x in (L + 80, -40, 810, R - 60))),
         "chahua2_bg.png": wall_room("#ffe1ec", "#ffeef4", WOOD_LIGHT, 800,
                                     window(150, 150, 200, 300) + window(470, 150, 200, 300)
-                                    + bed(-300, 640) + mirror(840, 330)),
+                                    + bed(-350, 640) + mirror(840, 330)),
         "chahua3_bg.png": background(f'<rect x="{L}" y="{T}" width="{BG}" height="{BG}" fill="#3f3a78"/>'
                                      + f'<rect x="{L}" y="760" width="{BG}" height="{B - 760}" fill="#5a4f9a"/>'
                                      + "".join(star(x, y, r, SUN, 2) for x, y, r in
@@ -582,6 +583,16 @@ def room_backgrounds():
                                      + f'<circle cx="{R - 160}" cy="{T + 140}" r="60" fill="#3f3a78"/>'
                                      + f'<ellipse cx="384" cy="840" rx="300" ry="60" fill="{LILAC}" opacity="0.5"/>'),
     }
+
+
+def bunting(y, colours):
+    """A string of little flags across the top of a room, edge to edge."""
+    out = f'<path d="M{L},{y} ' + " ".join(f"Q{x + 48},{y + 24} {x + 96},{y}" for x in range(int(L), int(R), 96)) + f'" fill="none" {st(3)}/>'
+    for i, x in enumerate(range(int(L), int(R), 48)):
+        dip = 12 if i % 2 else 0
+        out += (f'<path d="M{x + 6},{y + dip} L{x + 42},{y + dip} L{x + 24},{y + dip + 44} Z" '
+                f'fill="{colours[i % len(colours)]}" {st(3)}/>')
+    return out
 
 
 def wardrobe(x, y):
@@ -712,14 +723,14 @@ def house(w, h, wall, roof, kind):
 
 
 def mushroom(w, h, cap, kind):
-    return svg(w, h,
-               f'<ellipse cx="{w / 2}" cy="{h - 8}" rx="{w * 0.3}" ry="6" fill="{OUT}" opacity="0.18"/>'
-               f'<path d="M{w * 0.34},{h * 0.5} L{w * 0.66},{h * 0.5} Q{w * 0.7},{h - 10} {w / 2},{h - 8} Q{w * 0.3},{h - 10} {w * 0.34},{h * 0.5} Z" fill="{PAPER}" {st(3)}/>'
-               f'<path d="M{w * 0.06},{h * 0.54} Q{w * 0.04},{h * 0.06} {w / 2},{h * 0.06} Q{w * 0.96},{h * 0.06} {w * 0.94},{h * 0.54} Z" fill="{cap}" {st()}/>'
-               + "".join(f'<circle cx="{x}" cy="{y}" r="{r}" fill="#ffffff" opacity="0.85"/>' for x, y, r in
-                         [(w * 0.22, h * 0.36, 9), (w * 0.78, h * 0.36, 9), (w * 0.5, h * 0.16, 7)])
-               + f'<circle cx="{w / 2}" cy="{h * 0.72}" r="{w * 0.13}" fill="#ffffff" {st(2)}/>'
-               + sign_symbol(kind, w / 2, h * 0.72, w * 0.08))
+    """A place's button on the street. The map spins it for ever, so it is round: a flower of
+    eight petals in the place's colour around a white heart holding the place's sign."""
+    cx, cy, r = w / 2, h / 2, min(w, h) / 2
+    petals = "".join(f'<circle cx="{cx + r * 0.62 * math.cos(a):.1f}" cy="{cy + r * 0.62 * math.sin(a):.1f}" r="{r * 0.33:.1f}" '
+                     f'fill="{cap}" {st(3)}/>' for a in [i * math.pi / 4 for i in range(8)])
+    return svg(w, h, petals + f'<circle cx="{cx}" cy="{cy}" r="{r * 0.55}" fill="{cap}"/>'
+               f'<circle cx="{cx}" cy="{cy}" r="{r * 0.44}" fill="#ffffff" {st(3)}/>'
+               + sign_symbol(kind, cx, cy, r * 0.26))
 
 
 def street_scenery():
@@ -844,8 +855,8 @@ def shell_pictures():
                                      + text(320, 660, "Quiltera", 64, PINK_DEEP, outline="#ffffff"))
     p["loading.png"] = svg(768, 1024, f'<rect width="768" height="1024" fill="{PINK_LIGHT}"/>'
                                       + "".join(star(x, y, r, "#ffffff", 0) for x, y, r in [(140, 200, 20), (620, 260, 16), (200, 820, 14), (600, 780, 22)])
-                                      + f'<g transform="translate(384,470) scale(1.3) translate(-100,-80)">{loading_carriage()}</g>'
-                                      + "".join(f'<circle cx="{324 + i * 40}" cy="640" r="12" fill="{PINK_DEEP}" opacity="{0.4 + i * 0.25}"/>' for i in range(3)))
+                                      + f'<g transform="translate(384,470) scale(1.8) translate(-100,-80)">{loading_carriage()}</g>'
+                                      + "".join(f'<circle cx="{324 + i * 40}" cy="700" r="14" fill="{PINK_DEEP}" opacity="{0.4 + i * 0.25}"/>' for i in range(3)))
     p["xiaoshou1.png"] = svg(90, 110, f'<path d="M30,104 L30,60 Q30,50 38,50 L38,14 Q38,4 46,4 Q54,4 54,14 L54,46 Q62,42 68,50 Q76,46 80,56 L80,80 Q80,104 60,104 Z" fill="{SKIN}" {st(3)}/>'
                                       f'<path d="M30,66 Q18,58 14,70 L30,92" fill="{SKIN}" {st(3)}/>')
     p["dotBlue.png"] = svg(24, 24, f'<circle cx="12" cy="12" r="9" fill="{SKY_TOP}" {st(2)}/>')

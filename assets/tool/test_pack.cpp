@@ -107,15 +107,19 @@ TEST_F(PackTest, ASecondRunRedrawsOnlyWhatChanged) {
 
 TEST_F(PackTest, BadSourcesAreReportedAndTheRestIsBuilt) {
     write("pictures.txt",
-          "ok.png 10 10\nshort.png 10\nhuge.png 10 99999\nshape.png 10 10 star\ncolour.png 10 10 rect red\n");
+          "ok.png 10 10\nshort.png 10\nhuge.png 10 99999\nshape.png 10 10 star\ncolour.png 10 10 rect red\n"
+          "ok.png 20 20\n");
     write("src/shell/nosize.svg", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'/>");
     write("src/shell/broken.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect");
     write("src/shell/good.svg", square(8, 8, "#123456"));
     write("src/hub/good.svg", square(8, 8, "#654321"));  // the same picture from two areas
     auto report = buildPack(root, out());
-    EXPECT_EQ(report.failures, 7);
+    EXPECT_EQ(report.failures, 8);
     EXPECT_EQ(report.drawn, 2);  // ok.png and the first good.svg
-    EXPECT_TRUE(fs::exists(out() / "ok.png"));
+    int w = 0, h = 0;
+    uint8_t c[4];
+    ASSERT_TRUE(read("ok.png", w, h, c));
+    EXPECT_EQ(w, 10);  // the first line of a name counts
     EXPECT_TRUE(fs::exists(out() / "good.png"));
     EXPECT_FALSE(fs::exists(out() / "nosize.png"));
     EXPECT_FALSE(fs::exists(out() / "broken.png"));
