@@ -66,8 +66,6 @@ struct Room {
         h.answerVoid("showAdmobInterstitialAdJNI");
         host = &h;
         ADManager::registerCallbacks();
-        // Rooms without greetings or trays of their own: the bar is tested, not the rooms.
-        GameScene::roomFactory = [](int) -> ButtonMediator* { return ButtonMediator::create(); };
         Director::getInstance()->replaceScene(GameScene::createScene(house, false));
         stage.frames(1);
         at = Places(window);
