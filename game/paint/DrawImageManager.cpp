@@ -87,6 +87,13 @@ void DrawImageManager::onMovedTouch(const Vec2& point, bool updateLast) {
 
 void DrawImageManager::onEndTouch() { _isEnd = true; }
 
+void DrawImageManager::dropStroke() {
+    _stampQueue.clear();
+    _stampBatch.clear();
+    _isEnd = false;
+    releaseStrokeImages();
+}
+
 void DrawImageManager::queueStamp(const Vec2& point, int halfX, int halfY, bool isPoint) {
     // Each field truncates its own float value, so a bound may sit one short of centre ± extent.
     DrawRect stamp;

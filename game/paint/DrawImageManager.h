@@ -23,6 +23,9 @@ public:
     void onBeganTouch(const qe::Vec2& point);
     void onMovedTouch(const qe::Vec2& point, bool updateLast);
     void onEndTouch();
+    // Forgets the stroke at once - queued stamps, its images and its target sprite - because the
+    // room that owns the sprite is going. The canvases stay cached.
+    void dropStroke();
 
     void decodePointVector(const qe::Vec2& point);
     void decodeLineVector(const qe::Vec2& point, bool alongY);

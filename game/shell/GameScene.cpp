@@ -11,6 +11,8 @@
 #include "mediators/GameEffectLayer.h"
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
+#include "paint/DrawImageManager.h"
+#include "rooms/MaskMediator.h"
 #include "shell/ADManager.h"
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
@@ -147,7 +149,13 @@ void GameScene::onEnter() {
     dispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 }
 
+// The paint engine outlives rooms; a stroke must not outlive the sprite it paints.
+static void dropPaintStroke() {
+    if (DrawImageManager::_s_instance) DrawImageManager::_s_instance->dropStroke();
+}
+
 void GameScene::onExit() {
+    dropPaintStroke();
     if (gameScene == this) gameScene = nullptr;  // the hub has left: nothing may switch rooms on it
     Layer::onExit();
 }
@@ -160,6 +168,7 @@ ButtonMediator* GameScene::createMediator(int house) {
         case houseAnimation: return AnimationMediator::create();
         case houseSelect: return SelectScene::create();
         case houseMache: return MacheMediator::create();
+        case houseMask: return MaskMediator::create();
         default: return ButtonMediator::create();
     }
 }
@@ -254,6 +263,7 @@ void GameScene::replaceUpdate(float) {
 
 void GameScene::replaceLayer() {
     GameSoundManager::getInstance()->stopAllEffect();
+    dropPaintStroke();
     for (int tag : {kTagBackground, kTagMediator, kTagMain, kTagMenu, kTagEffects}) removeChildByTag(tag);
     menuLayer = nullptr;
     bgLayer = nullptr;

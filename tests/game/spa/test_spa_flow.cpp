@@ -1,0 +1,167 @@
+// The spa's shell: the greeting and the tray's arrival, the mask list and its panel, the trip to
+// the DIY room and back, leaving for the map, and the layouts on other screens.
+#include "SpaFixture.h"
+#include "lists/ListIconMediator.h"
+#include "lists/ListMediator.h"
+#include "paint/DrawImageManager.h"
+#include "shell/BarDialog.h"
+#include "shell/MenuLayer.h"
+
+using namespace spa;
+
+TEST(SpaFlow, TheGreetingEndsOnceAndTheTrayArrivesInItsPlace) {
+    Spa s(false);
+    MaskMediator* room = s.room();
+    ASSERT_NE(room->getDialog(), nullptr);
+    EXPECT_EQ(room->childTouchMode, 2);
+    EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
+    EXPECT_EQ(room->getUiBottom()->getPositionY(), 512 - 400);
+    for (int line = 0; line < 3; ++line) {
+        s.stage.advance(0.7);  // each line has faded in
+        s.stage.tap(Vec2(300, 300));
+    }
+    EXPECT_EQ(room->getDialog()->getNum(), 3);
+    s.stage.tap(Vec2(300, 300));  // over
+    EXPECT_FALSE(room->isListClickEnabled());
+    s.stage.advance(0.1);
+    s.stage.tap(Vec2(300, 300));  // during the bubble's exit: nothing more
+    s.stage.advance(0.5);
+    s.stage.tap(Vec2(300, 300));  // during the tray's arrival
+    s.stage.advance(5);           // the bubble's own timer would have ended it too
+    EXPECT_EQ(room->getDialog(), nullptr);
+    EXPECT_EQ(room->childTouchMode, 0);
+    EXPECT_EQ(room->getUiBottom()->getPositionY(), 512);
+    EXPECT_TRUE(room->isListClickEnabled());
+    EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
+}
+
+TEST(SpaFlow, TheFarewellLeavesForTheMapAndResetsTheSpa) {
+    Spa s;
+    GameOther::spaQueban = true;
+    s.stage.tap(Vec2(710, 971));  // next
+    ASSERT_NE(s.room()->getDialog(), nullptr);
+    EXPECT_EQ(s.room()->childTouchMode, 3);
+    s.stage.advance(10);
+    s.settle();
+    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
+    EXPECT_FALSE(GameOther::spaQueban);
+}
+
+TEST(SpaFlow, TheListHoldsThePlusItemUntilSixMasksAreMade) {
+    struct Case { int masks; size_t icons; bool plus; bool scrollsAtOnce; };
+    for (Case c : {Case{0, 1, true, true}, Case{3, 4, true, true}, Case{4, 5, true, false}, Case{6, 6, false, false}}) {
+        SCOPED_TRACE(c.masks);
+        Spa s;
+        for (int k = 0; k < c.masks; ++k) GameOther::mianmos[static_cast<size_t>(k)] = 1;
+        s.showPage(2);
+        s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+        ASSERT_TRUE(s.room()->isListShown());
+        ListMediator* list = s.room()->getList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->getItems().size(), c.icons);
+        Sprite* first = list->getItems()[0]->getItemPicture();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->getName() == "jiahao_mask.png", c.plus);
+        EXPECT_EQ(list->getTableView()->isMoveEnabled(), c.scrollsAtOnce);
+        s.stage.advance(0.6);
+        EXPECT_TRUE(list->getTableView()->isMoveEnabled());
+    }
+}
+
+TEST(SpaFlow, ATouchOutsideThePanelClosesItAndOnTheMaskBrushStillLiftsTheBrush) {
+    Spa s;
+    s.showPage(2);
+    s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+    s.stage.advance(0.3);
+    ASSERT_TRUE(s.room()->isListShown());
+    s.hold(2, "brush1");
+    EXPECT_FALSE(s.room()->isListShown());
+    ASSERT_NE(s.room()->getDropTargetNode(), nullptr);
+    EXPECT_EQ(s.room()->getDropTargetNode()->getName(), "brush1");
+    s.release();
+    s.stage.advance(0.3);
+    EXPECT_FALSE(s.room()->getListPanel()->isVisible());
+}
+
+TEST(SpaFlow, TheTripToTheWorkshopKeepsEveryTreatmentAndTheMapResetsThem) {
+    Spa s;
+    GameOther::spaToufa = GameOther::spaHaitou = GameOther::spaYandai = true;
+    GameOther::spaFengci[2] = GameOther::spaFengci2[2] = true;
+    GameOther::spaZamei[7] = true;
+    GameOther::isFormSpa = true;  // the plus item's "yes"
+    GameScene::setLoading(GameScene::gameScene, houseDIY, 0);
+    s.settle();
+    EXPECT_TRUE(GameOther::spaToufa);
+    EXPECT_TRUE(GameOther::isFormSpa);
+    GameScene::setLoading(GameScene::gameScene, houseMask, 0);
+    s.settle();
+    MaskMediator* room = s.room();
+    ASSERT_NE(room, nullptr);
+    EXPECT_FALSE(GameOther::isFormSpa);
+    EXPECT_EQ(room->currentPage, -1);
+    EXPECT_EQ(MaskMediator::_node->getPositionX(), -768);
+    EXPECT_TRUE(room->isListShown());
+    EXPECT_EQ(room->getCombCount(), -1);
+    EXPECT_EQ(s.face()->getChildByName("hair")->getChildren()[1]->getOpacity(), 0);
+    EXPECT_EQ(s.face()->getChildByName("hair")->getChildren()[0]->getOpacity(), 255);
+    EXPECT_FALSE(s.zawu("heitou_mask")->isVisible());
+    EXPECT_FALSE(s.zawu("pouch")->isVisible());
+    EXPECT_TRUE(s.zawu("freckles")->isVisible());
+    Node* spot = s.zawu("acne")->getChildByName("acne3");
+    EXPECT_EQ(spot->getChildByName("acne")->getOpacity(), 0);
+    EXPECT_EQ(spot->getChildByName("_acne")->getOpacity(), 0);
+    EXPECT_FALSE(s.zawu("brow_Copy")->getChildren()[1]->isVisible());
+    EXPECT_TRUE(s.zawu("brow_Copy")->getChildren()[0]->isVisible());
+
+    GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    s.settle();
+    EXPECT_FALSE(GameOther::spaToufa);
+    EXPECT_FALSE(GameOther::spaFengci[2]);
+    EXPECT_FALSE(GameOther::spaZamei[7]);
+}
+
+TEST(SpaFlow, AFirstVisitFromTheWorkshopClearsTheTripFlag) {
+    Spa s(false, Size(768, 1024), true);
+    EXPECT_FALSE(GameOther::isFormSpa);
+    EXPECT_NE(s.room()->getDialog(), nullptr);  // still the greeting
+}
+
+TEST(SpaFlow, PaintLeftOnTheFaceDoesNotComeBackOnTheNextVisit) {
+    Spa s;
+    s.hold(1, "brush1_mask");
+    Vec2 centre = Spa::at(s.zawu("mianmo_kongbai"));
+    s.tipOver({centre, centre + Vec2(30, 0)}, combTip);
+    s.release(0.2);
+    DrawImageManager* paint = DrawImageManager::_s_instance;
+    ASSERT_NE(paint, nullptr);
+    Image* canvas = paint->getInitImageIcon("mianmo_kongbai.png");
+    auto alphaAtCentre = [canvas] {
+        return canvas->getData()[(140 + 280 * 160) * 4 + 3];
+    };
+    EXPECT_NE(alphaAtCentre(), 0);
+    GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    s.settle();
+    EXPECT_EQ(alphaAtCentre(), 0);
+}
+
+TEST(SpaFlow, OnTallAndWideScreensTheTrayFitsAndTheListSlidesInFromOffScreen) {
+    for (Size window : {Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Spa s(true, window);
+        for (const char* name : {"comb", "bottle1", "brush1_mask", "spone1_mask"}) {
+            Vec2 p = Spa::at(s.tool(1, name));
+            EXPECT_GT(p.x, 0) << name;
+            EXPECT_LT(p.x, window.width) << name;
+            EXPECT_GT(p.y, 0) << name;
+            EXPECT_LT(p.y, window.height * 0.4f) << name;
+        }
+        Node* body = s.room()->getListPanel()->getChildByName("1houceng_dressup");
+        auto left = [body] { return body->convertToWorldSpace(Vec2()).x; };
+        auto right = [body] { return body->convertToWorldSpace(Vec2(body->getContentSize().width, 0)).x; };
+        EXPECT_GE(left(), window.width);
+        s.room()->jiaziMoveIn();
+        s.stage.advance(0.3);
+        EXPECT_LE(right(), window.width + 1);
+        EXPECT_GT(left(), window.width / 2);
+    }
+}

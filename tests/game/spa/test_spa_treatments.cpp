@@ -1,0 +1,217 @@
+// Each spa tool through real touches: what it takes away, after how many moves, in which order,
+// and what it leaves for the next tool.
+#include "SpaFixture.h"
+#include "mediators/GameEffectLayer.h"
+#include "paint/DrawImageManager.h"
+#include "scene/ParticleSystem.h"
+
+using namespace spa;
+
+namespace {
+
+std::vector<Node*> tangles(Spa& s) {
+    std::vector<Node*> all;
+    for (const char* holder : {"_hair", "hair"}) {
+        const auto& pieces = s.face()->getChildByName(holder)->getChildren();
+        all.insert(all.end(), pieces.begin() + 1, pieces.end());
+    }
+    return all;
+}
+
+int particlesOn(Node* node) {
+    int n = 0;
+    for (Node* child : node->getChildren()) n += dynamic_cast<ParticleSystem*>(child) != nullptr;
+    return n;
+}
+
+}  // namespace
+
+TEST(SpaTreatments, ATangleTakesSixtyTwoCombMovesAndTheSixthSetsTheHairDone) {
+    Spa s;
+    std::vector<Node*> knots = tangles(s);
+    ASSERT_EQ(knots.size(), 6u);
+    s.hold(1, "comb");
+    s.rub(Spa::at(knots[0]), 61, combTip);
+    EXPECT_EQ(knots[0]->getOpacity(), 11);
+    s.rub(Spa::at(knots[0]), 1, combTip);
+    EXPECT_EQ(knots[0]->getOpacity(), 0);
+    EXPECT_EQ(s.room()->getCombCount(), 5);
+    s.rub(Spa::at(knots[0]), 5, combTip);  // a transparent tangle is not hit
+    EXPECT_EQ(s.room()->getCombCount(), 5);
+    for (size_t i = 1; i < knots.size(); ++i) s.rub(Spa::at(knots[i]), 62, combTip);
+    EXPECT_TRUE(GameOther::spaToufa);
+    EXPECT_EQ(s.room()->getCombCount(), -1);
+    s.rub(Spa::at(knots[5]), 3, combTip);
+    EXPECT_EQ(s.room()->getCombCount(), -1);
+    s.release();
+}
+
+TEST(SpaTreatments, TheSwabTakesASpotsCoreOnlyAfterTheNeedle) {
+    Spa s;
+    Node* spot = s.zawu("acne")->getChildByName("acne2");
+    Vec2 where = Spa::at(spot->getChildByName("acne"));
+    s.hold(3, "mianqian3_mask");
+    s.rub(where, 4, swabTip);
+    s.release();
+    EXPECT_EQ(spot->getChildByName("_acne")->getOpacity(), 255);
+    EXPECT_FALSE(GameOther::spaFengci2[1]);
+
+    s.hold(3, "acne_needle3_mask");
+    s.rub(where, 2, needleTip);
+    s.release();
+    EXPECT_TRUE(GameOther::spaFengci[1]);
+    EXPECT_FALSE(GameOther::spaFengci[0]);
+    s.stage.advance(1);
+    EXPECT_EQ(spot->getChildByName("acne")->getOpacity(), 0);
+
+    s.hold(3, "mianqian3_mask");
+    s.rub(where, 2, swabTip);
+    s.release();
+    EXPECT_TRUE(GameOther::spaFengci2[1]);
+}
+
+TEST(SpaTreatments, TheSprayFadesTheTanInSixtyTwoMovesOnlyOverAFaceMask) {
+    Spa s;
+    Node* tan = s.zawu("shaihei");
+    Vec2 face = Spa::at(s.zawu("mianmo_kongbai"));
+    s.hold(2, "shower");
+    s.rub(face, 62, sprayTip);
+    s.release();
+    EXPECT_EQ(tan->getOpacity(), 255);  // no mask on the face yet
+
+    s.hold(1, "brush1_mask");
+    s.rub(face, 2, combTip);
+    s.release();
+    ASSERT_TRUE(s.room()->isMaskPainted());
+    s.hold(2, "shower");
+    s.rub(face, 61, sprayTip);
+    EXPECT_EQ(tan->getOpacity(), 11);
+    EXPECT_FALSE(GameOther::spaMianmo);
+    s.rub(face, 1, sprayTip);
+    EXPECT_TRUE(GameOther::spaMianmo);
+    EXPECT_EQ(tan->getOpacity(), 0);
+    EXPECT_FALSE(s.room()->isMaskPainted());
+    s.release();
+}
+
+TEST(SpaTreatments, TheRoseComesAfterAMaskAndOnlyAHitPetalIsTakenFromIt) {
+    Spa s;
+    s.room()->changeMianmo(2);
+    Vec2 face = Spa::at(s.face()->getChildByName("face_mask")) + Vec2(130, 150);
+    s.hold(2, "brush1");
+    s.rub(face, 3, maskBrushTip);
+    s.release(1.2);
+    ASSERT_TRUE(s.room()->isRoseShow());
+    EXPECT_NE(s.face()->getChildByName("xiaoshou"), nullptr);  // the hint from the leaf to the face
+
+    // Away from the petals, the touch reaches the tray: the spray is lifted.
+    s.hold(2, "shower");
+    ASSERT_NE(s.room()->getDropTargetNode(), nullptr);
+    EXPECT_EQ(s.room()->getDropTargetNode()->getName(), "shower");
+    s.release();
+
+    Node* rose = s.room()->getUiBottom()->getChildByName("meigui");
+    for (int i = 1; i <= 9; ++i) {
+        Node* petal = rose->getChildByName("huaban" + std::to_string(i) + "_mask");
+        s.finger = Spa::at(petal);
+        s.stage.down(s.finger);
+        s.stage.advance(0.35);
+        ASSERT_NE(s.room()->getDropIcon(), nullptr) << i;
+        s.tipOver({face}, petalGrab);
+        s.release(0.1);
+        if (i < 9) EXPECT_FALSE(petal->isVisible()) << i;
+    }
+    int onFace = 0;
+    for (Node* child : s.room()->getChildren()) onFace += child->getName() == "huaban";
+    EXPECT_EQ(onFace, 9);
+    EXPECT_EQ(s.room()->getPetalCount(), 9);
+    s.stage.advance(2.1);  // the rose left and came back full
+    for (Node* petal : rose->getChildren()) EXPECT_TRUE(petal->isVisible());
+
+    // The spray washes the petals off and sends the rose away.
+    s.hold(2, "shower");
+    s.rub(face, 2, sprayTip);
+    s.release(2.2);
+    EXPECT_FALSE(s.room()->isRoseShow());
+    onFace = 0;
+    for (Node* child : s.room()->getChildren()) onFace += child->getName() == "huaban";
+    EXPECT_EQ(onFace, 0);
+    EXPECT_FALSE(rose->isVisible());
+}
+
+TEST(SpaTreatments, TweezersPullOneHairAMoveAndABrowsSeventhHairSetsNoFlag) {
+    Spa s;
+    Node* brow = s.zawu("brow_Copy");
+    Sprite* extra = Sprite::create("brow_zamei.png");
+    extra->setName("brow7_zamei");
+    extra->setPosition(600, 300);  // far from the others
+    brow->addChild(extra);
+    s.hold(4, "browclipper1");
+    s.rub(Spa::at(brow->getChildren()[0]), 1, tweezersTip);
+    EXPECT_TRUE(GameOther::spaZamei[6]);
+    EXPECT_EQ(std::count(GameOther::spaZamei.begin(), GameOther::spaZamei.end(), true), 1);
+    s.rub(Vec2(600, 300), 2, tweezersTip);
+    s.release();
+    EXPECT_EQ(std::count(GameOther::spaZamei.begin(), GameOther::spaZamei.end(), true), 1);
+    EXPECT_EQ(extra->getOpacity(), 255);
+}
+
+TEST(SpaTreatments, BothPatchesTakeTheEyeBagsAwayAndOneAloneDoesNot) {
+    Spa s;
+    s.hold(3, "pouch4_mask");
+    EXPECT_TRUE(s.zawu("pouch4_mask")->isVisible());  // the place blinks while the patch is held
+    s.tipOver({Spa::at(s.zawu("pouch4_mask"))}, patchGrab);
+    s.release(0.3);
+    EXPECT_EQ(s.zawu("pouch4_mask")->getOpacity(), 255);
+    EXPECT_FALSE(GameOther::spaYandai);
+    s.stage.advance(5);
+    EXPECT_TRUE(s.zawu("pouch")->isVisible());
+    EXPECT_EQ(s.zawu("pouch")->getOpacity(), 255);
+
+    s.hold(3, "pouch_4_mask");
+    s.tipOver({Spa::at(s.zawu("pouch_4_mask"))}, patchGrab);
+    s.release(0.3);
+    EXPECT_TRUE(GameOther::spaYandai);
+    s.stage.advance(4.6);
+    EXPECT_EQ(s.zawu("pouch")->getOpacity(), 0);
+    EXPECT_FALSE(s.zawu("pouch4_mask")->isVisible());
+    EXPECT_TRUE(s.tool(3, "pouch4_mask")->isVisible());
+}
+
+TEST(SpaTreatments, TheNoseStripTakesTheBlackheadsAndThePuffTheFreckles) {
+    Spa s;
+    s.hold(3, "bitie3_mask");
+    s.tipOver({Spa::at(s.zawu("heitou_mask"))}, patchGrab);
+    s.release(0.3);
+    EXPECT_TRUE(GameOther::spaHaitou);
+    s.stage.advance(3.2);
+    EXPECT_FALSE(s.zawu("heitou_mask")->isVisible());
+
+    s.hold(5, "puff5_mask");
+    s.rub(Spa::at(s.zawu("freckles")), 2, freckleTip);
+    EXPECT_TRUE(GameOther::spaQueban);
+    s.release(2.1);
+    EXPECT_EQ(s.zawu("freckles")->getOpacity(), 0);
+}
+
+TEST(SpaTreatments, TheGemPaintsItsOwnSpriteThenSteamsAndFadesIt) {
+    Spa s;
+    Sprite* gemSprite = dynamic_cast<Sprite*>(s.face()->getChildByName("mianmo_kongbai"));
+    ASSERT_NE(gemSprite, nullptr);
+    Vec2 face = Spa::at(gemSprite);
+    int bursts = particlesOn(s.room());
+    s.hold(4, "baoshi4_mask");
+    s.rub(face, 3, maskBrushTip);
+    s.release(0.2);
+    DrawImageManager* paint = DrawImageManager::_s_instance;
+    ASSERT_NE(paint, nullptr);
+    Image* gemCanvas = paint->getInitImageIcon(MaskMediator::kGemCanvas);
+    Image* maskCanvas = paint->getInitImageIcon("mianmo_kongbai.png");
+    const size_t centre = (140 + 280 * 160) * 4 + 3;
+    EXPECT_NE(gemCanvas->getData()[centre], 0);
+    EXPECT_EQ(maskCanvas->getData()[centre], 0);  // the face-mask sprite is not painted
+    EXPECT_GT(particlesOn(s.room()), bursts);
+    s.stage.advance(2);
+    EXPECT_EQ(gemSprite->getOpacity(), 255);
+    EXPECT_EQ(gemCanvas->getData()[centre], 0);
+}
