@@ -11,6 +11,7 @@
 #include "mediators/GameEffectLayer.h"
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
+#include "rooms/DIYMediator.h"
 #include "shell/ADManager.h"
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
@@ -158,6 +159,7 @@ ButtonMediator* GameScene::createMediator(int house) {
     switch (house) {
         case houseAnimation: return AnimationMediator::create();
         case houseSelect: return SelectScene::create();
+        case houseDIY: return DIYMediator::create();
         default: return ButtonMediator::create();
     }
 }
