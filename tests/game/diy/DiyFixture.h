@@ -37,6 +37,8 @@ struct Workshop {
     qe::Node* node(const std::string& path) const { return qe::test::Stage::find(room()->_center, path); }
     static qe::Vec2 at(qe::Node* n) { return n->convertToWorldSpaceAR(qe::Vec2()); }
     qe::Vec2 at(const std::string& path) const { return at(node(path)); }
+    // The bowl itself (while it pours, a copy named "bowl" sits in "bowlVec").
+    qe::Node* bowl() const { return room()->_center->getChildByName("bowl"); }
     qe::Node* petals() const { return node("bowl/wanliwupin/huabanda"); }
     qe::Node* bits() const { return node("bowl/wanliwupin/huabansuipian_bowl"); }
     qe::Node* bowlRod() const { return node("bowl/wanliwupin/bolibang_diy"); }
@@ -67,7 +69,7 @@ struct Workshop {
     void dropPetal(int plate) { dragOnto(node("jiazi/pan" + std::to_string(plate) + "_diy"), node("bowl/_bowl_1_diy")); }
     void putRodIn() { dragOnto(node("bolibang/bolibang_diy"), node("bowl/_bowl_1_diy")); }
     void pourFlask() { dragOnto(node("zhuixingshaoping/shaoping_diy"), node("bowl/_bowl_1_diy")); }
-    void pourBowl() { dragOnto(node("bowl"), node("mianmoping/_mianmoping_diy"), "_bowl_2_diy"); }
+    void pourBowl() { dragOnto(bowl(), node("mianmoping/_mianmoping_diy"), "_bowl_2_diy"); }
 
     // A finger on the rod in the bowl, rubbing sideways `moves` times (the finger stays down).
     void rub(int moves) {
@@ -83,20 +85,29 @@ struct Workshop {
         stage.frames(1);
     }
 
-    // One batch up to the paste in the bowl, with petals of `kinds`.
-    void makePaste(std::initializer_list<int> kinds) {
-        for (int kind : kinds) dropPetal(kind);
+    // A batch up to the crushed petals (the flask slid in), then the pour, then the paste.
+    void crush(std::initializer_list<int> plates) {
+        for (int plate : plates) dropPetal(plate);
         stage.advance(1.2);  // the rod's tray slides in
         putRodIn();
         rub(123);
         lift();
         stage.advance(2.2);  // the rod flies back, the flask slides in
+    }
+    void pour() {
         pourFlask();
         stage.advance(6.5);  // poured, the flask is back
+    }
+    void stir() {
         putRodIn();
         rub(117);
         lift();
         stage.advance(2.2);  // the rod flies back, the jar slides in
+    }
+    void makePaste(std::initializer_list<int> plates) {
+        crush(plates);
+        pour();
+        stir();
     }
     void fillJar() {
         pourBowl();
