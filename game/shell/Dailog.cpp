@@ -93,7 +93,8 @@ void Dailog::answerYes() {
         return;
     }
     GameOther::duihua[1] = 1;
-    GameOther::isFormSpa = true;
+    // isFormSpa stays as it is: it says the player came from the spa, and the spa clears it only
+    // on a later visit. The DIY room's own continue flag leads the closing bubble to the spa.
     if (room) room->answeredYes();  // the DIY room sets its continue flag, initAnimation(1)
     if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
 }

@@ -13,6 +13,7 @@
 #include "mediators/GameSoundManager.h"
 #include "paint/DrawImageManager.h"
 #include "rooms/MaskMediator.h"
+#include "rooms/DIYMediator.h"
 #include "shell/ADManager.h"
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
@@ -169,6 +170,7 @@ ButtonMediator* GameScene::createMediator(int house) {
         case houseSelect: return SelectScene::create();
         case houseMache: return MacheMediator::create();
         case houseMask: return MaskMediator::create();
+        case houseDIY: return DIYMediator::create();
         default: return ButtonMediator::create();
     }
 }

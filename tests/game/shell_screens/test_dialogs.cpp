@@ -284,7 +284,7 @@ TEST(Dailog, YesPressedTwiceQuicklyAnswersOnce) {
     q.stage.tap(yes);
     q.stage.advance(1.7);
     EXPECT_EQ(GameOther::duihua[1], 1);
-    EXPECT_TRUE(GameOther::isFormSpa);
+    EXPECT_FALSE(GameOther::isFormSpa);  // the workshop's continue flag carries the way to the spa
     EXPECT_EQ(GameScene::_houseIndex, houseDIY);
     EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
 }
