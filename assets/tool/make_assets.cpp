@@ -68,6 +68,7 @@ public:
     }
     // The shape fills the picture: "rect", "round" (rounded corners), "circle" (an ellipse), "frame" (a border only).
     void shape(const std::string& kind, Rgb fill) {
+        if (kind == "blank") return;  // a clear canvas: paint layers start from nothing
         Rgb edge{static_cast<uint8_t>(fill.r * 0.6), static_cast<uint8_t>(fill.g * 0.6), static_cast<uint8_t>(fill.b * 0.6)};
         int border = std::clamp(std::min(w_, h_) / 24, 1, 6);
         float rx = w_ / 2.0f, ry = h_ / 2.0f, corner = std::min(w_, h_) * 0.2f;

@@ -11,6 +11,7 @@
 #include "mediators/GameEffectLayer.h"
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
+#include "rooms/MakeUpMediator.h"
 #include "shell/ADManager.h"
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
@@ -156,6 +157,7 @@ ButtonMediator* GameScene::createMediator(int house) {
     // room without one is a plain tray mediator.
     switch (house) {
         case houseAnimation: return AnimationMediator::create();
+        case houseMakeUp: return MakeUpMediator::create();
         case houseSelect: return SelectScene::create();
         default: return ButtonMediator::create();
     }
