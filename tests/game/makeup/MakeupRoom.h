@@ -6,11 +6,13 @@
 #include "base/FileUtils.h"
 #include "harness/Stage.h"
 #include "host/RecordingHost.h"
+#include "image/Texture.h"
 #include "paint/DrawImageManager.h"
 #include "rooms/MakeUpMediator.h"
 #include "shell/ADManager.h"
 #include "shell/GameScene.h"
 #include "state/GameData.h"
+#include "state/SpineNode.h"
 #include "utils/GameOther.h"
 
 namespace makeup_test {
@@ -70,8 +72,37 @@ struct Room {
         return Vec2(tip.x + h * factor * 0.5f * s.x, tip.y - h * factor * 0.8660254f * s.y);
     }
 
+    int hostCalls(const std::string& method) const {
+        int n = 0;
+        for (const HostCall& c : host->calls()) n += c.method == method;
+        return n;
+    }
+    int house() const { return GameScene::_houseIndex; }
+    // Lets a pending room switch finish.
+    void settle() { stage.frames(20); }
+
     test::Stage stage;
     RecordingHost* host = nullptr;
 };
+
+// The alpha of a sprite's texture at a point of its own space (y up).
+inline int alphaAt(Sprite* sprite, int x, int y) {
+    Texture* t = sprite ? sprite->getTexture() : nullptr;
+    if (!t || x < 0 || y < 0 || x >= t->getPixelsWide() || y >= t->getPixelsHigh()) return 0;
+    return static_cast<int>(t->pixels()[(t->getPixelsHigh() - 1 - y) * t->getPixelsWide() + x] >> 24);
+}
+
+// How many pixels of the sprite's texture are not clear.
+inline int paintedPixels(Sprite* sprite) {
+    Texture* t = sprite ? sprite->getTexture() : nullptr;
+    if (!t) return 0;
+    int n = 0;
+    for (int i = 0; i < t->getPixelsWide() * t->getPixelsHigh(); ++i) n += (t->pixels()[i] >> 24) != 0;
+    return n;
+}
+
+// The seven paint layers of the face.
+inline const char* const kLayers[] = {"yanxian_kongbai_makeup", "eyebrows_kongbai", "eyelash_kongbai",
+                                      "eyeshadow_kongbai", "blush_kongbai", "mouth_kongbai", "mianzhuang_kongbai"};
 
 }  // namespace makeup_test

@@ -30,8 +30,10 @@ struct Room {
         h.answerVoid("showAdmobInterstitialAdJNI");
         host = &h;
         ADManager::registerCallbacks();
+        GameOther::duihua[4] = 1;  // the makeup greeting was heard: its bubble would take the touches
         Director::getInstance()->replaceScene(GameScene::createScene(house, false));
         stage.frames(1);
+        if (house == houseMakeUp) stage.advance(3.1);  // its tray pages roll in, touches ignored
     }
     MenuLayer* menu() const { return GameScene::gameScene->menuLayer; }
     ButtonMediator* mediator() const {
