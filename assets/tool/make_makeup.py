@@ -178,11 +178,12 @@ for name, colour in [("eye", "#90e0ef"), ("hair", "#ffd166"), ("earring", "#caff
 
 # ---- the list panel (makeup_ui2.csb "right_center") -------------------------------------
 write("makeup_ui2.csb", {"name": "right_center", "size": [768, 1024], "children": [
-    sprite("1houceng_makeup", "1houceng_makeup.png", 668, 560),
-    {"name": "quyu_zhuomian2", "position": [578, 250], "size": [180, 620]},
+    sprite("1houceng_makeup", "1houceng_makeup.png", 668, 520),
+    {"name": "quyu_zhuomian2", "position": [578, 270], "size": [180, 500]},
 ]}, "The sliding list panel: its body and the area the list goes in, in the right half so that "
-    "half a width to the right hides it.")
-pic("1houceng_makeup.png", 200, 660, "round", "#fff0f6")
+    "half a width to the right hides it; kept between heights 260 and 780 so that a 4:3 window, "
+    "where the panel is scaled by the width, still shows all of it.")
+pic("1houceng_makeup.png", 200, 540, "round", "#fff0f6")
 
 # ---- list icons and the ornaments they put on ---------------------------------------------
 pic("x.png", 90, 90, "circle", "#e63946")

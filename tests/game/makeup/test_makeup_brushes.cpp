@@ -205,3 +205,16 @@ TEST(MakeupBrushes, PaintLandsUnderTheTipAtOtherWindowSizes) {
         EXPECT_EQ(alphaAt(layer, w - 2, h / 2), 0);
     }
 }
+
+// The pencil case's number is the one its name ends with, whatever the name's length.
+TEST(MakeupBrushes, TappingThePencilCaseMakesItsPencilHop) {
+    Room r;
+    r.showPage(1);
+    Node* pencil = r.item(1, "eyeliner_pencil1");
+    float rest = pencil->getPositionY();
+    r.stage.tap(r.at(1, "yanxian_box1"));
+    r.stage.advance(0.3);
+    EXPECT_GT(pencil->getPositionY(), rest + 5);
+    r.stage.advance(0.4);
+    EXPECT_FLOAT_EQ(pencil->getPositionY(), rest);
+}
