@@ -10,12 +10,12 @@ SRC = "assets/src/makeup"
 FACE_W, FACE_H = 180, 200
 LAYERS = [
     ("mianzhuang_kongbai", 180, 200, 90, 100),
-    ("blush_kongbai", 160, 40, 90, 70),
-    ("eyeshadow_kongbai", 150, 26, 90, 128),
-    ("yanxian_kongbai_makeup", 150, 12, 90, 133),
-    ("eyelash_kongbai", 160, 16, 90, 141),
-    ("eyebrows_kongbai", 150, 16, 90, 162),
-    ("mouth_kongbai", 64, 26, 90, 45),
+    ("blush_kongbai", 160, 40, 90, 64),
+    ("eyeshadow_kongbai", 150, 26, 90, 140),
+    ("yanxian_kongbai_makeup", 150, 12, 90, 124),
+    ("eyelash_kongbai", 160, 16, 90, 134),
+    ("eyebrows_kongbai", 150, 16, 90, 168),
+    ("mouth_kongbai", 64, 26, 90, 36),
 ]
 LAYER_SIZE = {name: (w, h) for name, w, h, _, _ in LAYERS}
 
@@ -53,15 +53,16 @@ def pic(name, w, h, shape="round", colour=None, alpha=None):
 
 
 # ---- the face (makeup.csb "center": the player node) ------------------------------------
-face_children = []
-face_children.append(sprite("yanbai_makeup", "yanbai_makeup.png", 90, 118))
-face_children.append(sprite("meitong", "eye1.png", 90, 118))
-face_children.append(sprite("bizi_makeup", "bizi_makeup.png", 90, 92))
-face_children.append(sprite("chun_makeup", "chun_makeup.png", 90, 45))
-for name, w, h, x, y in LAYERS:
+# Foundation lies under the eyes, nose and lips; the other layers over them.
+face_children = [sprite("mianzhuang_kongbai", "mianzhuang_kongbai.png", 90, 100)]
+face_children.append(sprite("yanbai_makeup", "yanbai_makeup.png", 90, 108))
+face_children.append(sprite("meitong", "eye1.png", 90, 108))
+face_children.append(sprite("bizi_makeup", "bizi_makeup.png", 90, 88))
+face_children.append(sprite("chun_makeup", "chun_makeup.png", 90, 36))
+for name, w, h, x, y in LAYERS[1:]:
     face_children.append(sprite(name, name + ".png", x, y))
 for k in range(1, 4):
-    face_children.append(sprite("mouth%d_makeup" % k, "talk%d_makeup.png" % k, 90, 45, visible=False))
+    face_children.append(sprite("mouth%d_makeup" % k, "talk%d_makeup.png" % k, 90, 36, visible=False))
 # Drawn above both skeleton layers: the hair frames the face, the face is what gets painted.
 face = sprite("face_kongbai", "face_kongbai.png", 384, 752, z=1, children=face_children)
 write("makeup.csb", {"name": "makeup", "size": [768, 1024], "children": [
