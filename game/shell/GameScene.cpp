@@ -14,6 +14,7 @@
 #include "paint/DrawImageManager.h"
 #include "rooms/MaskMediator.h"
 #include "rooms/DIYMediator.h"
+#include "rooms/MakeUpMediator.h"
 #include "shell/ADManager.h"
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
@@ -167,6 +168,7 @@ ButtonMediator* GameScene::createMediator(int house) {
     // room without one is a plain tray mediator.
     switch (house) {
         case houseAnimation: return AnimationMediator::create();
+        case houseMakeUp: return MakeUpMediator::create();
         case houseSelect: return SelectScene::create();
         case houseMache: return MacheMediator::create();
         case houseMask: return MaskMediator::create();

@@ -53,10 +53,12 @@ void GameData::readSettings() {
     }
 }
 
+// One rule, with no exception for the texture already held: the caller retained what it stores,
+// so the reference held until now is given back even when it is the same texture.
 void GameData::setMakeUpRender(qe::RenderTexture* render) {
-    if (render == MakeUpRender) return;
-    if (MakeUpRender) MakeUpRender->release();
+    qe::RenderTexture* previous = MakeUpRender;
     MakeUpRender = render;
+    if (previous) previous->release();
 }
 
 void GameData::initDressupData() {

@@ -12,7 +12,9 @@ public:
     static void destroyInstance();
 
     virtual qe::RenderTexture* getMakeUpRender() { return MakeUpRender; }
-    // The caller has retained `render`; the previous texture is released.
+    // GameData owns the captured face. The caller retains `render` before storing it; the setter
+    // releases the texture it held, even when `render` is that same texture (so storing it again
+    // needs the caller's retain again). Null clears it.
     virtual void setMakeUpRender(qe::RenderTexture* render);
     virtual int getHairIndex() { return HairIndex; }
     virtual void setHairIndex(int v) { HairIndex = v; }

@@ -112,13 +112,28 @@ TEST(GameData, StoringAFaceReleasesThePreviousOne) {
     GameData* data = GameData::getInstance();
     Counted* first = makeFace();
     data->setMakeUpRender(first);
-    data->setMakeUpRender(first);  // the same one again keeps it
-    EXPECT_EQ(Counted::alive, 1);
     Counted* second = makeFace();
     data->setMakeUpRender(second);
     EXPECT_EQ(Counted::alive, 1);
     EXPECT_EQ(data->getMakeUpRender(), second);
     data->initMakeupData();
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+// Storing the texture already held follows the same rule: the caller's retain is the new
+// reference, the old one is given back. Neither a leak nor an early free.
+TEST(GameData, StoringTheSameFaceAgainKeepsOneReference) {
+    test::Stage stage;
+    GameData* data = GameData::getInstance();
+    Counted* face = makeFace();
+    data->setMakeUpRender(face);
+    for (int i = 0; i < 3; ++i) {
+        face->retain();
+        data->setMakeUpRender(face);
+        EXPECT_EQ(face->getReferenceCount(), 1u);
+    }
+    EXPECT_EQ(Counted::alive, 1);
+    data->setMakeUpRender(nullptr);
     EXPECT_EQ(Counted::alive, 0);
 }
 

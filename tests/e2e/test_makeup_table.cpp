@@ -1,0 +1,49 @@
+// The makeup table played as a child would, through the program: every brush, every list, then
+// "next", the farewell, the captured face and the interstitial back to the map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "E2E.h"
+
+using e2e::findNode;
+using nlohmann::json;
+
+namespace {
+
+int count(const json& calls, const char* key, const std::string& value) {
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const json& c) {
+        return c.contains(key) && c[key] == value;
+    }));
+}
+
+}  // namespace
+
+TEST(EndToEnd, AChildMakesThePrincessUpAndLeavesThroughTheInterstitial) {
+    e2e::Run run = e2e::play("makeup_table.txt", {"--room", "1"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* shot : {"greeting.png", "painted.png", "lists.png", "made_up.png", "left.png"})
+        EXPECT_TRUE(run.exists(shot)) << shot;
+
+    json tray = run.dump("tray.json");
+    EXPECT_EQ((*findNode(tray["tree"], "page"))["position"], json({0.0, 0.0}));  // the pages rolled in
+
+    json madeUp = run.dump("made_up.json");
+    EXPECT_EQ(madeUp["scene"]["houseIndex"], 1);
+    const json& data = madeUp["state"]["GameData"];
+    EXPECT_EQ(data["HairIndex"], 2);
+    EXPECT_EQ(data["EarringIndex"], 2);
+    EXPECT_EQ(data["NecklaceIndex"], 3);
+    EXPECT_FALSE(data["MakeUpRender"].get<bool>());
+    EXPECT_TRUE((*findNode(madeUp["tree"], "#1113"))["visible"].get<bool>());  // the menu bar
+    EXPECT_GE(count(madeUp["audio"], "file", "liftbutton.mp3"), 4);
+
+    json farewell = run.dump("farewell.json");
+    EXPECT_EQ(farewell["scene"]["houseIndex"], 1);
+    EXPECT_EQ(count(farewell["host"], "method", "showAdmobInterstitialAdJNI"), 0);  // not before the bubble ends
+
+    json left = run.dump("left.json");
+    EXPECT_EQ(left["scene"]["houseIndex"], 5);
+    EXPECT_TRUE(left["state"]["GameData"]["MakeUpRender"].get<bool>());
+    EXPECT_EQ(count(left["host"], "method", "showAdmobInterstitialAdJNI"), 1);
+}

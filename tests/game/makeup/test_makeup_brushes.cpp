@@ -1,0 +1,220 @@
+// The makeup brushes through real touches: each paints its own layer with its own colour picture
+// at its tip, the eyebrow boxes choose the shape, and leaving clears every layer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/makeup/MakeupRoom.h"
+#include "image/Image.h"
+
+using namespace qe;
+using makeup_test::alphaAt;
+using makeup_test::kLayers;
+using makeup_test::paintedPixels;
+using makeup_test::Room;
+
+namespace {
+
+// The paint engine's canvas of a blank picture (null before a stroke used it).
+Image* canvasOf(const std::string& blank) {
+    DrawImageManager* paint = DrawImageManager::_s_instance;
+    if (!paint) return nullptr;
+    for (const DrawImageIcon& icon : paint->getCanvasCache())
+        if (icon.name == blank) return icon.image;
+    return nullptr;
+}
+
+// Whether the canvas holds the colour picture's bytes at (x, y) (y up).
+bool holdsColourAt(const std::string& blank, const std::string& colour, int x, int y) {
+    Image* canvas = canvasOf(blank);
+    Image* source = Image::create();
+    if (!canvas || !source->initWithImageFile(colour) || canvas->getWidth() != source->getWidth()) return false;
+    size_t o = (static_cast<size_t>(canvas->getHeight() - 1 - y) * canvas->getWidth() + x) * 4;
+    return std::memcmp(canvas->getData() + o, source->getData() + o, 4) == 0 && source->getData()[o + 3] != 0;
+}
+
+struct Stroke {
+    int page;
+    const char* brush;
+    const char* layer;
+    const char* colour;
+    int radius;
+    float factor;
+    bool shortTip;
+};
+
+// Picks the brush up and moves its tip from left of the layer to the layer's middle.
+void strokeToMiddle(Room& r, const Stroke& s) {
+    r.showPage(s.page);
+    Sprite* layer = r.layer(s.layer);
+    Vec2 middle = r.at(layer);
+    float left = layer->convertToWorldSpace(Vec2(0, 0)).x - 40;
+    r.stage.down(r.at(s.page, s.brush));
+    r.stage.advance(0.35);
+    ASSERT_NE(r.room()->getDropIcon(), nullptr) << "not picked up";
+    std::vector<Vec2> path;
+    for (float x = left; x <= middle.x; x += 4) path.push_back(r.fingerFor(Vec2(x, middle.y), s.factor, s.shortTip));
+    for (Vec2 p : path) {
+        r.stage.move(p);
+        r.stage.frames(1);
+    }
+    r.stage.up(path.back());
+    r.stage.advance(0.5);
+}
+
+const Stroke kStrokes[] = {
+    {1, "yanxian_brush2", "yanxian_kongbai_makeup", "yanxian2_makeup.png", 30, 0.85f, false},
+    {2, "eyebrows_brush3", "eyebrows_kongbai", "eyebrows1_3.png", 10, 0.85f, false},
+    {3, "eyelash_brush4", "eyelash_kongbai", "eyelash4.png", 15, 0.85f, false},
+    {4, "eyeshadow_brush2", "eyeshadow_kongbai", "eyeshadow2.png", 15, 0.85f, false},
+    {5, "eyeshadow_brush7", "eyeshadow_kongbai", "eyeshadow7.png", 15, 0.85f, false},
+    {6, "blush_brush5", "blush_kongbai", "blush5.png", 30, 0.85f, false},
+    {7, "blush_brush6", "blush_kongbai", "blush6.png", 30, 0.85f, true},  // from 6 on: the short tip
+    {8, "lipstick_brush3", "mouth_kongbai", "mouth3.png", 10, 0.85f, false},
+    {9, "lipstick_brush10", "mouth_kongbai", "mouth10.png", 10, 0.85f, false},
+    {10, "mianzhuang_brush1", "mianzhuang_kongbai", "mianzhuang1.png", 30, 0.8f, false},
+};
+
+}  // namespace
+
+TEST(MakeupBrushes, TheFaceStartsBlank) {
+    Room r;
+    for (const char* name : kLayers) EXPECT_EQ(paintedPixels(r.layer(name)), 0) << name;
+}
+
+// Under the tip's path the layer takes the brush's colour picture; past the stroke's end, and on
+// every other layer, nothing changes.
+TEST(MakeupBrushes, EachPaintsItsLayerUnderItsTipAndNowhereElse) {
+    for (const Stroke& s : kStrokes) {
+        SCOPED_TRACE(s.brush);
+        Room r;
+        strokeToMiddle(r, s);
+        Sprite* layer = r.layer(s.layer);
+        int w = static_cast<int>(layer->getContentSize().width), h = static_cast<int>(layer->getContentSize().height);
+        EXPECT_GT(alphaAt(layer, w / 2 - 4, h / 2), 0);
+        EXPECT_TRUE(holdsColourAt(std::string(s.layer) + ".png", s.colour, w / 2 - 4, h / 2));
+        int beyond = 0;
+        for (int x = w / 2 + s.radius + 8; x < w; ++x)
+            for (int y = 0; y < h; ++y) beyond += alphaAt(layer, x, y) != 0;
+        EXPECT_EQ(beyond, 0);
+        for (const char* other : kLayers)
+            if (std::string(other) != s.layer) EXPECT_EQ(paintedPixels(r.layer(other)), 0) << other;
+        EXPECT_EQ(DrawImageManager::getInstance()->getTargetSprite(), nullptr);  // the stroke is over
+    }
+}
+
+TEST(MakeupBrushes, AnItemThatIsNoBrushPaintsNothing) {
+    Room r;
+    strokeToMiddle(r, {1, "eyeliner_pencil1", "yanxian_kongbai_makeup", "", 30, 0.85f, false});
+    for (const char* name : kLayers) EXPECT_EQ(paintedPixels(r.layer(name)), 0) << name;
+    if (DrawImageManager* paint = DrawImageManager::_s_instance) EXPECT_EQ(paint->getTargetSprite(), nullptr);
+}
+
+// The eyebrow boxes pick the shape: the first number of the picture is the group, the second
+// the brush's place in its group of four.
+TEST(MakeupBrushes, TheEyebrowBoxChoosesTheShapeABrushPaints) {
+    struct Case {
+        int box;
+        const char* brush;
+        const char* colour;
+    };
+    for (const Case& c : {Case{2, "eyebrows_brush8", "eyebrows2_4.png"}, Case{3, "eyebrows_brush9", "eyebrows3_1.png"},
+                          Case{3, "eyebrows_brush12", "eyebrows3_4.png"}}) {
+        SCOPED_TRACE(c.brush);
+        Room r;
+        r.showPage(2);
+        r.stage.tap(r.at(2, "eyebrows_box" + std::to_string(c.box)));
+        r.stage.advance(0.7);
+        EXPECT_EQ(r.room()->_browGroup, c.box - 1);
+        strokeToMiddle(r, {2, c.brush, "eyebrows_kongbai", c.colour, 10, 0.85f, false});
+        Sprite* layer = r.layer("eyebrows_kongbai");
+        int w = static_cast<int>(layer->getContentSize().width), h = static_cast<int>(layer->getContentSize().height);
+        EXPECT_TRUE(holdsColourAt("eyebrows_kongbai.png", c.colour, w / 2 - 4, h / 2));
+    }
+}
+
+TEST(MakeupBrushes, AnEyebrowBoxShowsOnlyItsFourBrushesAndTheirShadows) {
+    Room r;
+    r.showPage(2);
+    r.stage.tap(r.at(2, "eyebrows_box3"));
+    r.stage.advance(0.1);
+    for (int k = 1; k <= 12; ++k) {
+        SCOPED_TRACE(k);
+        bool shown = k >= 9;
+        EXPECT_EQ(r.item(2, "eyebrows_brush" + std::to_string(k))->isVisible(), shown);
+        if (k != 9) EXPECT_EQ(r.item(2, "_eyebrows_brush" + std::to_string(k))->isVisible(), shown);
+    }
+    // The group's first brush hops, its shadow back when it lands.
+    EXPECT_FALSE(r.item(2, "_eyebrows_brush9")->isVisible());
+    r.stage.advance(0.6);
+    EXPECT_TRUE(r.item(2, "_eyebrows_brush9")->isVisible());
+}
+
+TEST(MakeupBrushes, PaintStaysAcrossStrokesAndALaterColourPaintsOver) {
+    Room r;
+    strokeToMiddle(r, kStrokes[7]);
+    strokeToMiddle(r, kStrokes[8]);
+    Sprite* layer = r.layer("mouth_kongbai");
+    int w = static_cast<int>(layer->getContentSize().width), h = static_cast<int>(layer->getContentSize().height);
+    EXPECT_TRUE(holdsColourAt("mouth_kongbai.png", "mouth10.png", w / 2 - 4, h / 2));
+    EXPECT_GT(alphaAt(layer, 2, h / 2), 0);  // the first stroke's start is still there
+}
+
+// A brush still on the face when the room goes: the stroke ends with the room, and the next
+// visit's first stroke starts from a blank layer.
+TEST(MakeupBrushes, LeavingMidStrokeLeavesNothingForTheNextVisit) {
+    Room r;
+    const Stroke& blush = kStrokes[5];
+    r.showPage(blush.page);
+    Sprite* layer = r.layer(blush.layer);
+    r.stage.down(r.at(blush.page, blush.brush));
+    r.stage.advance(0.35);
+    Vec2 middle = r.at(layer);
+    for (float x = middle.x - 60; x <= middle.x + 60; x += 6) r.stage.move(r.fingerFor(Vec2(x, middle.y)));
+    r.stage.back();  // the room goes with the finger still down and stamps still queued
+    r.settle();
+    EXPECT_EQ(r.house(), houseSelect);
+    DrawImageManager* paint = DrawImageManager::_s_instance;
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->getTargetSprite(), nullptr);
+    EXPECT_TRUE(paint->getStampQueue().empty());
+    r.stage.up(middle);
+    r.stage.advance(0.5);
+
+    GameScene::setLoading(GameScene::gameScene, houseMakeUp, 0);
+    r.settle();
+    r.stage.advance(3.1);
+    for (const char* name : kLayers) EXPECT_EQ(paintedPixels(r.layer(name)), 0) << name;
+    const Stroke& lips = kStrokes[7];
+    strokeToMiddle(r, lips);
+    layer = r.layer("blush_kongbai");
+    EXPECT_EQ(paintedPixels(layer), 0);  // the old blush did not come back with the new stroke
+    EXPECT_GT(paintedPixels(r.layer(lips.layer)), 0);
+}
+
+// Window sizes where the scale factors are not 1: the tip follows the brush's drawn size.
+TEST(MakeupBrushes, PaintLandsUnderTheTipAtOtherWindowSizes) {
+    for (Size window : {Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Room r(true, window);
+        const Stroke& s = kStrokes[9];
+        strokeToMiddle(r, s);
+        Sprite* layer = r.layer(s.layer);
+        int w = static_cast<int>(layer->getContentSize().width), h = static_cast<int>(layer->getContentSize().height);
+        EXPECT_TRUE(holdsColourAt(std::string(s.layer) + ".png", s.colour, w / 2 - 4, h / 2));
+        EXPECT_EQ(alphaAt(layer, w - 2, h / 2), 0);
+    }
+}
+
+// The pencil case's number is the one its name ends with, whatever the name's length.
+TEST(MakeupBrushes, TappingThePencilCaseMakesItsPencilHop) {
+    Room r;
+    r.showPage(1);
+    Node* pencil = r.item(1, "eyeliner_pencil1");
+    float rest = pencil->getPositionY();
+    r.stage.tap(r.at(1, "yanxian_box1"));
+    r.stage.advance(0.3);
+    EXPECT_GT(pencil->getPositionY(), rest + 5);
+    r.stage.advance(0.4);
+    EXPECT_FLOAT_EQ(pencil->getPositionY(), rest);
+}
