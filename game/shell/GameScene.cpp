@@ -14,6 +14,7 @@
 #include "paint/DrawImageManager.h"
 #include "rooms/MaskMediator.h"
 #include "rooms/DIYMediator.h"
+#include "rooms/DressUpMediator.h"
 #include "shell/ADManager.h"
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
@@ -171,6 +172,7 @@ ButtonMediator* GameScene::createMediator(int house) {
         case houseMache: return MacheMediator::create();
         case houseMask: return MaskMediator::create();
         case houseDIY: return DIYMediator::create();
+        case houseDressUp: return DressUpMediator::create();
         default: return ButtonMediator::create();
     }
 }
