@@ -7,10 +7,10 @@
 
 #include "base/Ref.h"
 #include "mediators/ButtonMediator.h"
+#include "state/SpineNode.h"
 
 class BarDialog;
 class ListMediator;
-class SpineNode;
 namespace qe {
 class Slot;
 }
