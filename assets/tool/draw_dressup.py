@@ -168,9 +168,9 @@ def main():
         svg(f"_button{k}_dressup.png", 110, 96,
             shape("M4 10 Q4 4 10 4 L88 4 Q106 4 106 48 Q106 92 88 92 L10 92 Q4 92 4 86 Z", PINK)
             + placed(symbol, 110, 96, 125))
-    svg("1houceng_dressup.png", 230, 560,
-        shape("M12 4 L218 4 Q226 4 226 12 L226 548 Q226 556 218 556 L12 556 Q4 556 4 548 L4 12 Q4 4 12 4 Z", WOOD, 4)
-        + f'<rect x="16" y="16" width="198" height="528" rx="8" fill="{PAPER}" {LINE} stroke-width="2"/>')
+    svg("1houceng_dressup.png", 230, 440,
+        shape("M12 4 L218 4 Q226 4 226 12 L226 428 Q226 436 218 436 L12 436 Q4 436 4 428 L4 12 Q4 4 12 4 Z", WOOD, 4)
+        + f'<rect x="16" y="16" width="198" height="408" rx="8" fill="{PAPER}" {LINE} stroke-width="2"/>')
     svg("5jiantou_dressup.png", 36, 90,
         shape("M6 6 L24 6 Q32 6 32 14 L32 76 Q32 84 24 84 L6 84 Z", GOLD)
         + f'<path d="M12 30 L24 45 L12 60" fill="none" {LINE} stroke-width="4"/>')
