@@ -66,7 +66,6 @@ struct Room {
         h.answerVoid("showAdmobInterstitialAdJNI");
         host = &h;
         ADManager::registerCallbacks();
-        GameOther::duihua[6] = 1;  // the wardrobe's greeting was heard: its bubble would take the touches
         Director::getInstance()->replaceScene(GameScene::createScene(house, false));
         stage.frames(1);
         at = Places(window);
