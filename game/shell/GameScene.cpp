@@ -15,6 +15,7 @@
 #include "rooms/MaskMediator.h"
 #include "rooms/DIYMediator.h"
 #include "rooms/MakeUpMediator.h"
+#include "rooms/DressUpMediator.h"
 #include "shell/ADManager.h"
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
@@ -173,6 +174,7 @@ ButtonMediator* GameScene::createMediator(int house) {
         case houseMache: return MacheMediator::create();
         case houseMask: return MaskMediator::create();
         case houseDIY: return DIYMediator::create();
+        case houseDressUp: return DressUpMediator::create();
         default: return ButtonMediator::create();
     }
 }

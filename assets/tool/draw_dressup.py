@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Writes the wardrobe's drawings (assets/src/dressup/*.svg): the five category buttons and their
+pressed tabs, the list panel and its arrow, and the list icons (hair styles, earrings, necklaces,
+dresses, shoes and hand-held things), in the pack's palette (docs/assets.md). Its output is
+committed; run it again after changing the tables below."""
+import os
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "dressup")
+
+OUTLINE = "#6b4a5e"
+SKIN, SKIN_SHADE = "#ffe1cf", "#f6c3a8"
+HAIR_GOLD, HAIR_SHADE, HAIR_BROWN = "#f7c65a", "#e0a53c", "#9a6447"
+PINK, LIGHT, DEEP = "#ff8fbe", "#ffc7de", "#e25e9c"
+LILAC, MINT, SKY, CLOUD = "#c3a3f0", "#8fdcc8", "#bfe7ff", "#ffffff"
+GRASS, WOOD, WOOD_LIGHT, RED = "#8fd47c", "#c98e5e", "#e8b98a", "#f47a7a"
+SUN, GOLD, METAL, PAPER = "#ffd84f", "#ffc94a", "#cfd8e3", "#fffaf2"
+
+LINE = f'stroke="{OUTLINE}" stroke-linejoin="round" stroke-linecap="round"'
+
+
+def svg(name, w, h, body):
+    text = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
+            f'{body}\n</svg>\n')
+    stem = name[:-4] if name.endswith(".png") else name
+    with open(os.path.join(OUT, stem + ".svg"), "w") as f:
+        f.write(text)
+
+
+def shape(d, fill, width=3):
+    return f'<path d="{d}" fill="{fill}" {LINE} stroke-width="{width}"/>'
+
+
+def circle(x, y, r, fill, width=3):
+    return f'<circle cx="{x}" cy="{y}" r="{r}" fill="{fill}" {LINE} stroke-width="{width}"/>'
+
+
+# ---- symbols, drawn in a 100 x 100 box ----
+
+def head(hair, style):
+    """A face with a hair style: 0 long, 1 bob, 2 ponytail, 3 buns."""
+    back = {
+        0: "M22 48 Q20 20 50 16 Q80 20 78 48 L82 92 Q66 84 50 86 Q34 84 18 92 Z",
+        1: "M20 50 Q18 18 50 14 Q82 18 80 50 L80 70 Q50 76 20 70 Z",
+        2: "M24 48 Q22 18 50 14 Q78 18 76 48 Z M74 30 Q96 40 88 80 Q80 66 72 52 Z",
+        3: "M24 48 Q22 20 50 16 Q78 20 76 48 Z",
+    }[style]
+    parts = [shape(back, hair)]
+    if style == 3:
+        parts += [circle(24, 20, 12, hair), circle(76, 20, 12, hair)]
+    parts += [circle(50, 52, 24, SKIN),
+              shape("M27 44 Q34 24 50 26 Q66 24 73 44 Q60 34 50 38 Q40 34 27 44 Z", hair),
+              f'<circle cx="41" cy="54" r="3" fill="{OUTLINE}"/><circle cx="59" cy="54" r="3" fill="{OUTLINE}"/>',
+              f'<path d="M44 64 Q50 69 56 64" fill="none" {LINE} stroke-width="2"/>']
+    return "".join(parts)
+
+
+def earring(colour, drop):
+    """A hook with a drop: 0 round, 1 heart, 2 star, 3 diamond."""
+    hook = f'<path d="M50 10 Q60 10 60 20 Q60 28 50 30" fill="none" {LINE} stroke-width="3"/>'
+    ring = circle(50, 36, 6, GOLD)
+    drops = {
+        0: circle(50, 66, 20, colour),
+        1: shape("M50 88 Q22 66 28 52 Q34 40 50 52 Q66 40 72 52 Q78 66 50 88 Z", colour),
+        2: shape("M50 44 L57 60 L74 61 L61 72 L66 88 L50 79 L34 88 L39 72 L26 61 L43 60 Z", colour),
+        3: shape("M50 44 L70 66 L50 90 L30 66 Z", colour),
+    }
+    shine = f'<circle cx="44" cy="60" r="3" fill="{CLOUD}"/>'
+    return hook + ring + drops[drop] + shine
+
+
+def necklace(colour, drop):
+    chain = f'<path d="M12 14 Q50 78 88 14" fill="none" stroke="{GOLD}" stroke-width="6" stroke-linecap="round"/>'
+    chain += f'<path d="M12 14 Q50 78 88 14" fill="none" {LINE} stroke-width="2" stroke-dasharray="2 6"/>'
+    pendant = {
+        0: circle(50, 64, 12, colour),
+        1: shape("M50 86 Q30 70 34 60 Q38 52 50 60 Q62 52 66 60 Q70 70 50 86 Z", colour),
+        2: shape("M50 52 L55 62 L66 63 L58 70 L61 82 L50 76 L39 82 L42 70 L34 63 L45 62 Z", colour),
+        3: shape("M50 50 L64 66 L50 84 L36 66 Z", colour),
+    }
+    return chain + pendant[drop] + f'<circle cx="46" cy="62" r="2.5" fill="{CLOUD}"/>'
+
+
+def dress(colour, trim, style):
+    """A dress: bodice, waist sash and a flared skirt; style 1 adds puffed sleeves, 2 a frill."""
+    parts = []
+    if style == 1:
+        parts += [circle(30, 28, 9, trim), circle(70, 28, 9, trim)]
+    parts += [shape("M36 18 Q50 26 64 18 L66 44 L34 44 Z", colour),
+              shape("M34 44 L66 44 Q84 74 90 94 Q50 102 10 94 Q16 74 34 44 Z", colour),
+              shape("M33 42 L67 42 L67 50 L33 50 Z", trim, 2)]
+    if style == 2:
+        parts.append(shape("M10 94 Q20 84 30 96 Q40 86 50 98 Q60 86 70 96 Q80 84 90 94 Q50 104 10 94 Z", trim, 2))
+    parts.append(f'<circle cx="50" cy="46" r="4" fill="{GOLD}" {LINE} stroke-width="2"/>')
+    return "".join(parts)
+
+
+def shoe(colour, bow):
+    parts = [shape("M10 70 Q12 46 30 48 Q46 56 60 58 Q82 60 90 74 L90 80 L14 80 Z", colour),
+             shape("M76 80 L80 96 L88 96 L90 80 Z", colour),
+             f'<path d="M14 80 L90 80" fill="none" {LINE} stroke-width="3"/>']
+    if bow:
+        parts.append(shape("M30 52 L22 42 L22 62 Z M30 52 L38 42 L38 62 Z", bow, 2))
+        parts.append(circle(30, 52, 4, GOLD, 2))
+    return "".join(parts)
+
+
+def handheld(kind):
+    """1 handbag, 2 fan, 3 wand, 4 bouquet, 5 parasol, 6 mirror."""
+    if kind == 1:
+        return (f'<path d="M34 40 Q34 16 50 16 Q66 16 66 40" fill="none" {LINE} stroke-width="4"/>'
+                + shape("M20 40 L80 40 L86 88 L14 88 Z", PINK) + circle(50, 56, 6, GOLD))
+    if kind == 2:
+        return (shape("M50 86 L10 40 Q50 6 90 40 Z", LILAC)
+                + "".join(f'<path d="M50 86 L{x} {y}" fill="none" {LINE} stroke-width="2"/>'
+                          for x, y in ((24, 26), (38, 18), (50, 16), (62, 18), (76, 26)))
+                + circle(50, 86, 5, GOLD))
+    if kind == 3:
+        return (f'<path d="M32 92 L58 40" fill="none" {LINE} stroke-width="8"/>'
+                f'<path d="M32 92 L58 40" fill="none" stroke="{GOLD}" stroke-width="4" stroke-linecap="round"/>'
+                + shape("M62 12 L68 28 L86 29 L72 40 L77 57 L62 47 L47 57 L52 40 L38 29 L56 28 Z", SUN))
+    if kind == 4:
+        return (shape("M40 92 L50 56 L60 92 Z", GRASS)
+                + circle(36, 40, 12, PINK) + circle(64, 40, 12, RED) + circle(50, 24, 12, LILAC)
+                + circle(50, 48, 10, SUN) + shape("M36 80 Q50 72 64 80 L62 88 Q50 82 38 88 Z", LIGHT, 2))
+    if kind == 5:
+        return (shape("M8 50 Q50 0 92 50 Q78 42 64 50 Q50 42 36 50 Q22 42 8 50 Z", MINT)
+                + f'<path d="M50 26 L50 84 Q50 94 40 92" fill="none" {LINE} stroke-width="4"/>')
+    return (circle(50, 38, 28, METAL) + circle(50, 38, 20, SKY, 2)
+            + shape("M44 64 L56 64 L58 94 L42 94 Z", GOLD)
+            + f'<path d="M40 30 L48 22" fill="none" stroke="{CLOUD}" stroke-width="4" stroke-linecap="round"/>')
+
+
+def placed(body, w, h, size=100):
+    """A 100 x 100 symbol centred in a w x h picture, scaled to fit."""
+    s = min(w, h) / size * 0.92
+    x, y = (w - size * s) / 2, (h - size * s) / 2
+    return f'<g transform="translate({x:.1f} {y:.1f}) scale({s:.3f})">{body}</g>'
+
+
+# ---- the tables ----
+
+HAIR = [(c, s) for c in (HAIR_GOLD, HAIR_BROWN, LILAC) for s in range(4)]
+JEWELS = [(c, s) for c in (PINK, MINT, LILAC) for s in range(4)]
+NECKLACE_STONES = [(c, s) for c in (RED, SKY, PINK) for s in range(4)]
+DRESSES = [(PINK, LIGHT, 0), (LILAC, CLOUD, 1), (MINT, CLOUD, 2), (SKY, LILAC, 0), (RED, SUN, 1),
+           (LIGHT, DEEP, 2), (SUN, PINK, 0), (DEEP, LIGHT, 1), (CLOUD, SKY, 2), (GRASS, SUN, 1)]
+SHOES = [(PINK, None), (RED, SUN), (LILAC, None), (SKY, CLOUD), (MINT, None), (GOLD, PINK),
+         (CLOUD, PINK), (DEEP, None), (SUN, LILAC), (METAL, SKY)]
+BUTTONS = [head(HAIR_GOLD, 0), earring(PINK, 3), dress(PINK, LIGHT, 1), shoe(RED, SUN), handheld(1)]
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for i, (c, s) in enumerate(HAIR, 1):
+        svg(f"list_hair{i}_dressup.png", 120, 120, placed(head(c, s), 120, 120))
+    for i, (c, s) in enumerate(JEWELS, 1):
+        svg(f"list_earring{i}_dressup.png", 100, 110, placed(earring(c, s), 100, 110))
+    for i, (c, s) in enumerate(NECKLACE_STONES, 1):
+        svg(f"list_necklace{i}_dressup.png", 130, 100, placed(necklace(c, s), 130, 100))
+    for i, (c, t, s) in enumerate(DRESSES, 1):
+        svg(f"list_dress{i}.png", 120, 140, placed(dress(c, t, s), 120, 140))
+    for i, (c, b) in enumerate(SHOES, 1):
+        svg(f"list_shoes{i}.png", 130, 90, placed(shoe(c, b), 130, 90))
+    for i in range(1, 7):
+        svg(f"list_shouchi{i}.png", 110, 120, placed(handheld(i), 110, 120))
+    for k, symbol in enumerate(BUTTONS, 1):
+        svg(f"button{k}_dressup.png", 90, 90, circle(45, 45, 42, LIGHT) + placed(symbol, 90, 90, 130))
+        svg(f"_button{k}_dressup.png", 110, 96,
+            shape("M4 10 Q4 4 10 4 L88 4 Q106 4 106 48 Q106 92 88 92 L10 92 Q4 92 4 86 Z", PINK)
+            + placed(symbol, 110, 96, 125))
+    svg("1houceng_dressup.png", 230, 440,
+        shape("M12 4 L218 4 Q226 4 226 12 L226 428 Q226 436 218 436 L12 436 Q4 436 4 428 L4 12 Q4 4 12 4 Z", WOOD, 4)
+        + f'<rect x="16" y="16" width="198" height="408" rx="8" fill="{PAPER}" {LINE} stroke-width="2"/>')
+    svg("5jiantou_dressup.png", 36, 90,
+        shape("M6 6 L24 6 Q32 6 32 14 L32 76 Q32 84 24 84 L6 84 Z", GOLD)
+        + f'<path d="M12 30 L24 45 L12 60" fill="none" {LINE} stroke-width="4"/>')
+
+
+if __name__ == "__main__":
+    main()
