@@ -11,6 +11,7 @@
 #include "mediators/GameEffectLayer.h"
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
+#include "rooms/FlowerMediator.h"
 #include "shell/ADManager.h"
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
@@ -159,6 +160,7 @@ ButtonMediator* GameScene::createMediator(int house) {
     switch (house) {
         case houseAnimation: return AnimationMediator::create();
         case houseSelect: return SelectScene::create();
+        case houseFlower: return FlowerMediator::create();
         case houseMache: return MacheMediator::create();
         default: return ButtonMediator::create();
     }
