@@ -328,7 +328,7 @@ TEST(FlowerRoom, TheFinishedFlowerSpinsAndKeepsTurningAfterAFling) {
 // fade-in are ignored, and the flower is conjured only once the bubble has gone.
 TEST(FlowerRoom, TheGreetingPlaysItsFourLines) {
     FlowerRoom f(0, Size(768, 1024), false);
-    f.stage.advance(3.1);
+    f.stage.advance(3.7);  // the flight, then the bubble's rise
     ASSERT_EQ(f.room()->childTouchMode, 2);
     ASSERT_NE(f.room()->_fairy->getCurrentAnimation(1), nullptr);
     EXPECT_EQ(f.room()->_fairy->getCurrentAnimation(1)->name, "shuohua");
