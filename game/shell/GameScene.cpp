@@ -16,6 +16,7 @@
 #include "rooms/DIYMediator.h"
 #include "rooms/MakeUpMediator.h"
 #include "rooms/DressUpMediator.h"
+#include "rooms/FlowerMediator.h"
 #include "shell/ADManager.h"
 #include "shell/AnimationMediator.h"
 #include "shell/MenuLayer.h"
@@ -171,6 +172,7 @@ ButtonMediator* GameScene::createMediator(int house) {
         case houseAnimation: return AnimationMediator::create();
         case houseMakeUp: return MakeUpMediator::create();
         case houseSelect: return SelectScene::create();
+        case houseFlower: return FlowerMediator::create();
         case houseMache: return MacheMediator::create();
         case houseMask: return MaskMediator::create();
         case houseDIY: return DIYMediator::create();

@@ -274,7 +274,9 @@ TEST_P(Menu, MakeupNextAsksForTheInterstitialAndLeavesWhenItCloses) {
 
 TEST_P(Menu, FlowerNextGoesStraightToTheMapWhileTheFlowerIsUnfinished) {
     GameOther::duihua.fill(0);
+    GameOther::duihua[8] = 1;  // greeted: no bubble first
     Room r(houseFlower, GetParam());
+    r.stage.advance(7.0);  // the room takes touches once its tool bar is up
     r.stage.tap(r.at.next);
     r.settle();
     EXPECT_EQ(GameOther::duihua[9], 0);
