@@ -1,6 +1,8 @@
 // The wardrobe played as a child plays it: greeted, dressed in one of each, then off to the map.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "E2E.h"
 
 using nlohmann::json;
@@ -22,6 +24,25 @@ TEST(EndToEnd, TheWardrobeDressesThePrincessInOneOfEachAndLeaves) {
     const json* panel = e2e::findNode(dressed["tree"], "dressup_ui1");
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE((*panel)["visible"].get<bool>());
+
+    // The bag's slots are still coming back from grey; the made-up face brings its own eyebrows.
+    json fading = run.dump("fading.json");
+    const json* upper = e2e::findNode(fading["tree"], "hair");  // the upper layer
+    ASSERT_NE(upper, nullptr);
+    for (const auto& slot : (*upper)["skeleton"]["slots"])
+        if (slot["name"] == "meimao1" || slot["name"] == "meimao2") EXPECT_EQ(slot["color"][3], 0) << slot["name"];
+    bool greyed = false;
+    std::function<void(const json&)> walk = [&](const json& node) {
+        if (node.contains("skeleton"))
+            for (const auto& slot : node["skeleton"]["slots"])
+                if (slot["name"] == "shouchi1") {
+                    float red = slot["color"][0].get<float>();
+                    greyed = red > 0.65f && red < 1.0f;
+                }
+        for (const auto& child : node.value("children", json::array())) walk(child);
+    };
+    walk(fading["tree"]);
+    EXPECT_TRUE(greyed);
 
     json closing = run.dump("closing.json");
     EXPECT_EQ(closing["state"]["GameOther"]["duihua"][7], 1);
