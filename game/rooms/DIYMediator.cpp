@@ -775,6 +775,7 @@ void DIYMediator::askToUseTheMask() {
 }
 
 void DIYMediator::closeAskBox() {
+    // Kept until this room is gone: the scene may be walking its children (the box among them)
+    // while the room leaves with it.
     if (_askBox && _askBox->getParent()) _askBox->removeFromParent();
-    _askBox.reset();
 }

@@ -61,7 +61,7 @@ public:
     int _lastMouth = 0;
     BarDialog* _dialog = nullptr;
 
-    // The ask box while it is up; closed with the room, so its answer never reaches another room.
+    // The last ask box; closed when the room leaves, so its answer never reaches another room.
     qe::RefPtr<qe::Node> _askBox;
 
 private:
