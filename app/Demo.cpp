@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Scenario.h"
 #include "audio/AudioEngine.h"
 #include "audio/SdlMixerAudio.h"
 #include "base/Log.h"
@@ -34,17 +35,21 @@ struct Options {
     std::string shot;        // empty: headless writes out/demo.png, the window writes none
     Size size{768, 1024};
     double seconds = -1;     // negative: headless 0.5 s, the window until closed
+    bool help = false;
 };
 
-void usage() {
-    fprintf(stderr, "usage: quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n");
+void usage(FILE* to) {
+    fprintf(to, "usage: quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         bool hasValue = i + 1 < argc;
-        if (!strcmp(a, "--headless")) {
+        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            o.help = true;
+            return true;
+        } else if (!strcmp(a, "--headless")) {
             o.headless = true;
         } else if (!strcmp(a, "--shot") && hasValue) {
             o.shot = argv[++i];
@@ -52,15 +57,15 @@ bool parse(int argc, char** argv, Options& o) {
             int w = 0, h = 0;
             char end = 0;
             if (sscanf(argv[++i], "%dx%d%c", &w, &h, &end) != 2 || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
-                fprintf(stderr, "quiltera: bad --size \"%s\" (want WxH, e.g. 768x1024)\n", argv[i]);
+                fprintf(stderr, "quiltera: bad --size \"%s\" (want WxH, each side 1 to 8192, e.g. 768x1024)\n", argv[i]);
                 return false;
             }
             o.size = Size(static_cast<float>(w), static_cast<float>(h));
         } else if (!strcmp(a, "--seconds") && hasValue) {
             char* end = nullptr;
             o.seconds = strtod(argv[++i], &end);
-            if (!end || *end || o.seconds < 0) {
-                fprintf(stderr, "quiltera: bad --seconds \"%s\"\n", argv[i]);
+            if (!end || end == argv[i] || *end || !(o.seconds >= 0) || o.seconds > 86400) {
+                fprintf(stderr, "quiltera: bad --seconds \"%s\" (want 0 to 86400)\n", argv[i]);
                 return false;
             }
         } else {
@@ -172,9 +177,10 @@ private:
 };
 
 bool writeShot(const std::string& path) {
-    std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    std::error_code ec;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (std::string why = quiltera::whyNotWritable(path); !why.empty()) {
+        log("quiltera: cannot write the screenshot \"%s\": %s", path.c_str(), why.c_str());
+        return false;
+    }
     const Framebuffer& fb = Director::getInstance()->render();
     if (!writePng(path, fb.width(), fb.height(), fb.toRGBA().data())) {
         log("quiltera: could not write the screenshot \"%s\"", path.c_str());
@@ -192,8 +198,12 @@ namespace quiltera {
 int runDemo(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        usage();
+        usage(stderr);
         return 2;
+    }
+    if (options.help) {
+        usage(stdout);
+        return 0;
     }
     if (FileUtils::getSearchRoot().empty()) FileUtils::setSearchRoot(QT_DEFAULT_ASSETS);
     DemoApp app(options.size);

@@ -15,6 +15,9 @@ TEST(ProgramEdges, HelpPrintsTheUsageAndSucceeds) {
         EXPECT_TRUE(has(run.output, "usage: quiltera")) << run.output;
         EXPECT_TRUE(has(run.output, "--verbose")) << run.output;
     }
+    e2e::Run demo = e2e::runProgram({"--demo", "--help"});
+    EXPECT_EQ(demo.status, 0);
+    EXPECT_TRUE(has(demo.output, "usage: quiltera --demo")) << demo.output;
 }
 
 TEST(ProgramEdges, BadOptionsAreRefusedWithTheReasonAndStatusTwo) {
@@ -28,6 +31,7 @@ TEST(ProgramEdges, BadOptionsAreRefusedWithTheReasonAndStatusTwo) {
         {{"--headless", "--size", "9000x100"}, "1 to 8192"},
         {{"--headless", "--room", "9"}, "0 to 8"},
         {{"--headless", "--nope"}, "\"--nope\""},
+        {{"--demo", "--headless", "--seconds", "1e9"}, "0 to 86400"},
     };
     for (const Case& c : cases) {
         e2e::Run run = e2e::runProgram(c.args);
