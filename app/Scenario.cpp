@@ -158,6 +158,7 @@ bool Scenario::parse(const std::string& text, const std::string& nameForErrors, 
 bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::string& error) const {
     using qe::Vec2;
     bool down = false;  // a finger left down by `down` or `hold`
+    Vec2 finger;        // where it is
     auto framesFor = [](float seconds) { return std::max(1, static_cast<int>(std::lround(seconds * 60))); };
     for (const ScenarioStep& s : steps_) {
         auto fail = [&](const std::string& why) {
@@ -166,6 +167,7 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
         };
         const auto& n = s.numbers;
         bool fingerDown = down;
+        if (s.kind == Kind::Hold || s.kind == Kind::Down || s.kind == Kind::Move) finger = Vec2(n[0], n[1]);
         if (s.kind == Kind::Hold || s.kind == Kind::Down) down = true;
         if (s.kind == Kind::Up || s.kind == Kind::Tap || s.kind == Kind::Drag || s.kind == Kind::Path ||
             s.kind == Kind::TapNode)
@@ -209,7 +211,10 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
                     return points.back();
                 };
                 int frames = framesFor(n.back());
-                if (fingerDown) frontend.touchMove(points.front());
+                // A held finger goes on from where it is: no move unless the path starts elsewhere.
+                if (fingerDown) {
+                    if (points.front() != finger) frontend.touchMove(points.front());
+                }
                 else frontend.touchDown(points.front());
                 for (int i = 1; i <= frames; ++i) {
                     frontend.frames(1);

@@ -61,8 +61,11 @@ TEST_F(ScenarioStage, HoldKeepsTheFingerStillAndDownForThePathThatFollows) {
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen[0].phase, Phase::Began);
     EXPECT_EQ(seen[0].at, Vec2(100, 200));
-    // Held 18 frames with no move, then the path goes on with the same touch (no second down).
-    EXPECT_EQ(seen[1].frame - start, 18u);
+    // Held 18 frames with no move, then the path goes on with the same touch from where the
+    // finger is (no second down, no move on the spot).
+    EXPECT_EQ(seen[1].phase, Phase::Moved);
+    EXPECT_EQ(seen[1].frame - start, 19u);
+    EXPECT_NE(seen[1].at, Vec2(100, 200));
     int downs = 0, ups = 0;
     for (const Seen& s : seen) downs += s.phase == Phase::Began, ups += s.phase == Phase::Ended;
     EXPECT_EQ(downs, 1);
