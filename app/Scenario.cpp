@@ -105,6 +105,14 @@ bool Scenario::parse(const std::string& text, const std::string& nameForErrors, 
             if (w.size() < 3) return fail("\"set\" takes a name and a value");
             std::string value = w[2];
             for (size_t i = 3; i < w.size(); ++i) value += " " + w[i];
+            // No setting nests deeper than a list of pairs; deeper text is refused unread (the
+            // JSON library recurses on nesting).
+            int depth = 0, deepest = 0;
+            for (char c : value) {
+                if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+                if (c == ']' || c == '}') --depth;
+            }
+            if (deepest > 2) return fail("\"set\" values nest at most two lists deep");
             nlohmann::json parsed = nlohmann::json::parse(value, nullptr, false);
             if (parsed.is_discarded()) return fail("\"" + value + "\" is not a value (a number, true/false or a [list])");
             std::string why;

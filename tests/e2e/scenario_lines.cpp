@@ -113,7 +113,15 @@ TEST(ScenarioSet, ValuesAreCheckedWhenTheScriptIsRead) {
         {"set GameOther.stars 3", "cannot be set"},
         {"set GameOther.isPlay [1", "is not a value"},
         {"set GameOther.isPlay", "takes a name and a value"},
+        {"set GameOther.macheIndexVector [[[1,2]]]", "nest at most two lists deep"},
     };
+    // Nesting far past any setting's shape is refused before the JSON reader recurses into it.
+    const std::string deep = "set GameOther.macheIndexVector " + std::string(200000, '[') + std::string(200000, ']');
+    {
+        quiltera::Scenario scenario;
+        std::string error;
+        EXPECT_FALSE(scenario.parse(deep, "s", error));
+    }
     for (const Case& c : cases) {
         quiltera::Scenario scenario;
         std::string error;
