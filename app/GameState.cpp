@@ -5,12 +5,32 @@
 #include <vector>
 
 #include "audio/AudioEngine.h"
+#include "core/Director.h"
 #include "shell/GameScene.h"
+#include "shell/LogoMediator.h"
 #include "shell/StartScene.h"
 #include "state/GameData.h"
 #include "utils/GameOther.h"
 
 namespace quiltera {
+
+nlohmann::json sceneSummary() {
+    qe::Scene* scene = qe::Director::getInstance()->getRunningScene();
+    qe::Node* top = scene && !scene->getChildren().empty() ? scene->getChildren()[0] : nullptr;
+    if (dynamic_cast<LogoMediator*>(top)) return {{"kind", "logo"}};
+    if (dynamic_cast<StartScene*>(top)) return {{"kind", "title"}};
+    if (auto* hub = dynamic_cast<GameScene*>(top))
+        return {{"kind", "hub"}, {"houseIndex", GameScene::_houseIndex}, {"placeIndex", hub->placeIndex}};
+    return {{"kind", scene ? "other" : "none"}};
+}
+
+nlohmann::json hostCalls(const std::vector<qe::HostCall>& calls) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& c : calls)
+        out.push_back({{"class", c.className}, {"method", c.method}, {"signature", c.signature}, {"found", c.found}});
+    return out;
+}
+
 namespace {
 
 using nlohmann::json;

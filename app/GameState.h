@@ -2,10 +2,18 @@
 // `set NAME VALUE` line may change (the player's stored choices and the rooms' shared flags).
 #pragma once
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "host/RecordingHost.h"
+
 namespace quiltera {
+
+// The `scene` part of a dump: the running scene's kind and, in the hub, its room.
+nlohmann::json sceneSummary();
+// The `host` part of a dump: each call to the host activity, in order.
+nlohmann::json hostCalls(const std::vector<qe::HostCall>& calls);
 
 // {"GameData": {...}, "GameOther": {...}, "StartScene": {...}, "GameScene": {...}, "volumes": {...}}
 nlohmann::json gameState();

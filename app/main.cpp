@@ -152,23 +152,6 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 // What the running scene is, for dumps.
-json sceneSummary() {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    Node* top = scene && !scene->getChildren().empty() ? scene->getChildren()[0] : nullptr;
-    if (dynamic_cast<LogoMediator*>(top)) return {{"kind", "logo"}};
-    if (dynamic_cast<StartScene*>(top)) return {{"kind", "title"}};
-    if (auto* hub = dynamic_cast<GameScene*>(top))
-        return {{"kind", "hub"}, {"houseIndex", GameScene::_houseIndex}, {"placeIndex", hub->placeIndex}};
-    return {{"kind", scene ? "other" : "none"}};
-}
-
-json hostCalls(const quiltera::RecordingDesktopHost& host) {
-    json calls = json::array();
-    for (const auto& c : host.calls())
-        calls.push_back({{"class", c.className}, {"method", c.method}, {"signature", c.signature}, {"found", c.found}});
-    return calls;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,7 +187,7 @@ int main(int argc, char** argv) {
     if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
     AppDelegate app;
     app.startRoom = o.room;
-    quiltera::DumpSources sources{sceneSummary, [&host] { return hostCalls(host); }, quiltera::gameState};
+    quiltera::DumpSources sources{quiltera::sceneSummary, [&host] { return quiltera::hostCalls(host.calls()); }, quiltera::gameState};
 
 #if QE_HAVE_SDL2
     if (!o.headless) {

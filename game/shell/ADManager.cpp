@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "host/Host.h"
 #include "shell/GameScene.h"
+#include "state/GameData.h"
 
 using namespace qe;
 
@@ -10,12 +11,23 @@ std::string ADManager::hostClass = "org/quiltera/game/AppActivity";
 
 namespace {
 void call(const char* method) { Host::callStaticVoid(ADManager::hostClass, method); }
+// A deployment without ads asks the host for none.
+void callAd(const char* method) {
+    if (GameData::getInstance()->getAds()) call(method);
+}
 }  // namespace
 
-void ADManager::showBanner() { call("showAdmobJNI"); }
-void ADManager::hideBanner() { call("hideAdmobJNI"); }
-void ADManager::showCBInterstial() { call("showChartBoostJNI"); }
-void ADManager::showAmobInterstial() { call("showAdmobInterstitialAdJNI"); }
+void ADManager::showBanner() { callAd("showAdmobJNI"); }
+void ADManager::hideBanner() { callAd("hideAdmobJNI"); }
+void ADManager::showCBInterstial() { callAd("showChartBoostJNI"); }
+void ADManager::showAmobInterstial() {
+    // Without ads nothing is shown, so it has closed at once: whoever waits for it goes on.
+    if (!GameData::getInstance()->getAds()) {
+        cacheAdClosed();
+        return;
+    }
+    call("showAdmobInterstitialAdJNI");
+}
 void ADManager::showAlert() { call("showMessage"); }
 
 void ADManager::bannerCallBack() {

@@ -51,6 +51,13 @@ void GameData::readSettings() {
         auto it = settings.find(key);
         if (it != settings.end() && it->is_string()) *field = it->get<std::string>();
     }
+    if (auto it = settings.find("ads"); it != settings.end()) {
+        if (it->is_boolean())
+            ads = it->get<bool>();
+        else
+            qe::log("GameData: \"ads\" in \"%s\" is not true or false; ads stay on", kSettingsFile);
+    }
+    if (!ads) qe::log("GameData: a deployment without ads: no ad call reaches the host");
 }
 
 // One rule, with no exception for the texture already held: the caller retained what it stores,

@@ -67,6 +67,11 @@ public:
     void initMacheData();
     void initMaskData();
 
+    // The deployment's "ads" setting: false for a child-directed deployment, in which no ad call
+    // reaches the host. On unless the settings say false.
+    virtual bool getAds() { return ads; }
+    virtual void setAds(bool v) { ads = v; }
+
     // Where the deployment settings are read from, relative to the asset folder.
     static constexpr const char* kSettingsFile = "deployment.json";
 
@@ -79,6 +84,7 @@ private:
     int HairIndex = 0, HatIndex = 0, NecklaceIndex = 0, EarringIndex = 0, DressIndex = 0, ShangyiIndex = 0,
         KuziIndex = 0, ZhuangshiIndex = 0, XiegengIndex = 0;
     int ChuanglianIndex = 0, CheshenIndex = 0, ChedingIndex = 0, ChediIndex = 0, ChelunIndex = 0;
+    bool ads = true;
     std::string adcolonyid, adcolonyzone, rewardvideoid, bannerid, amobid, appname, apppicname, appurl, cbid, cbsig,
         mobilecoreid, UACode;
 };

@@ -1,0 +1,90 @@
+// The embedded front-end's finger policy: the game follows one finger, every other finger is
+// ignored, and going to the background lets go of the followed one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Director.h"
+#include "core/Events.h"
+#include "platform/Embedded.h"
+#include "scene/Scene.h"
+
+using namespace qe;
+
+namespace {
+
+// An app whose scene records every touch it is handed.
+class RecordingApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Director* director = Director::getInstance();
+        director->setAnimationInterval(1.0 / 60);
+        Scene* scene = Scene::create();
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this](Touch* t, Event*) { return note("began", t); };
+        listener->onTouchMoved = [this](Touch* t, Event*) { note("moved", t); };
+        listener->onTouchEnded = [this](Touch* t, Event*) { note("ended", t); };
+        listener->onTouchCancelled = [this](Touch* t, Event*) { note("cancelled", t); };
+        director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override { seen.push_back("background"); }
+    void applicationWillEnterForeground() override { seen.push_back("foreground"); }
+    bool note(const char* what, Touch* t) {
+        seen.push_back(std::string(what) + " " + std::to_string(t->getID()));
+        return true;
+    }
+    std::vector<std::string> seen;
+};
+
+struct Surface : ::testing::Test {
+    void SetUp() override {
+        Director::destroyInstance();
+        Director::getInstance()->setWindowSize(Size(768, 1024));
+        ASSERT_TRUE(surface.launch());
+        surface.frame();
+    }
+    void TearDown() override { Director::destroyInstance(); }
+    RecordingApp app;
+    EmbeddedFrontend surface{&app};
+};
+
+}  // namespace
+
+TEST_F(Surface, FollowsTheFirstFingerAndIgnoresTheOthersWhateverOrderTheyLift) {
+    surface.touchBegan(3, Vec2(100, 100));
+    surface.touchBegan(4, Vec2(200, 200));
+    surface.touchMoved(4, Vec2(210, 200));
+    surface.touchMoved(3, Vec2(110, 100));
+    surface.touchEnded(4, Vec2(210, 200));
+    EXPECT_EQ(surface.followedFinger(), 3);
+    surface.touchEnded(3, Vec2(110, 100));
+    surface.touchEnded(3, Vec2(110, 100));  // a lift told twice
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"began 3", "moved 3", "ended 3"}));
+    EXPECT_FALSE(surface.followedFinger());
+    surface.touchBegan(4, Vec2(50, 50));  // the next finger down is followed
+    surface.touchCancelled(4, Vec2(50, 50));
+    EXPECT_EQ(app.seen.back(), "cancelled 4");
+}
+
+TEST_F(Surface, AThousandFingersLeaveNothingHeld) {
+    for (int id = 0; id < 1000; ++id) surface.touchBegan(id, Vec2(id % 768, id % 1024));
+    for (int id = 999; id >= 0; --id) surface.touchEnded(id, Vec2(id % 768, id % 1024));
+    surface.frame();
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"began 0", "ended 0"}));
+    EXPECT_FALSE(surface.followedFinger());
+}
+
+TEST_F(Surface, GoingAwayCancelsTheFollowedFingerAndTouchesWaitForTheReturn) {
+    surface.touchBegan(7, Vec2(100, 100));
+    surface.touchMoved(7, Vec2(120, 100));
+    surface.pause();
+    surface.touchBegan(8, Vec2(10, 10));  // nothing is played while away
+    surface.touchEnded(7, Vec2(120, 100));
+    surface.resume();
+    surface.touchBegan(9, Vec2(10, 10));
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"began 7", "moved 7", "cancelled 7", "background", "foreground",
+                                                  "began 9"}));
+}
