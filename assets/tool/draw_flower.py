@@ -17,9 +17,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FLOWER = os.path.join(HERE, "..", "src", "flower")
 
 # The flower's centre on the 768 x 1024 design screen, and the holder (460 x 700) that the outline
-# and the finished flower are drawn in, so that a child at (x - HX, y - HY) of it lands on (x, y).
+# and the finished flower are drawn in, centred on the flower so that it spins round its heart; a
+# child at (x - HX, y - HY) of it lands on (x, y).
 CX, CY = 384, 700
-HX, HY = CX - 230, CY - 420
+HX, HY = CX - 230, CY - 350
 POPPY_DEEP, HIBISCUS_EYE = "#d9534f", "#b3124f"
 
 
@@ -181,7 +182,7 @@ def sprite(name, file, x, y, rotation=0, **more):
 
 def stage_layout():
     kinds = []
-    holder = [CX, HY + 350]
+    holder = [CX, CY]
     for kind, pieces in KINDS.items():
         shadows, placed, finished = [], [], []
         for n, (_, w, h, x, y, rotation) in enumerate(pieces, 1):
