@@ -15,11 +15,11 @@ def petal(cx,cy,s,rot,col,sw=3):
     # a teardrop petal pointing up, rotated about its base
     return (f'<path transform="translate({cx} {cy}) rotate({rot}) scale({s})" '
             f'd="M0 14 C-14 4 -12 -12 0 -16 C12 -12 14 4 0 14 Z" fill="{col}" stroke-width="{sw/s:.2f}"/>')
-# table top
-svg('zhuomian_diy',768,380,
-  '<rect x="-4" y="30" width="776" height="360" fill="#c98e5e" stroke-width="4"/>'
-  '<rect x="-4" y="8" width="776" height="40" rx="10" fill="#e8b98a" stroke-width="4"/>'
-  + ''.join(f'<line x1="{x}" y1="90" x2="{x}" y2="380" stroke-width="2" stroke-opacity="0.4"/>' for x in (130,300,470,640)))
+# table top: wider and deeper than the design screen, so 4:3 and 9:16 windows show no edge
+svg('zhuomian_diy',1600,600,
+  '<rect x="-4" y="30" width="1608" height="580" fill="#c98e5e" stroke-width="4"/>'
+  '<rect x="-4" y="8" width="1608" height="40" rx="10" fill="#e8b98a" stroke-width="4"/>'
+  + ''.join(f'<line x1="{x}" y1="90" x2="{x}" y2="600" stroke-width="2" stroke-opacity="0.4"/>' for x in range(176, 1600, 170)))
 # petal rack: a wooden shelf with two boards on its posts
 svg('jiazi_diy',300,230,
   '<rect x="8" y="6" width="18" height="220" rx="6" fill="#c98e5e" stroke-width="3"/>'
