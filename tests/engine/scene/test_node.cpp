@@ -230,3 +230,27 @@ TEST(Sprite, MissingPictureGivesAnEmptySpriteNotNull) {
     EXPECT_EQ(s->getContentSize(), Size(0, 0));
     EXPECT_TRUE(Log::contains("no/such/picture.png"));
 }
+
+TEST(Node, AChildLeavingTheStageMayRemoveItsSibling) {
+    // A child whose exit removes the next child: the walk must not touch the removed one.
+    struct Remover : Node {
+        Node* sibling = nullptr;
+        void onExit() override {
+            Node::onExit();
+            if (sibling) sibling->removeFromParent();
+        }
+    };
+    test::Stage stage;
+    Node* parent = Node::create();
+    stage.scene()->addChild(parent);
+    auto* remover = createObject<Remover>();
+    parent->addChild(remover);
+    Node* doomed = Node::create();
+    parent->addChild(doomed);
+    remover->sibling = doomed;
+    RefPtr<Node> keep(parent);
+    stage.frames(1);  // the pool lets go: the parent alone holds its children now
+    parent->removeFromParent();
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+    EXPECT_FALSE(remover->isRunning());
+}
