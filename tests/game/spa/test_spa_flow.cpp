@@ -165,3 +165,11 @@ TEST(SpaFlow, OnTallAndWideScreensTheTrayFitsAndTheListSlidesInFromOffScreen) {
         EXPECT_GT(left(), window.width / 2);
     }
 }
+
+TEST(SpaFlow, TheCameraOnTheLastPageOpensThePhotoFrame) {
+    Spa s;
+    s.showPage(5);
+    s.stage.tap(Spa::at(s.tool(5, "photo")));
+    EXPECT_NE(GameScene::gameScene->getParent()->getChildByName("printScreen"), nullptr);
+    EXPECT_FALSE(GameScene::gameScene->menuLayer->isVisible());
+}
