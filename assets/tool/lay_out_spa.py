@@ -78,7 +78,7 @@ pages = nd("page", 0, 0, [
 ])
 petals = [sp("huaban%d_mask" % (i + 1), "huaban_mask.png", round(48 * math.cos(i * 2 * math.pi / 9), 1),
              round(48 * math.sin(i * 2 * math.pi / 9), 1)) for i in range(9)]
-rose = nd("meigui", 650, 380, [sp("zhiye_mask", "zhiye_mask.png", -50, -70, rotation=30),
+rose = nd("meigui", 110, 420, [sp("zhiye_mask", "zhiye_mask.png", -50, -70, rotation=30),
                                sp("_huaxin_mask", "huaxin_mask.png", 0, 0)] + petals, visible=False)
 write("assets/src/spa/mask_ui1.csb", {"name": "mask_ui1", "size": [768, 1024], "children": [
     sp("_tuopan_mask", "tuopan_mask.png", 384, 125), pages, rose]})
