@@ -192,11 +192,6 @@ def rose_and_list():
         f'<path d="M12 20 Q20 8 28 18 Q22 30 16 22" fill="none" {line(2)}/>')
     svg("zhiye_mask.png", 60, 28, f'<path d="M4 14 Q30 -4 56 14 Q30 32 4 14 Z" fill="{GRASS}" {line(3)}/>'
         f'<path d="M8 14 L50 14" stroke="{GRASS_D}" stroke-width="2" stroke-linecap="round"/>')
-    svg("1houceng_dressup.png", 170, 600, f'<rect x="4" y="4" width="162" height="592" rx="26" fill="{LIGHT}" {line(4)}/>'
-        f'<rect x="18" y="22" width="134" height="556" rx="18" fill="{PAPER}"/>')
-    svg("5jiantou_dressup.png", 36, 90, f'<rect x="4" y="4" width="30" height="82" rx="12" fill="{DEEP}" {line(3)}/>'
-        f'<path d="M24 30 L14 45 L24 60" fill="none" stroke="{WHITE}" stroke-width="4" stroke-linecap="round" '
-        f'stroke-linejoin="round"/>')
     card = f'<rect x="4" y="4" width="102" height="102" rx="18" fill="{PAPER}" {line(3)}/>'
     svg("jiahao_mask.png", 110, 110, card + f'<path d="M55 30 L55 80 M30 55 L80 55" stroke="{DEEP}" stroke-width="10" '
         f'stroke-linecap="round"/>')

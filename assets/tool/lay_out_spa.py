@@ -82,7 +82,8 @@ rose = nd("meigui", 110, 420, [sp("zhiye_mask", "zhiye_mask.png", -50, -70, rota
                                sp("_huaxin_mask", "huaxin_mask.png", 0, 0)] + petals, visible=False)
 write("assets/src/spa/mask_ui1.csb", {"name": "mask_ui1", "size": [768, 1024], "children": [
     sp("_tuopan_mask", "tuopan_mask.png", 384, 125), pages, rose]})
+# The mask list panel: the wardrobe's panel pictures, at the wardrobe's places.
 write("assets/src/spa/mask_ui2.csb", {"name": "mask_ui2", "size": [768, 1024], "children": [
-    sp("1houceng_dressup", "1houceng_dressup.png", 680, 560),
-    nd("quyu_zhuomian_dressup", 620, 310, size=[120, 500]),
-    sp("5jiantou_dressup", "5jiantou_dressup.png", 574, 560)]})
+    sp("1houceng_dressup", "1houceng_dressup.png", 650, 500),
+    nd("quyu_zhuomian_dressup", 578, 295, size=[184, 410]),
+    sp("5jiantou_dressup", "5jiantou_dressup.png", 556, 500)]})
