@@ -200,3 +200,21 @@ TEST(SpaFlow, ThePlusItemAsksAndYesGoesToTheWorkshopWithTheMaskWashedOff) {
     EXPECT_TRUE(GameOther::isFormSpa);
     EXPECT_TRUE(GameOther::spaQueban);  // kept for the way back
 }
+
+TEST(SpaFlow, WithTheListInATouchOnThePanelBodyKeepsItAndOneOnItsArrowClosesIt) {
+    Spa s;
+    s.showPage(2);
+    s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+    s.stage.advance(0.7);
+    Node* panel = s.room()->getListPanel();
+    Node* body = panel->getChildByName("1houceng_dressup");
+    Vec2 bodyEdge = body->convertToWorldSpace(Vec2(body->getContentSize().width - 6, 12));  // off the list area
+    s.stage.tap(bodyEdge);
+    s.stage.advance(0.3);
+    EXPECT_TRUE(s.room()->isListShown());
+    s.stage.tap(Spa::at(panel->getChildByName("5jiantou_dressup")));
+    s.stage.advance(0.3);
+    EXPECT_FALSE(s.room()->isListShown());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(s.room()->getList(), nullptr);
+}
