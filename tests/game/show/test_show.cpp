@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -415,4 +416,37 @@ TEST(ShowEffects, ATapDuringTheBounceIsIgnored) {
     show.stage.advance(0.45);
     EXPECT_EQ(show.room()->effectCount, 1);
     EXPECT_EQ(show.plays("buttonup.mp3"), 1);
+}
+
+// ---- a pack without the show's own files -------------------------------------------------
+
+TEST(ShowMissingFiles, APackWithoutTheShowsFilesStillPlaysTheShowAndSaysWhatIsMissing) {
+    namespace fs = std::filesystem;
+    std::string pack = test::scratchFolder("show-pack");
+    for (const auto& entry : fs::directory_iterator(QT_PACK_DIR)) {
+        std::string name = entry.path().filename().string();
+        bool ours = name.rfind("show_ui", 0) == 0 || name.rfind("zhanshiyemian", 0) == 0 ||
+                    name.rfind("xuehua", 0) == 0 || name.rfind("lizi", 0) == 0;
+        if (!ours) fs::create_symlink(entry.path(), fs::path(pack) / name);
+    }
+    Show show;
+    FileUtils::setSearchRoot(pack);
+    Director::getInstance()->replaceScene(GameScene::createScene(houseShow, false));
+    show.stage.frames(1);
+    ASSERT_NE(show.room(), nullptr);
+    show.settle();
+    for (Vec2 at : {Vec2(696, 580), Vec2(696, 450), Vec2(620, 400), Vec2(204, 412)}) {  // buttons, prince, princess
+        show.stage.tap(at);
+        show.stage.advance(0.5);
+    }
+    auto said = [&](const std::string& part) {
+        return std::any_of(show.stage.log().begin(), show.stage.log().end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(said("show_ui.csb"));
+    EXPECT_TRUE(said("zhanshiyemian_wangzi"));
+    EXPECT_TRUE(said("xuehua_ios.plist"));
+    EXPECT_EQ(show.room()->effectCount, 0);  // no button to press
+    EXPECT_FLOAT_EQ(show.room()->girlNode->getScaleX(), -1);  // the princess still answers
+    fs::remove_all(pack);
 }
