@@ -149,11 +149,12 @@ TEST(ShowTimeline, BothCharactersStandWhereThePartPutsThem) {
     }
 }
 
-TEST(ShowTimeline, LeavingTheStageForgetsTheRoom) {
+TEST(ShowTimeline, NextGoesBackToTheStreetAndTheRoomIsForgotten) {
     Show show;
     show.settle();
-    GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    show.stage.tap(Vec2(710, 971));  // the menu bar's "next"
     show.stage.advance(0.5);
+    EXPECT_EQ(GameScene::_houseIndex, houseSelect);
     EXPECT_EQ(ShowMediator::showMediatorInstance, nullptr);
 }
 
