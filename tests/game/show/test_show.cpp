@@ -158,6 +158,16 @@ TEST(ShowTimeline, NextGoesBackToTheStreetAndTheRoomIsForgotten) {
     EXPECT_EQ(ShowMediator::showMediatorInstance, nullptr);
 }
 
+TEST(ShowTimeline, LeavingBeforeTheCarriageArrivesStopsTheTimeline) {
+    Show show(Size(768, 1024), [] { storeFace(40, 50); });
+    show.stage.advance(1.0);
+    show.stage.tap(Vec2(710, 971));
+    show.stage.advance(kArrival + 4);
+    EXPECT_EQ(GameScene::_houseIndex, houseSelect);
+    EXPECT_EQ(show.plays("particle1.mp3"), 0);  // the arrival never came
+    EXPECT_NE(GameData::getInstance()->getMakeUpRender(), nullptr);
+}
+
 // ---- the face ----------------------------------------------------------------------------
 
 TEST(ShowFace, TheCapturedFaceFollowsTheHeadWithoutLeavingGameData) {
