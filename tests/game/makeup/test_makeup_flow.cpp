@@ -17,7 +17,7 @@ const Vec2 kAnywhere(384, 500);
 
 // Taps through the greeting's three lines, each after its fade-in.
 void hearGreeting(Room& r) {
-    r.stage.advance(0.7);  // the bubble slides up and its first line fades in
+    r.stage.advance(1.3);  // the bubble slides up, then its first line fades in
     for (int line = 2; line <= 3; ++line) {
         r.stage.tap(kAnywhere);
         r.stage.advance(0.7);
@@ -55,7 +55,7 @@ TEST(MakeupGreeting, HoldsTheTrayBackUntilItIsOverThenRollsThePages) {
 TEST(MakeupGreeting, EndsOnceWhenItsTimerAndTapsBothCome) {
     Room r(false);
     hearGreeting(r);
-    r.stage.advance(2.6);  // the last line's timer fires 4 s after it started, inside the exit
+    r.stage.advance(3.1);  // the last line's timer fires 4 s after it started, inside the exit
     for (int i = 0; i < 4; ++i) {
         r.stage.tap(kAnywhere);
         r.stage.advance(0.1);
@@ -92,7 +92,7 @@ TEST(MakeupFarewell, CapturesTheFaceAsksForTheAdAndLeavesWhenTheHostSaysSo) {
         r.stage.tap(kNext);
         ASSERT_NE(r.room()->_dialog, nullptr);
         EXPECT_EQ(r.room()->childTouchMode, 3);
-        r.stage.advance(0.7);
+        r.stage.advance(1.3);
         r.stage.tap(kAnywhere);  // second line
         r.stage.advance(0.7);
         EXPECT_EQ(GameData::getInstance()->getMakeUpRender(), nullptr);
