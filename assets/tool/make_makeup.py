@@ -187,7 +187,7 @@ write("makeup_ui2.csb", {"name": "right_center", "size": [768, 1024], "children"
 pic("1houceng_makeup.png", 200, 540, "round", "#fff0f6")
 
 # ---- list icons and the ornaments they put on ---------------------------------------------
-pic("x.png", 90, 90, "circle", "#e63946")
+# "x.png" (the list's none item) is shared with the wardrobe and comes from its manifest.
 for k in range(1, 13):
     pic("list_eye%d.png" % k, 90, 90, "circle", EYE_COLOURS[(k - 1) % len(EYE_COLOURS)])
     pic("list_hair%d_makeup.png" % k, 90, 90, "round")

@@ -1,5 +1,6 @@
 // The makeup table played as a child would, through the program: every brush, every list, then
-// "next", the farewell, the captured face and the interstitial back to the map.
+// "next", the farewell, the captured face and the interstitial back to the map, and that face
+// worn in the wardrobe.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,4 +47,12 @@ TEST(EndToEnd, AChildMakesThePrincessUpAndLeavesThroughTheInterstitial) {
     EXPECT_EQ(left["scene"]["houseIndex"], 5);
     EXPECT_TRUE(left["state"]["GameData"]["MakeUpRender"].get<bool>());
     EXPECT_EQ(count(left["host"], "method", "showAdmobInterstitialAdJNI"), 1);
+
+    // On the map's wardrobe place: she wears the face made here.
+    json dressup = run.dump("dressup.json");
+    EXPECT_EQ(dressup["scene"]["houseIndex"], 4);
+    const json* face = findNode(dressup["tree"], "face");
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE((*face)["visible"].get<bool>());
+    EXPECT_EQ((*face)["size"], json({180.0, 200.0}));  // the captured face's picture
 }
