@@ -181,3 +181,35 @@ TEST(MakeupFarewell, TheMouthTalksOnlyInTheGreeting) {
     r.stage.advance(4.8);  // the first line's mouth stops a second before its end
     EXPECT_TRUE(face->getChildByName("mouth_kongbai")->isVisible());
 }
+
+// The menu's refresh: the room is built again with a blank face and the makeup choices reset.
+TEST(MakeupFarewell, RefreshStartsOverWithABlankFace) {
+    Room r(true);
+    GameOther::duihua[5] = 1;
+    r.stage.tap(kNext);  // a face captured earlier
+    GameScene::setLoading(GameScene::gameScene, houseMakeUp, 0);
+    r.settle();
+    r.stage.advance(3.1);
+    GameData::getInstance()->setHairIndex(3);
+    r.showPage(8);
+    r.stage.down(r.at(8, "lipstick_brush1"));
+    r.stage.advance(0.35);
+    Vec2 lips = r.at(r.layer("mouth_kongbai"));
+    for (float x = lips.x - 20; x <= lips.x + 20; x += 4) {
+        r.stage.move(r.fingerFor(Vec2(x, lips.y)));
+        r.stage.frames(1);
+    }
+    r.stage.up(lips);
+    r.stage.advance(0.5);
+    ASSERT_GT(makeup_test::paintedPixels(r.layer("mouth_kongbai")), 0);
+
+    r.stage.tap(Vec2(53, 971));  // the menu's column
+    r.stage.advance(1.1);
+    r.stage.tap(Vec2(53, 779));  // refresh
+    r.settle();
+    r.stage.advance(3.1);
+    ASSERT_NE(r.room(), nullptr);
+    for (const char* name : makeup_test::kLayers) EXPECT_EQ(makeup_test::paintedPixels(r.layer(name)), 0) << name;
+    EXPECT_EQ(GameData::getInstance()->getHairIndex(), 0);
+    EXPECT_EQ(GameData::getInstance()->getMakeUpRender(), nullptr);
+}
