@@ -234,7 +234,30 @@ def part_shoulders(w, h, dress):
             f'<path d="M{w * 0.15},{h * 0.66} Q{w * 0.5},{h * 0.82} {w * 0.85},{h * 0.66}" fill="none" stroke="#ffffff" stroke-width="6" stroke-linecap="round" opacity="0.8"/>')
 
 
+def part_face(w, h, _):
+    """The dress-up princess's own face (brows come from the hair layer)."""
+    r = min(w, h) / 2 - 3
+    cx, cy = w / 2, h / 2
+    return (f'<ellipse cx="{cx}" cy="{cy}" rx="{w / 2 - 3}" ry="{h / 2 - 3}" fill="{SKIN}" {st(3)}/>'
+            + eyes(cx, cy + r * 0.05, r)
+            + f'<circle cx="{cx - r * 0.55}" cy="{cy + r * 0.38}" r="{r * 0.16}" fill="{CHEEK}" opacity="0.6"/>'
+            f'<circle cx="{cx + r * 0.55}" cy="{cy + r * 0.38}" r="{r * 0.16}" fill="{CHEEK}" opacity="0.6"/>'
+            f'<path d="M{cx - r * 0.22},{cy + r * 0.5} Q{cx},{cy + r * 0.75} {cx + r * 0.22},{cy + r * 0.5}" fill="{LIPS}" {st(2)}/>')
+
+
+def part_neck(w, h, _):
+    return f'<rect x="{w * 0.2}" y="2" width="{w * 0.6}" height="{h - 4}" rx="{w * 0.2}" fill="{SKIN_SHADE}" {st(3)}/>'
+
+
+def part_legs(w, h, _):
+    return (f'<rect x="{w * 0.12}" y="2" width="{w * 0.3}" height="{h - 4}" rx="{w * 0.14}" fill="{SKIN}" {st(3)}/>'
+            f'<rect x="{w * 0.58}" y="2" width="{w * 0.3}" height="{h - 4}" rx="{w * 0.14}" fill="{SKIN}" {st(3)}/>')
+
+
 CHARACTER_PARTS = [  # (slot name pattern, drawing, colour table)
+    (r"^lian_dressup$", part_face, DRESSES),
+    (r"^bozi_dressup$", part_neck, DRESSES),
+    (r"^tui_dressup$", part_legs, DRESSES),
     (r"^_?chushihair_(dressup|makeup)$", None, HAIRS),
     (r"^meimao[12]$", part_brow, HAIRS),
     (r"^earring1_(dressup|makeup)$", part_earring, DRESSES),

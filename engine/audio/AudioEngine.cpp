@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "audio/RecordingAudio.h"
-#include "audio/SdlMixerAudio.h"
-#include "base/Log.h"
 
 namespace qe {
 
@@ -28,15 +26,6 @@ void AudioEngine::setInstance(std::unique_ptr<AudioEngine> engine) {
 }
 
 void AudioEngine::destroyInstance() { slot().reset(); }
-
-std::unique_ptr<AudioEngine> openDesktopAudio() {
-#if QE_HAVE_SDL_MIXER
-    return SdlMixerAudioEngine::open();
-#else
-    log("audio: built without SDL2_mixer; sounds are recorded, not played");
-    return std::make_unique<RecordingAudioEngine>();
-#endif
-}
 
 float clampVolume(float volume) {
     if (std::isnan(volume)) return 0.0f;

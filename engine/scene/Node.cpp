@@ -161,12 +161,10 @@ uint8_t Node::getDisplayedOpacity() const {
 
 void Node::onEnter() {
     running_ = true;
-    std::vector<Node*> children = children_;
-    for (Node* child : children) {
-        child->retain();
+    // Every child is held for the whole walk: one child's entry may remove a sibling.
+    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    for (Node* child : children)
         if (child->parent_ == this && !child->running_) child->onEnter();
-        child->release();
-    }
     if (Runtime::timers) Runtime::timers->resumeTarget(this);
     if (Runtime::actions) Runtime::actions->resumeTarget(this);
     if (Runtime::listeners) Runtime::listeners->resumeTarget(this);
@@ -176,12 +174,10 @@ void Node::onExit() {
     if (Runtime::timers) Runtime::timers->pauseTarget(this);
     if (Runtime::actions) Runtime::actions->pauseTarget(this);
     if (Runtime::listeners) Runtime::listeners->pauseTarget(this);
-    std::vector<Node*> children = children_;
-    for (Node* child : children) {
-        child->retain();
+    // Every child is held for the whole walk: one child's exit may remove a sibling.
+    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    for (Node* child : children)
         if (child->parent_ == this && child->running_) child->onExit();
-        child->release();
-    }
     running_ = false;
 }
 

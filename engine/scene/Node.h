@@ -72,14 +72,15 @@ public:
     Vec2 getAnchorPointInPoints() const { return {anchor_.x * size_.width, anchor_.y * size_.height}; }
     const Size& getContentSize() const { return size_; }
     virtual void setContentSize(const Size& size);
-    // Uniform scale; getScale() answers scale x.
+    // Uniform scale; getScale() answers scale x. Every scale setter goes through the
+    // two-factor one, so an override there sees all of them.
     float getScale() const { return scaleX_; }
-    virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    virtual void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScale(float s) { setScale(s, s); }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    virtual void setScaleX(float s) { scaleX_ = s; }
-    virtual void setScaleY(float s) { scaleY_ = s; }
+    void setScaleX(float s) { setScale(s, scaleY_); }
+    void setScaleY(float s) { setScale(scaleX_, s); }
     // Degrees, clockwise positive.
     float getRotation() const { return rotation_; }
     virtual void setRotation(float degrees) { rotation_ = degrees; }

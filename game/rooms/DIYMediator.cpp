@@ -31,6 +31,7 @@ constexpr int kBitsPerPetal = 5;
 constexpr int kRubStep = 2;        // opacity a rub takes off (or adds)
 constexpr int kDoneBelow = 11;     // a petal or bit this faint is finished
 constexpr int kBubbleZ = 10;
+constexpr float kFaceAboveRoot = 240;  // the skeletons' head, over their root
 
 std::string format(const char* pattern, int number) {
     char text[64];
@@ -220,6 +221,10 @@ void DIYMediator::initAnimation(int part) {
         body->update(0);
         girl->addChild(body, i == 0 ? 0 : -1);
     }
+    // Her face sits between the two layers (hair in front, body behind), where she talks from.
+    Sprite* face = Sprite::create("lian_diy.png");
+    face->setPosition(W() / 2, H() / 2 + kFaceAboveRoot);
+    girl->addChild(face, -1);
     girl->stopAllActions();
     girl->runAction(Sequence::create(DelayTime::create(1.0f), MoveTo::create(1.0f, Vec2(0, girl->getPositionY())),
                                      CallFunc::create([this, part] { openBubble(part); })));

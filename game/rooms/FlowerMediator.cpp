@@ -133,10 +133,8 @@ void FlowerMediator::onRun() {
 
 void FlowerMediator::initAnimation() {
     _fairy = SpineNode::createWithFile("huajingling.json", "huajingling.atlas", 1.0f);
-    if (!_fairy) {
-        qe::log("FlowerMediator: the fairy \"huajingling\" cannot be loaded");
-        return;
-    }
+    if (!_fairy || !_fairy->hasSkeleton()) qe::log("FlowerMediator: the fairy \"huajingling\" cannot be loaded");
+    if (!_fairy) return;
     stage()->addChild(_fairy);
     _fairy->update(0);
     _fairy->setAnimation(kBodyTrack, "daiji", true);
@@ -169,12 +167,13 @@ void FlowerMediator::flyIn(std::function<void()> then) {
 
 // The spell: "shifa" once, the outline fades in with sparkles; the bar follows when it is over.
 void FlowerMediator::conjure() {
+    bool casting = false;
     if (_fairy) {
         _fairy->clearTracks();
-        _fairy->addAnimation(kSpellTrack, "shifa", false);
-    } else {
-        onFairyComplete(kSpellTrack);  // no fairy: the bar must still come up
+        casting = _fairy->addAnimation(kSpellTrack, "shifa", false);
+        if (!casting) qe::log("FlowerMediator: the fairy has no \"shifa\"");
     }
+    if (!casting) onFairyComplete(kSpellTrack);  // the bar must come up all the same
     runAction(Sequence::create(DelayTime::create(2.6f), CallFunc::create([this] {
         GameOther::toolsFadeIn(kindNode(), 2.0f, nullptr);
         shouLizi();
@@ -318,7 +317,10 @@ void FlowerMediator::createHuaduoCell() {
         _pieceBox->addChild(icon);
         lastLeft = left;
         left += w + 60;
-        if (Sprite* piece = pieceNode(i)) hitMaskFor(piece);
+        if (Sprite* piece = pieceNode(i))
+            hitMaskFor(piece);
+        else
+            qe::log("FlowerMediator: huaduo.csb has no piece \"%s%d\"", kindName(_flowerKind), i + 1);
     }
     Size inner(lastLeft + 170, areaSize.height);
     _pieceBox->setContentSize(inner);
@@ -357,7 +359,8 @@ Sprite* FlowerMediator::tappedIcon(Vec2 point) const {
 }
 
 bool FlowerMediator::onTouchBegan(Touch* touch, Event* event) {
-    if (!_touchEnabled || clickTargetNode || dropTargetNode) return false;
+    // A second finger never takes over a carried piece or a spin.
+    if (!_touchEnabled || clickTargetNode || dropTargetNode || _spinTouch) return false;
     currentTouch = touch;
     currentEvent = event;
     if (menuTouchHook && menuTouchHook(touch, false)) return true;

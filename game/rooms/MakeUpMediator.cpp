@@ -673,6 +673,9 @@ void MakeUpMediator::refresh() {
 
 void MakeUpMediator::onExit() {
     refresh();
-    if (makeupMediatorInstance == this) makeupMediatorInstance = nullptr;
+    if (makeupMediatorInstance == this) {
+        makeupMediatorInstance = nullptr;
+        _node = nullptr;  // the page strip goes with this room
+    }
     ButtonMediator::onExit();
 }

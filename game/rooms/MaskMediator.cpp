@@ -3,7 +3,6 @@
 #include "rooms/MaskMediator.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "action/Actions.h"
 #include "audio/AudioEngine.h"
@@ -44,13 +43,6 @@ const char* const kMaskCanvas = "mianmo_kongbai.png";
 const char* const kHairCanvas = "famo_kongbai.png";
 
 bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
-
-// The tool table: the lifted tray node's name picks the treatment, first match wins.
-struct ToolRow {
-    const char* name;
-    bool byPart;  // the name contains it (else the name is it)
-    int tool;
-};
 
 std::string numbered(const char* format, int n) {
     char text[48];
@@ -458,6 +450,8 @@ void MaskMediator::touchEndFunc(Touch*, const std::string& name, int) {
 
 // ---- the tool table ---------------------------------------------------------------------
 
+// The tool table: the lifted tray node's name picks the treatment, first match wins; byPart rows
+// match a part of the name.
 MaskMediator::Tool MaskMediator::currentTool() {
     static const struct {
         const char* name;

@@ -22,6 +22,7 @@
 #include "shell/MenuLayer.h"
 #include "shell/SelectScene.h"
 #include "rooms/MacheMediator.h"
+#include "rooms/ShowMediator.h"
 #include "shell/StartScene.h"
 #include "utils/GameOther.h"
 
@@ -177,6 +178,7 @@ ButtonMediator* GameScene::createMediator(int house) {
         case houseMask: return MaskMediator::create();
         case houseDIY: return DIYMediator::create();
         case houseDressUp: return DressUpMediator::create();
+        case houseShow: return ShowMediator::create();
         default: return ButtonMediator::create();
     }
 }

@@ -2,6 +2,7 @@
 // the first curtain, spins the flower and takes its button on to the carriage room.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "E2E.h"
@@ -31,6 +32,18 @@ TEST(EndToEnd, AFinishedFlowerWinsACarriagePartAndLeadsToTheCarriageRoom) {
                              "carriage.png"})
         EXPECT_TRUE(run.exists(shot)) << shot;
 
+    // The fairy talks through "shuohua" while her greeting plays.
+    json greeting = run.dump("greeting.json");
+    const json* fairy = nullptr;
+    std::function<void(const json&)> seek = [&](const json& n) {
+        if (n.value("type", "") == "SpineNode") fairy = &n;
+        if (n.contains("children"))
+            for (const auto& c : n["children"]) seek(c);
+    };
+    seek(greeting["tree"]);
+    ASSERT_NE(fairy, nullptr);
+    EXPECT_EQ((*fairy)["skeleton"]["tracks"][0]["animation"], "shuohua");
+
     json outline = run.dump("outline.json");
     EXPECT_TRUE(node(outline, "sangrancha")["visible"].get<bool>());
     EXPECT_FALSE(node(outline, "sangrancha1")["visible"].get<bool>());
@@ -41,6 +54,7 @@ TEST(EndToEnd, AFinishedFlowerWinsACarriagePartAndLeadsToTheCarriageRoom) {
         const json& p = node(placed, "sangrancha" + std::to_string(piece));
         EXPECT_TRUE(p["visible"].get<bool>()) << piece;
         EXPECT_EQ(p["opacity"], 255) << piece;
+        EXPECT_EQ(p["picture"], "sangrancha" + std::to_string(piece) + "_pin.png") << piece;
     }
     EXPECT_EQ(effects(placed, "tiedongxi.mp3"), 10);
     EXPECT_EQ(placed["state"]["GameOther"]["macheItems"][1], 1);

@@ -1,6 +1,9 @@
 // The menu bar as a player uses it: sound off, then a refresh of the room.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "E2E.h"
 
 using nlohmann::json;
@@ -14,10 +17,17 @@ TEST(EndToEnd, SoundOffThenRefreshRebuildsTheRoomWithTheSoundStillOff) {
     EXPECT_FALSE(refreshed["state"]["StartScene"]["isSound"].get<bool>());
     EXPECT_EQ(refreshed["state"]["volumes"]["music"], 0);
     EXPECT_EQ(refreshed["state"]["volumes"]["effects"], 0);
-    // The column shows the "sound off" picture when unfolded again.
-    bool soundOff = false;
-    for (const auto& call : unfolded["audio"]) soundOff |= call.value("call", "") == "setEffectsVolume";
-    EXPECT_TRUE(soundOff);
+    // The column shows the "sound off" picture when unfolded again, and not the "sound on" one.
+    int soundOn = 0, soundOff = 0;
+    std::function<void(const json&)> count = [&](const json& node) {
+        const std::string picture = node.value("picture", "");
+        soundOn += picture.ends_with("anniu5.png");
+        soundOff += picture.ends_with("anniu6.png");
+        for (const auto& child : node.value("children", json::array())) count(child);
+    };
+    count(unfolded["tree"]);
+    EXPECT_EQ(soundOn, 0);
+    EXPECT_EQ(soundOff, 1);
     // Rebuilt: the room started its music a second time, after the loading picture.
     int builds = 0;
     for (const auto& call : refreshed["audio"])

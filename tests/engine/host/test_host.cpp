@@ -163,10 +163,21 @@ TEST_F(HostTest, RegistryReplacesRemovesAndLogsUnknownNamesOnce) {
 
 TEST_F(DesktopHostTest, KnowsTheGameMethodsWithTheirSignaturesAndLogsEveryCall) {
     Host::install<DesktopHost>();
-    for (const auto& method : DesktopHost::methods()) {
+    // The game's calls into the host activity: every one returns nothing but the picture path.
+    struct Method {
+        const char* name;
+        bool isString;
+    };
+    const Method methods[] = {
+        {"showAdmobJNI", false},      {"hideAdmobJNI", false},         {"showChartBoostJNI", false},
+        {"showAdmobInterstitialAdJNI", false}, {"showMessage", false}, {"getSDPictures", true},
+        {"savePrintScreen", false},   {"sharePrintScreen", false},     {"sendEmailPrintScreen", false},
+    };
+    EXPECT_EQ(DesktopHost::methods().size(), std::size(methods));
+    for (const Method& method : methods) {
         SCOPED_TRACE(method.name);
         Log::clear();
-        bool isString = std::string(method.signature) == kHostStringSignature;
+        const bool isString = method.isString;
         if (isString) {
             EXPECT_TRUE(Host::callStaticString(kClass, method.name).has_value());
             EXPECT_FALSE(Host::callStaticVoid(kClass, method.name));

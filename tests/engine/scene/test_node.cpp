@@ -142,6 +142,32 @@ TEST(Node, BoundingBoxIsTheContentInTheParentsSpace) {
     EXPECT_NEAR(r.size.height, 80, 1e-3);
 }
 
+// A subclass that overrides the scale setter sees every way of setting the scale, and so
+// does the position setter.
+TEST(Node, EveryTransformSetterOverloadReachesTheOverride) {
+    struct Watched : Node {
+        int scaleCalls = 0;
+        int positionCalls = 0;
+        void setScale(float sx, float sy) override { ++scaleCalls; Node::setScale(sx, sy); }
+        void setPosition(const Vec2& p) override { ++positionCalls; Node::setPosition(p); }
+    };
+    Watched w;
+    Node& n = w;
+    n.setScale(2.0f);
+    n.setScale(3.0f, 4.0f);
+    n.setScaleX(5.0f);
+    n.setScaleY(6.0f);
+    EXPECT_EQ(w.scaleCalls, 4);
+    EXPECT_EQ(n.getScaleX(), 5.0f);
+    EXPECT_EQ(n.getScaleY(), 6.0f);
+    n.setPosition(Vec2(1, 2));
+    n.setPosition(3, 4);
+    n.setPositionX(5);
+    n.setPositionY(6);
+    EXPECT_EQ(w.positionCalls, 4);
+    EXPECT_EQ(n.getPosition(), Vec2(5, 6));
+}
+
 TEST(Node, OpacityIsOwnAndDisplayedMultipliesDownTheTree) {
     RefPtr<Node> a = Node::create();
     Node* b = Node::create();
@@ -229,4 +255,28 @@ TEST(Sprite, MissingPictureGivesAnEmptySpriteNotNull) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getContentSize(), Size(0, 0));
     EXPECT_TRUE(Log::contains("no/such/picture.png"));
+}
+
+TEST(Node, AChildLeavingTheStageMayRemoveItsSibling) {
+    // A child whose exit removes the next child: the walk must not touch the removed one.
+    struct Remover : Node {
+        Node* sibling = nullptr;
+        void onExit() override {
+            Node::onExit();
+            if (sibling) sibling->removeFromParent();
+        }
+    };
+    test::Stage stage;
+    Node* parent = Node::create();
+    stage.scene()->addChild(parent);
+    auto* remover = createObject<Remover>();
+    parent->addChild(remover);
+    Node* doomed = Node::create();
+    parent->addChild(doomed);
+    remover->sibling = doomed;
+    RefPtr<Node> keep(parent);
+    stage.frames(1);  // the pool lets go: the parent alone holds its children now
+    parent->removeFromParent();
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+    EXPECT_FALSE(remover->isRunning());
 }

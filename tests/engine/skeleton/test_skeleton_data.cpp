@@ -168,12 +168,14 @@ TEST_F(SkeletonTest, BonesFollowAnAnimationAtCheckpoints) {
     struct Checkpoint {
         float time;
         float bodyX, armRotation, headY;
+        const char* hair;  // the hair slot's region: emptied from 0.5 s
     };
     const Checkpoint checkpoints[] = {
-        {0.0f, 0, 0, 150},      {0.25f, 25, 0, 168.24f}, {0.5f, 50, 0, 200},
-        {0.75f, 75, 0, 231.76f}, {1.0f, 100, 90, 250},
+        {0.0f, 0, 0, 150, "hair1"},      {0.25f, 25, 0, 168.24f, "hair1"}, {0.5f, 50, 0, 200, "(none)"},
+        {0.75f, 75, 0, 231.76f, "(none)"}, {1.0f, 100, 90, 250, "(none)"},
     };
     SkeletonNode* node = load();
+    ASSERT_TRUE(node->setSkin("pifu1"));  // the skin holds the hair the timeline takes away
     ASSERT_TRUE(node->setAnimation(0, "move", false));
     float now = 0;
     for (const Checkpoint& c : checkpoints) {
@@ -187,8 +189,9 @@ TEST_F(SkeletonTest, BonesFollowAnAnimationAtCheckpoints) {
         EXPECT_NEAR(arm->getRotation(), c.armRotation, 1e-3) << c.time;
         EXPECT_NEAR(head->getWorldY(), c.headY, 0.01) << c.time;
         EXPECT_NEAR(head->getWorldX(), c.bodyX, 1e-3) << c.time;  // carried by its parent
+        EXPECT_EQ(regionOf(node, "hair"), c.hair) << c.time;
     }
-    // Slot timelines: the eyes fade out, the hair is emptied from 0.5 s.
+    // The eyes' colour timeline fades them out by the end.
     EXPECT_NEAR(node->findSlot("eyes")->color.a, 0, 1e-6);
 }
 
@@ -199,10 +202,11 @@ TEST_F(SkeletonTest, LoopingAnimationWrapsAndBoneWorldPositionReachesWorldSpace)
     ASSERT_TRUE(node->setAnimation(0, "idle", true));
     node->update(3);  // 1 s into the second loop: half way to 20 degrees
     EXPECT_NEAR(node->findBone("body")->getRotation(), 10, 1e-3);
-    Bone* arm = node->findBone("arm");
-    Vec2 world = node->convertBoneToWorldSpace(arm);
-    EXPECT_NEAR(world.x, 300 + 2 * arm->getWorldX(), 1e-3);
-    EXPECT_NEAR(world.y, 40 + 2 * arm->getWorldY(), 1e-3);
+    // The arm's root, 20 along the body turned 10 degrees from (0, 100): (19.696, 103.473) in
+    // the skeleton, doubled and moved to (300, 40).
+    Vec2 world = node->convertBoneToWorldSpace(node->findBone("arm"));
+    EXPECT_NEAR(world.x, 339.392f, 1e-3);
+    EXPECT_NEAR(world.y, 246.946f, 1e-3);
     EXPECT_EQ(node->convertBoneToWorldSpace(nullptr), Vec2(300, 40));
 }
 

@@ -113,9 +113,10 @@ TEST(Carriage, APartFliesOnWearsItsSkinOnEverySlotOfItsTypeAndTheTrayOffersTheOl
         for (const auto& slot : kSlots[static_cast<size_t>(type)]) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
         w.stage.advance(0.5);  // the copy has landed (0.9 s)
         for (const auto& slot : kSlots[static_cast<size_t>(type)]) EXPECT_TRUE(w.wears(slot, "pifu3")) << slot;
-        for (int other = 0; other < 5; ++other)
-            if (other != type)
-                for (const auto& slot : kSlots[static_cast<size_t>(other)]) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
+        for (int other = 0; other < 5; ++other) {
+            if (other == type) continue;
+            for (const auto& slot : kSlots[static_cast<size_t>(other)]) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
+        }
         w.stage.advance(1.1);
         std::vector<int> codes = w.codes();
         EXPECT_EQ(codes.size(), 10u);

@@ -28,7 +28,7 @@ TEST(DiyTalk, TheGreetingSpeaksTwoLinesThenTheTableSlidesIn) {
     ASSERT_NE(w.room()->_dialog, nullptr);
     EXPECT_EQ(w.room()->childTouchMode, 2);
     EXPECT_EQ(GameOther::duihua[0], 1);
-    EXPECT_EQ(w.node("girl")->getChildrenCount(), 2u);
+    EXPECT_EQ(w.node("girl")->getChildrenCount(), 3u);  // two skeletons and her face
     w.stage.advance(1.2);
     Node* mouth = w.node("mouth_kongbai");
     ASSERT_EQ(mouth->getChildrenCount(), 1u);  // her mouth moves while she talks

@@ -322,6 +322,18 @@ TEST(FlowerRoom, TheFinishedFlowerSpinsAndKeepsTurningAfterAFling) {
         f.stage.advance(2.0);  // the fling: 10 x the last step of 8, over 0.8 s
         EXPECT_NEAR(flower->getRotation() - start, turned + k.sign * 80, 0.01);
     }
+
+    // A second finger during a spin is refused: only the first one turns the flower.
+    float start = flower->getRotation();
+    f.stage.down(c + Vec2(-150, 0));
+    f.stage.frontend().touchDown(c + Vec2(150, 0), 1);
+    f.stage.frontend().touchMove(c + Vec2(150, 40), 1);
+    f.stage.frames(1);
+    EXPECT_FLOAT_EQ(flower->getRotation(), start);
+    f.stage.frontend().touchUp(c + Vec2(150, 40), 1);
+    f.stage.move(c + Vec2(-150, 8));
+    f.stage.frames(1);
+    EXPECT_NEAR(flower->getRotation() - start, 8 / 5.0f, 0.01);
 }
 
 // The greeting on the first visit: all four lines play, the fairy talks on each, taps during a
@@ -391,4 +403,32 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
     f.stage.tap(centreOf(f.stage.find("anniu_huaduo")));
     f.stage.advance(0.5);
     EXPECT_EQ(GameScene::_houseIndex, houseMache);
+}
+
+// With no pack at all the room says what is missing, takes no piece it does not have and still
+// lets the child go.
+TEST(FlowerRoom, WithoutItsAssetsTheRoomLogsAndGoesOn) {
+    test::Stage stage;
+    FileUtils::setSearchRoot(test::scratchFolder("flower_no_pack"));
+    Host::install<RecordingHost>();
+    GameOther::duihua.fill(0);
+    GameOther::duihua[8] = 1;
+    Director::getInstance()->replaceScene(GameScene::createScene(houseFlower, false));
+    stage.advance(kUntilBarIsUp);
+    auto* room = dynamic_cast<FlowerMediator*>(GameScene::gameScene->getChildByTag(1111));
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(room->_touchEnabled);
+    for (const char* line : {"FlowerMediator: the fairy \"huajingling\" cannot be loaded", "has no \"huaduo/",
+                             "has no \"quyu_gongjulan\""}) {
+        bool logged = false;
+        for (const std::string& l : stage.log()) logged |= l.find(line) != std::string::npos;
+        EXPECT_TRUE(logged) << line;
+    }
+    stage.tap(Vec2(384, 90));
+    stage.drag(Vec2(384, 90), Vec2(384, 600), 0.2);
+    stage.advance(1.0);
+    EXPECT_EQ(room->_placedPieces, 0);
+    GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    stage.advance(0.5);
+    EXPECT_EQ(GameScene::_houseIndex, houseSelect);
 }

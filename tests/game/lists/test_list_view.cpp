@@ -425,9 +425,14 @@ TEST_F(ListTray, ScriptedScrollsEndAtTheirOffsets) {
             EXPECT_EQ(offset(list), c.first);  // still waiting
         }
         if (c.op == Op::EndSlideStart || c.op == Op::StartSlideEnd) {
-            stage->advance(0.25);
-            Vec2 now = offset(list);
-            EXPECT_TRUE(now != c.first && now != c.last);
+            stage->frames(15);  // half of the slide, which is linear: half of the way
+            Vec2 now = offset(list), half = (c.first + c.last) * 0.5f;
+            EXPECT_NEAR(now.x, half.x, 1e-3);
+            EXPECT_NEAR(now.y, half.y, 1e-3);
+            stage->frames(14);
+            EXPECT_NE(offset(list), c.last);  // not there a frame early
+            stage->frames(1);
+            EXPECT_EQ(offset(list), c.last);  // there in the slide's 30th frame
         }
         stage->advance(c.seconds + 0.05);
         EXPECT_EQ(offset(list), c.last);

@@ -17,7 +17,7 @@ const Vec2 kAnywhere(384, 500);
 
 // Taps through the greeting's three lines, each after its fade-in.
 void hearGreeting(Room& r) {
-    r.stage.advance(0.7);  // the bubble slides up and its first line fades in
+    r.stage.advance(1.3);  // the bubble slides up, then its first line fades in
     for (int line = 2; line <= 3; ++line) {
         r.stage.tap(kAnywhere);
         r.stage.advance(0.7);
@@ -55,7 +55,7 @@ TEST(MakeupGreeting, HoldsTheTrayBackUntilItIsOverThenRollsThePages) {
 TEST(MakeupGreeting, EndsOnceWhenItsTimerAndTapsBothCome) {
     Room r(false);
     hearGreeting(r);
-    r.stage.advance(2.6);  // the last line's timer fires 4 s after it started, inside the exit
+    r.stage.advance(3.1);  // the last line's timer fires 4 s after it started, inside the exit
     for (int i = 0; i < 4; ++i) {
         r.stage.tap(kAnywhere);
         r.stage.advance(0.1);
@@ -92,7 +92,7 @@ TEST(MakeupFarewell, CapturesTheFaceAsksForTheAdAndLeavesWhenTheHostSaysSo) {
         r.stage.tap(kNext);
         ASSERT_NE(r.room()->_dialog, nullptr);
         EXPECT_EQ(r.room()->childTouchMode, 3);
-        r.stage.advance(0.7);
+        r.stage.advance(1.3);
         r.stage.tap(kAnywhere);  // second line
         r.stage.advance(0.7);
         EXPECT_EQ(GameData::getInstance()->getMakeUpRender(), nullptr);
@@ -180,4 +180,36 @@ TEST(MakeupFarewell, TheMouthTalksOnlyInTheGreeting) {
     EXPECT_FALSE(face->getChildByName("mouth_kongbai")->isVisible());
     r.stage.advance(4.8);  // the first line's mouth stops a second before its end
     EXPECT_TRUE(face->getChildByName("mouth_kongbai")->isVisible());
+}
+
+// The menu's refresh: the room is built again with a blank face and the makeup choices reset.
+TEST(MakeupFarewell, RefreshStartsOverWithABlankFace) {
+    Room r(true);
+    GameOther::duihua[5] = 1;
+    r.stage.tap(kNext);  // a face captured earlier
+    GameScene::setLoading(GameScene::gameScene, houseMakeUp, 0);
+    r.settle();
+    r.stage.advance(3.1);
+    GameData::getInstance()->setHairIndex(3);
+    r.showPage(8);
+    r.stage.down(r.at(8, "lipstick_brush1"));
+    r.stage.advance(0.35);
+    Vec2 lips = r.at(r.layer("mouth_kongbai"));
+    for (float x = lips.x - 20; x <= lips.x + 20; x += 4) {
+        r.stage.move(r.fingerFor(Vec2(x, lips.y)));
+        r.stage.frames(1);
+    }
+    r.stage.up(lips);
+    r.stage.advance(0.5);
+    ASSERT_GT(makeup_test::paintedPixels(r.layer("mouth_kongbai")), 0);
+
+    r.stage.tap(Vec2(53, 971));  // the menu's column
+    r.stage.advance(1.1);
+    r.stage.tap(Vec2(53, 779));  // refresh
+    r.settle();
+    r.stage.advance(3.1);
+    ASSERT_NE(r.room(), nullptr);
+    for (const char* name : makeup_test::kLayers) EXPECT_EQ(makeup_test::paintedPixels(r.layer(name)), 0) << name;
+    EXPECT_EQ(GameData::getInstance()->getHairIndex(), 0);
+    EXPECT_EQ(GameData::getInstance()->getMakeUpRender(), nullptr);
 }

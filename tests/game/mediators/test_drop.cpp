@@ -129,12 +129,12 @@ TEST_F(Drops, IconPictureAndScaleFollowTheWindow) {
     hold(finger);
     Sprite* icon = room->getDropIcon();
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->getContentSize(), Sprite::create("shuzi_mask.png")->getContentSize());
+    EXPECT_EQ(icon->getContentSize(), Size(50, 120));  // the comb's icon picture, shuzi_mask.png
     EXPECT_FLOAT_EQ(icon->getScale(), 2);
     EXPECT_FALSE(comb->isVisible());
     stage.advance(0.25);
-    float h = icon->getContentSize().height, r = 3.14159265f / 4;
-    expectNear(icon->getPosition(), finger - Vec2(0.4f * h * std::sin(r), -0.4f * h * std::cos(r)) * 2, 0.05f);
+    // 0.4 of the 120 high picture, tilted 45 degrees, at scale 2: 67.88 left of and above the finger.
+    expectNear(icon->getPosition(), Vec2(42.12f, 227.88f), 0.05f);
 }
 
 TEST_F(Drops, EarlyFingerMoveCutsThePickUpShort) {

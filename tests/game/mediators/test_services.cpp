@@ -109,17 +109,29 @@ TEST(GameEffectLayer, RecordsFollowKeysAndStopTheFirstActiveEmitter) {
     GameEffectLayer::resetInstance();
 }
 
-TEST(GameReaderManager, ScaleModesAndPlacementsOnFourThreeAndSixteenNine) {
-    struct Window { Size size; };
+TEST(GameReaderManager, ScaleModesAndPlacementsOnThreeFourNineSixteenAndFourThree) {
+    // Per window: width / 768, height / 1024, the smaller and the larger, and where the
+    // placements put a layout fitted at the smaller scale.
+    struct Window {
+        Size size;
+        float ws, hs, small, big;
+        Vec2 bottom, bottomRight, rightCenter, leftCenter;
+    };
+    const Window windows[] = {
+        {Size(768, 1024), 1, 1, 1, 1, {384, 512}, {0, 0}, {0, 0}, {0, 0}},
+        {Size(1080, 1920), 1.40625f, 1.875f, 1.40625f, 1.875f, {540, 720}, {0, 0}, {0, 240}, {0, 240}},
+        {Size(2048, 1536), 2.6666667f, 1.5f, 1.5f, 2.6666667f, {1024, 768}, {896, 0}, {896, 0}, {0, 0}},
+    };
     std::filesystem::path dir = test::scratchFolder("qt_reader");
     std::ofstream(dir / "screen.csb") << R"({"root": {"name": "screen", "size": [768, 1024],
         "children": [{"name": "child"}]}})";
-    for (Size window : {Size(768, 1024), Size(1080, 1920)}) {
+    for (const Window& win : windows) {
+        const Size window = win.size;
         SCOPED_TRACE(window.height);
         test::Stage stage(window);
         FileUtils::setSearchRoot(dir.string());
-        float W = window.width, H = window.height;
-        float ws = W / 768, hs = H / 1024, small = std::min(ws, hs), big = std::max(ws, hs);
+        const float W = window.width, H = window.height;
+        const float ws = win.ws, hs = win.hs, small = win.small, big = win.big;
         struct Mode { int mode; float sx, sy; };
         for (Mode m : {Mode{0, small, small}, Mode{1, big, big}, Mode{2, ws, ws}, Mode{3, hs, hs}, Mode{4, ws, hs},
                        Mode{9, 1, 1}}) {
@@ -139,11 +151,11 @@ TEST(GameReaderManager, ScaleModesAndPlacementsOnFourThreeAndSixteenNine) {
         struct Place { const char* where; Vec2 anchor; Vec2 position; };
         const Place places[] = {
             {"center", {0.5f, 0.5f}, {W / 2, H / 2}},
-            {"bottom", {0.5f, 0.5f}, {W / 2, small * 512}},
+            {"bottom", {0.5f, 0.5f}, win.bottom},
             {"bottom_left", {0, 0}, {0, 0}},
-            {"bottom_right", {0, 0}, {W - small * 768, 0}},
-            {"right_center", {0, 0}, {W - small * 768, (H - small * 1024) / 2}},
-            {"left_center", {0, 0}, {0, (H - small * 1024) / 2}},
+            {"bottom_right", {0, 0}, win.bottomRight},
+            {"right_center", {0, 0}, win.rightCenter},
+            {"left_center", {0, 0}, win.leftCenter},
             {"elsewhere", {0, 0}, {0, 0}},
         };
         for (const Place& p : places) {

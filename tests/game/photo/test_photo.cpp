@@ -131,8 +131,10 @@ TEST(Photo, EachButtonAsksTheHostForItsOwnActionAfterTheFileIsWritten) {
         EXPECT_EQ(room.count(c.method), 0) << "asked before the hand-over delay";
         room.stage.advance(0.25);
         EXPECT_EQ(room.count(c.method), 1);
-        for (const char* other : {"savePrintScreen", "sharePrintScreen", "sendEmailPrintScreen"})
-            if (std::string(other) != c.method) EXPECT_EQ(room.count(other), 0) << other;
+        for (const char* other : {"savePrintScreen", "sharePrintScreen", "sendEmailPrintScreen"}) {
+            if (std::string(other) == c.method) continue;
+            EXPECT_EQ(room.count(other), 0) << other;
+        }
     }
 }
 

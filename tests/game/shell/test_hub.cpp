@@ -77,18 +77,28 @@ TEST(Hub, EveryRoomBuildsItsFiveChildrenInDrawingOrder) {
 }
 
 // At 768 x 1024 every scale factor is 1: the window-size cases run at 9:16 and 4:3 as well.
-class HubWindows : public ::testing::TestWithParam<Size> {};
+// The smaller and larger of the two fit factors (width / 768, height / 1024) are written out.
+struct HubWindow {
+    Size win;
+    float small, big;
+    Vec2 centre;
+};
+
+class HubWindows : public ::testing::TestWithParam<HubWindow> {};
 
 INSTANTIATE_TEST_SUITE_P(Windows, HubWindows,
-                         ::testing::Values(Size(768, 1024), Size(1080, 1920), Size(2048, 1536)),
+                         ::testing::Values(HubWindow{Size(768, 1024), 1.0f, 1.0f, Vec2(384, 512)},
+                                           HubWindow{Size(1080, 1920), 1.40625f, 1.875f, Vec2(540, 960)},
+                                           HubWindow{Size(2048, 1536), 1.5f, 2.6666667f, Vec2(1024, 768)}),
                          [](const auto& info) {
-                             return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                             return std::to_string(int(info.param.win.width)) + "x" +
+                                    std::to_string(int(info.param.win.height));
                          });
 
 TEST_P(HubWindows, RoomsAreFittedToTheWindow) {
-    const Size win = GetParam();
-    const float small = std::min(win.width / 768, win.height / 1024), big = std::max(win.width / 768, win.height / 1024);
-    const Vec2 centre(win.width / 2, win.height / 2);
+    const Size win = GetParam().win;
+    const float small = GetParam().small, big = GetParam().big;
+    const Vec2 centre = GetParam().centre;
     struct Case {
         int house;
         bool background;  // a background layout, centred at the small scale
@@ -116,14 +126,13 @@ TEST_P(HubWindows, RoomsAreFittedToTheWindow) {
 }
 
 TEST_P(HubWindows, TheLoadingPictureCoversTheWindowFromItsCentre) {
-    const Size win = GetParam();
-    Hub h(houseDIY, win);
+    Hub h(houseDIY, GetParam().win);
     GameScene::setLoading(h.hub(), houseMask, 0);
     h.stage.frames(1);
     Node* loading = h.hub()->getChildByName("setloading");
     ASSERT_NE(loading, nullptr);
-    EXPECT_FLOAT_EQ(loading->getScale(), std::max(win.width / 768, win.height / 1024));
-    EXPECT_EQ(loading->convertToWorldSpaceAR(Vec2()), Vec2(win.width / 2, win.height / 2));
+    EXPECT_FLOAT_EQ(loading->getScale(), GetParam().big);
+    EXPECT_EQ(loading->convertToWorldSpaceAR(Vec2()), GetParam().centre);
 }
 
 TEST(Hub, BannerOneSecondAfterEveryBuildAndInterstitialInItsRooms) {
@@ -186,10 +195,20 @@ TEST(Hub, SwitchShowsTheLoadingPictureForPointTwoSecondsThenRebuilds) {
 
 TEST(Hub, SwitchStopsEffectsButLeavesMusicToTheNewRoom) {
     Hub h(houseMask);
+    RecordingAudioEngine* audio = RecordingAudioEngine::current();
     AudioEngine::getInstance()->playEffect("jump.mp3", true);
-    GameScene::setLoading(h.hub(), houseMask, 0);
+    audio->clearCalls();
+    GameScene::setLoading(h.hub(), houseFlower, 0);
     h.stage.frames(13);
-    EXPECT_TRUE(RecordingAudioEngine::current()->effects().empty());
+    EXPECT_TRUE(audio->effects().empty());
+    // The old room's music is never stopped: the new room's build replaces it.
+    std::vector<std::string> music;
+    for (const AudioCall& c : audio->calls())
+        if (c.kind == AudioCall::Kind::PlayMusic || c.kind == AudioCall::Kind::StopMusic)
+            music.push_back(AudioCall::kindName(c.kind) + (" " + c.file));
+    EXPECT_EQ(music, (std::vector<std::string>{"playBackgroundMusic flowerfairy.mp3"}));
+    EXPECT_EQ(audio->music().file, "flowerfairy.mp3");
+    EXPECT_TRUE(audio->music().loop);
 }
 
 TEST(Hub, BackKeyGoesToTheMapFromARoomAndToTheTitleFromTheMap) {

@@ -168,22 +168,23 @@ TEST(BarDialog, VolumesChangeOnlyWithSoundOn) {
 TEST(BarDialog, MouthMovesWhileTheRoomsCharacterSpeaks) {
     // First line of each: the mouth steps every 0.2 s until a second before the line ends.
     const struct {
-        int kind, part, steps, rests;
+        int kind, part;
+        double line;  // the first line's length, from the voice table
+        int steps, rests;
     } cases[] = {
-        {0, 1, 20, 1},  // 5 s line: steps for 4 s
-        {1, 2, 5, 1},   // 2 s line
-        {2, 1, 25, 1},  // 6 s line
-        {2, 2, 0, 0},   // the makeup room's closing bubble: the lips stay as painted
-        {3, 1, 0, 0},   // dress-up: no mouth
-        {5, 1, 0, 0},   // the carriage room times a mouth but moves none
+        {0, 1, 5, 20, 1},  // 5 s line: steps for 4 s
+        {1, 2, 2, 5, 1},   // 2 s line
+        {2, 1, 6, 25, 1},  // 6 s line
+        {2, 2, 3, 0, 0},   // the makeup room's closing bubble: the lips stay as painted
+        {3, 1, 4, 0, 0},   // dress-up: no mouth
+        {5, 1, 4, 0, 0},   // the carriage room times a mouth but moves none
     };
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << "/" << c.part);
         Bubble b(c.kind, c.part);
         b.stage.advance(0.6);  // the first line starts as the bubble arrives
-        double line = BarDialog::lineDuration(BarDialog::voiceFile(c.kind, c.part, 1));
-        b.stage.advance(line - 0.05);
-        EXPECT_NEAR(b.mouthSteps, c.steps, 1);
+        b.stage.advance(c.line - 0.05);
+        EXPECT_EQ(b.mouthSteps, c.steps);
         EXPECT_EQ(b.mouthRests, c.rests);
     }
 }

@@ -5,6 +5,7 @@
 #include "lists/ListMediator.h"
 #include "paint/DrawImageManager.h"
 #include "shell/BarDialog.h"
+#include "shell/Dailog.h"
 #include "shell/MenuLayer.h"
 
 using namespace spa;
@@ -164,4 +165,56 @@ TEST(SpaFlow, OnTallAndWideScreensTheTrayFitsAndTheListSlidesInFromOffScreen) {
         EXPECT_LE(right(), window.width + 1);
         EXPECT_GT(left(), window.width / 2);
     }
+}
+
+TEST(SpaFlow, TheCameraOnTheLastPageOpensThePhotoFrame) {
+    Spa s;
+    s.showPage(5);
+    s.stage.tap(Spa::at(s.tool(5, "photo")));
+    EXPECT_NE(GameScene::gameScene->getParent()->getChildByName("printScreen"), nullptr);
+    EXPECT_FALSE(GameScene::gameScene->menuLayer->isVisible());
+}
+
+TEST(SpaFlow, ThePlusItemAsksAndYesGoesToTheWorkshopWithTheMaskWashedOff) {
+    Spa s;
+    GameOther::spaQueban = true;
+    Sprite* faceMask = dynamic_cast<Sprite*>(s.zawu("mianmo_kongbai"));
+    faceMask->setTexture("mask2.png");  // a mask on the face
+    s.showPage(2);
+    s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+    s.stage.advance(0.7);
+    Sprite* plus = s.room()->getList()->getItems()[0]->getItemPicture();
+    ASSERT_EQ(plus->getName(), "jiahao_mask.png");
+    s.stage.tap(plus->convertToWorldSpace(Vec2(plus->getContentSize().width / 2, plus->getContentSize().height / 2)));
+    Node* hubScene = GameScene::gameScene->getParent();
+    Dailog* ask = nullptr;
+    for (Node* child : hubScene->getChildren())
+        if (auto* box = dynamic_cast<Dailog*>(child)) ask = box;
+    ASSERT_NE(ask, nullptr);
+    s.stage.advance(1.2);  // dropped in
+    s.stage.tap(ask->yesButton->getParent()->convertToWorldSpace(ask->yesButton->getPosition()));
+    s.stage.advance(1.5);
+    EXPECT_EQ(faceMask->getTexture()->getPath(), "mianmo_kongbai.png");
+    s.settle();
+    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseDIY);
+    EXPECT_TRUE(GameOther::isFormSpa);
+    EXPECT_TRUE(GameOther::spaQueban);  // kept for the way back
+}
+
+TEST(SpaFlow, WithTheListInATouchOnThePanelBodyKeepsItAndOneOnItsArrowClosesIt) {
+    Spa s;
+    s.showPage(2);
+    s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+    s.stage.advance(0.7);
+    Node* panel = s.room()->getListPanel();
+    Node* body = panel->getChildByName("1houceng_dressup");
+    Vec2 bodyEdge = body->convertToWorldSpace(Vec2(body->getContentSize().width - 6, 12));  // off the list area
+    s.stage.tap(bodyEdge);
+    s.stage.advance(0.3);
+    EXPECT_TRUE(s.room()->isListShown());
+    s.stage.tap(Spa::at(panel->getChildByName("5jiantou_dressup")));
+    s.stage.advance(0.3);
+    EXPECT_FALSE(s.room()->isListShown());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(s.room()->getList(), nullptr);
 }

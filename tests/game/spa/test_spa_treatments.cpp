@@ -215,3 +215,33 @@ TEST(SpaTreatments, TheGemPaintsItsOwnSpriteThenSteamsAndFadesIt) {
     EXPECT_EQ(gemSprite->getOpacity(), 255);
     EXPECT_EQ(gemCanvas->getData()[centre], 0);
 }
+
+TEST(SpaTreatments, TurningThePageFadesAPaintedMaskAndLetsThePetalsFall) {
+    Spa s;
+    s.room()->changeMianmo(1);
+    Vec2 face = Spa::at(s.face()->getChildByName("face_mask")) + Vec2(130, 150);
+    s.hold(2, "brush1");
+    s.rub(face, 3, maskBrushTip);
+    s.release(1.2);
+    ASSERT_TRUE(s.room()->isRoseShow());
+    Node* petal = s.room()->getUiBottom()->getChildByName("meigui")->getChildByName("huaban1_mask");
+    s.finger = Spa::at(petal);
+    s.stage.down(s.finger);
+    s.stage.advance(0.35);
+    s.tipOver({face}, petalGrab);
+    s.release(0.1);
+    Image* canvas = DrawImageManager::_s_instance->getInitImageIcon("mianmo_kongbai.png");
+    const size_t centre = (140 + 280 * 160) * 4 + 3;
+    ASSERT_NE(canvas->getData()[centre], 0);
+
+    s.stage.drag(Spa::at(s.tool(2, "shower")), Spa::at(s.tool(2, "shower")) - Vec2(300, 0), 0.2);  // to page 3
+    s.stage.advance(2.2);
+    EXPECT_EQ(s.room()->currentPage, -2);
+    EXPECT_EQ(canvas->getData()[centre], 0);
+    EXPECT_TRUE(s.zawu("mianmo_kongbai")->isVisible());
+    EXPECT_FALSE(s.room()->isRoseShow());
+    EXPECT_FALSE(s.room()->isMaskPainted());
+    int onFace = 0;
+    for (Node* child : s.room()->getChildren()) onFace += child->getName() == "huaban";
+    EXPECT_EQ(onFace, 0);
+}

@@ -168,9 +168,21 @@ TEST(PackCharacters, EverySkinAndSlotTheRoomsNameIsThere) {
         ASSERT_TRUE(node && node->hasSkeleton());
         for (const char* bone : s.bones) EXPECT_NE(node->findBone(bone), nullptr) << bone;
         EXPECT_TRUE(node->setSkin("pifu1"));
+        // A skin without the slot's entry still answers true, so each slot must end up showing
+        // an attachment that belongs to the skin asked for.
+        auto fromSkin = [&](const std::string& skin, const Attachment* shown) {
+            const Skin* from = node->findSkin(skin);
+            if (!from || !shown) return false;
+            for (const Skin::Entry& e : from->getEntries())
+                if (e.attachment.get() == shown) return true;
+            return false;
+        };
         for (int k = 1; k <= 13; ++k)
-            for (const char* slot : s.slots)
-                EXPECT_TRUE(node->replacementParts("pifu" + std::to_string(k), slot)) << slot << " pifu" << k;
+            for (const char* slot : s.slots) {
+                const std::string skin = "pifu" + std::to_string(k);
+                EXPECT_TRUE(node->replacementParts(skin, slot)) << slot << " " << skin;
+                EXPECT_TRUE(fromSkin(skin, node->findSlot(slot)->getAttachment())) << slot << " " << skin;
+            }
         EXPECT_NE(node->findSlot(s.slots[0])->getAttachment(), nullptr);
         EXPECT_NE(node->findSlot(s.slots[0])->getAttachment()->texture, nullptr);  // its picture is in the pack
         for (const char* animation : {"daiji", "donghua1"}) EXPECT_NE(node->findAnimation(animation), nullptr);

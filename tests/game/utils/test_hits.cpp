@@ -33,11 +33,24 @@ Texture* picture(int w, int h, uint8_t alpha) {
 }  // namespace
 
 TEST_P(Hits, ScaleFactorsFollowTheWindow) {
-    Size w = GetParam();
-    EXPECT_FLOAT_EQ(GameOther::getWindwoWidthScale(), w.width / 768);
-    EXPECT_FLOAT_EQ(GameOther::getWindwoHeightScale(), w.height / 1024);
-    EXPECT_FLOAT_EQ(GameOther::getWindowBigScale(), std::max(w.width / 768, w.height / 1024));
-    EXPECT_FLOAT_EQ(GameOther::getWindowSmallScale(), std::min(w.width / 768, w.height / 1024));
+    // Width / 768 and height / 1024, the larger and the smaller of them, per window.
+    struct Scales {
+        Size window;
+        float width, height, big, small;
+    };
+    const Scales table[] = {
+        {Size(768, 1024), 1, 1, 1, 1},
+        {Size(1080, 1920), 1.40625f, 1.875f, 1.875f, 1.40625f},
+        {Size(2048, 1536), 2.6666667f, 1.5f, 2.6666667f, 1.5f},
+    };
+    const Scales* s = nullptr;
+    for (const Scales& row : table)
+        if (row.window == GetParam()) s = &row;
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(GameOther::getWindwoWidthScale(), s->width);
+    EXPECT_FLOAT_EQ(GameOther::getWindwoHeightScale(), s->height);
+    EXPECT_FLOAT_EQ(GameOther::getWindowBigScale(), s->big);
+    EXPECT_FLOAT_EQ(GameOther::getWindowSmallScale(), s->small);
 }
 
 TEST_P(Hits, PlainClickTestEdgesAndGates) {
@@ -231,7 +244,7 @@ TEST_P(Hits, TintsAndSearch) {
     EXPECT_FLOAT_EQ(s.y, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Hits, ::testing::Values(Size(768, 1024), Size(1080, 1920)),
+INSTANTIATE_TEST_SUITE_P(Windows, Hits, ::testing::Values(Size(768, 1024), Size(1080, 1920), Size(2048, 1536)),
                          [](const auto& info) { return std::to_string(int(info.param.width)) + "x" +
                                                        std::to_string(int(info.param.height)); });
 

@@ -1,0 +1,35 @@
+// The show's busiest moment: everyone on stage with the captured face on the princess's head,
+// and all six snow and sparkle systems emitting at once (the buttons run one at a time, so this
+// is more than a child can make happen).
+#include "RoomFrames.h"
+
+#include "rooms/ShowMediator.h"
+#include "scene/RenderTexture.h"
+#include "shell/GameScene.h"
+#include "state/GameData.h"
+
+using namespace qe;
+
+namespace {
+
+Scene* show() {
+    RenderTexture* face = RenderTexture::create(89, 110);
+    face->clear(Color4B(255, 225, 207, 255));
+    face->retain();  // GameData's reference
+    GameData::getInstance()->setMakeUpRender(face);
+    return GameScene::createScene(houseShow, false);
+}
+
+void BM_ShowAllEffects(benchmark::State& s) {
+    roomFrames(s, show, RoomBusy{[](HeadlessFrontend& clock) {
+                                     clock.advance(5.0);  // the drive and the fade-in are over
+                                     for (auto& effect : ShowMediator::showMediatorInstance->effects)
+                                         if (effect) effect->resetSystem();
+                                     clock.advance(6.0);  // the snow has filled the stage
+                                 },
+                                 {}});
+}
+
+}  // namespace
+
+BENCHMARK(BM_ShowAllEffects)->Unit(benchmark::kMillisecond);
