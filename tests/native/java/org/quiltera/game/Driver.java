@@ -152,9 +152,14 @@ public final class Driver {
         seconds(1.0);
         check(house() == 5, "the back key returns to the street");
 
-        ADBannerManager.callback();
-        frames(2);
-        check(ads ? dump().contains("\"menuOffY\":-120") : true, "the banner's callback moves the menu bar down");
+        // A host with ads reports its banner; the menu bar then sits 120 points lower.
+        float menuY = 971;
+        if (ads) {
+            ADBannerManager.callback();
+            frames(2);
+            check(dump().contains("\"menuOffY\":-120"), "the banner's callback moves the menu bar down");
+            menuY -= 120;
+        }
 
         QuilteraNative.pause();
         seconds(0.5);
@@ -170,7 +175,7 @@ public final class Driver {
             seconds(2.0);
             tap(384, 600);
             seconds(1.0);
-            tap(710, 971);
+            tap(710, menuY);
         }
         if (ads) {
             check(asked, "the makeup table's way out asks for the interstitial");
