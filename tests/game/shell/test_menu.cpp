@@ -226,32 +226,27 @@ TEST_P(Menu, HomeGoesToTheTitleWithEveryEffectStopped) {
     EXPECT_NE(dynamic_cast<StartScene*>(r.stage.scene()->getChildren()[0]), nullptr);
 }
 
-TEST_P(Menu, NextButtonFirstPressOpensTheClosingDialogueOnce) {
-    for (auto [house, slot] : {std::pair{houseDIY, 1}, {houseMask, 3}, {houseMakeUp, 5}, {houseDressUp, 7},
-                               {houseMache, 10}}) {
-        SCOPED_TRACE(house);
-        GameOther::duihua.fill(0);
-        Room r(house, GetParam());
-        r.stage.tap(r.at.next);
-        EXPECT_EQ(GameOther::duihua[static_cast<size_t>(slot)], 1);
-        r.settle();
-        EXPECT_EQ(GameMain::gameMainInstance->houseType, house);  // the first press stays in the room
-    }
-}
-
-TEST_P(Menu, NextButtonLaterPressesLeaveTheRoom) {
-    struct Case { int house; int slot; int after; bool fromSpa; };
+// The first press of next opens the room's closing dialogue (its slot in GameOther::duihua
+// becomes 1) and stays; a press once the slot is set leaves for where the hub's table says.
+TEST_P(Menu, NextButtonFirstPressOpensTheClosingDialogueLaterPressesLeave) {
+    struct Case { int house; int slot; bool pressedBefore; bool fromSpa; int after; };
     const Case cases[] = {
-        {houseDIY, 1, houseSelect, false}, {houseDIY, 1, houseMask, true}, {houseMask, 3, houseSelect, false},
-        {houseDressUp, 7, houseSelect, false}, {houseMache, 10, houseSelect, false}, {houseShow, 0, houseSelect, false},
+        {houseDIY, 1, false, false, houseDIY},          {houseMask, 3, false, false, houseMask},
+        {houseMakeUp, 5, false, false, houseMakeUp},    {houseDressUp, 7, false, false, houseDressUp},
+        {houseMache, 10, false, false, houseMache},
+        {houseDIY, 1, true, false, houseSelect},        {houseDIY, 1, true, true, houseMask},
+        {houseMask, 3, true, false, houseSelect},       {houseDressUp, 7, true, false, houseSelect},
+        {houseMache, 10, true, false, houseSelect},     {houseShow, 0, true, false, houseSelect},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.house);
+        SCOPED_TRACE(testing::Message() << c.house << (c.pressedBefore ? " later" : " first")
+                                        << (c.fromSpa ? " from the spa" : ""));
         GameOther::duihua.fill(0);
-        GameOther::duihua[static_cast<size_t>(c.slot)] = 1;
+        GameOther::duihua[static_cast<size_t>(c.slot)] = c.pressedBefore ? 1 : 0;
         GameOther::isFormSpa = c.fromSpa;
         Room r(c.house, GetParam());
         r.stage.tap(r.at.next);
+        EXPECT_EQ(GameOther::duihua[static_cast<size_t>(c.slot)], 1);
         r.settle();
         EXPECT_EQ(GameMain::gameMainInstance->houseType, c.after);
     }

@@ -255,23 +255,37 @@ TEST(Dailog, NoRemovesTheBoxAndChangesNothing) {
     EXPECT_EQ(GameScene::_houseIndex, houseMask);
 }
 
-TEST(Dailog, YesSwitchesRoomsOnlyOnceTheBoxHasLeft) {
-    Question q(houseMask, 0);
-    q.stage.tap(ShellStage::at(q.box->yesButton));
-    q.stage.advance(1.3);
-    EXPECT_FALSE(GameOther::isFormSpa);
-    EXPECT_EQ(GameScene::_houseIndex, houseMask);
-    q.stage.advance(0.12);  // 1.4 s after the tap
-    EXPECT_TRUE(GameOther::isFormSpa);
-    EXPECT_EQ(GameScene::_houseIndex, houseDIY);
-}
-
-TEST(Dailog, YesInTheMaskRoomGoesToTheWorkshop) {
-    Question q(houseMask, 0);
-    q.stage.tap(ShellStage::at(q.box->yesButton));
-    q.stage.advance(1.7);
-    EXPECT_TRUE(GameOther::isFormSpa);
-    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseDIY);
+// Each box's answers: the switch happens 1.4 s after the tap, once the box has left, and the
+// new room is built 0.2 s later.
+TEST(Dailog, AnswersSwitchRoomsOnlyOnceTheBoxHasLeft) {
+    const struct {
+        const char* what;
+        int house, kind, closingStarted;
+        bool yes;
+        int to;
+        bool formSpa;
+    } cases[] = {
+        {"mask room, yes: the workshop", houseMask, 0, 0, true, houseDIY, true},
+        {"mask room, no", houseMask, 0, 0, false, houseMask, false},
+        {"workshop after its closing, yes: the spa", houseDIY, 1, 1, true, houseMask, false},
+        {"workshop after its closing, no", houseDIY, 1, 1, false, houseDIY, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameOther::duihua[1] = c.closingStarted;
+        GameOther::isFormSpa = false;
+        Question q(c.house, c.kind);
+        q.stage.tap(ShellStage::at(c.yes ? q.box->yesButton : q.box->noButton));
+        q.stage.advance(1.3);
+        EXPECT_FALSE(GameOther::isFormSpa);
+        EXPECT_EQ(GameScene::_houseIndex, c.house);
+        q.stage.advance(0.12);  // 1.4 s after the tap
+        EXPECT_EQ(GameOther::isFormSpa, c.formSpa);
+        EXPECT_EQ(GameScene::_houseIndex, c.to);
+        q.stage.advance(0.28);
+        EXPECT_EQ(GameMain::gameMainInstance->houseType, c.to);
+        EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
+    }
 }
 
 TEST(Dailog, YesPressedTwiceQuicklyAnswersOnce) {
@@ -290,10 +304,3 @@ TEST(Dailog, YesPressedTwiceQuicklyAnswersOnce) {
     EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
 }
 
-TEST(Dailog, YesInTheWorkshopAfterItsClosingGoesToTheSpa) {
-    GameOther::duihua[1] = 1;
-    Question q(houseDIY, 1);
-    q.stage.tap(ShellStage::at(q.box->yesButton));
-    q.stage.advance(1.7);
-    EXPECT_EQ(GameMain::gameMainInstance->houseType, houseMask);
-}
