@@ -1,14 +1,18 @@
 // The SDL2_mixer back-end: falling back without a device, and ids, channels, pauses and music
-// on SDL's dummy audio driver (a real mixer that plays to nowhere, at real speed).
+// on SDL's dummy audio driver (a real mixer that plays to nowhere, at real speed), and what
+// the recorder must do alike.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "audio/RecordingAudio.h"
 #include "audio/SdlMixerAudio.h"
@@ -195,3 +199,106 @@ TEST_F(DummyDevice, EveryMusicOfThePackPlays) {
     EXPECT_TRUE(Log::lines().empty()) << Log::lines()[0];
 }
 #endif
+
+// ---- what both back-ends share ---------------------------------------------------------------
+// Every game test hears the recorder, so it is held to what the real mixer does.
+
+namespace {
+
+struct RecorderBackend {
+    static std::unique_ptr<AudioEngine> open() { return std::make_unique<RecordingAudioEngine>(); }
+};
+struct MixerBackend {
+    static std::unique_ptr<AudioEngine> open() {
+        std::unique_ptr<AudioEngine> engine = SdlMixerAudioEngine::open();
+        return dynamic_cast<SdlMixerAudioEngine*>(engine.get()) ? std::move(engine) : nullptr;
+    }
+};
+
+template <class Backend>
+class EveryBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir_ = fs::temp_directory_path() / ("qe-backends-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        writeWav(dir_ / "loop.wav", 300);
+        writeWav(dir_ / "other.wav", 300);
+        FileUtils::setSearchRoot(dir_.string());
+        engine_ = Backend::open();
+        if (!engine_) GTEST_SKIP() << "SDL's dummy audio driver is not available";
+    }
+    void TearDown() override {
+        engine_.reset();
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+    std::unique_ptr<AudioEngine> engine_;
+};
+
+using Backends = ::testing::Types<RecorderBackend, MixerBackend>;
+class BackendNames {
+public:
+    template <class T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, RecorderBackend> ? "recording" : "sdl_mixer";
+    }
+};
+TYPED_TEST_SUITE(EveryBackend, Backends, BackendNames);
+
+}  // namespace
+
+TYPED_TEST(EveryBackend, MusicIsPlayingOnlyWhileStartedAndNeitherPausedNorStopped) {
+    AudioEngine& a = *this->engine_;
+    const struct {
+        const char* step;
+        void (*call)(AudioEngine&);
+        bool playing;
+    } steps[] = {
+        {"nothing yet", [](AudioEngine&) {}, false},
+        {"resume with nothing", [](AudioEngine& e) { e.resumeBackgroundMusic(); }, false},
+        {"play", [](AudioEngine& e) { e.playBackgroundMusic("loop.wav", true); }, true},
+        {"pause", [](AudioEngine& e) { e.pauseBackgroundMusic(); }, false},
+        {"pause again", [](AudioEngine& e) { e.pauseBackgroundMusic(); }, false},
+        {"resume", [](AudioEngine& e) { e.resumeBackgroundMusic(); }, true},
+        {"pause, then other music", [](AudioEngine& e) {
+             e.pauseBackgroundMusic();
+             e.playBackgroundMusic("other.wav", true);
+         }, true},
+        {"stop", [](AudioEngine& e) { e.stopBackgroundMusic(); }, false},
+        {"resume after stop", [](AudioEngine& e) { e.resumeBackgroundMusic(); }, false},
+        {"stop again", [](AudioEngine& e) { e.stopBackgroundMusic(); }, false},
+    };
+    for (const auto& s : steps) {
+        s.call(a);
+        EXPECT_EQ(a.isBackgroundMusicPlaying(), s.playing) << s.step;
+    }
+}
+
+TYPED_TEST(EveryBackend, VolumesAreClampedToZeroToOne) {
+    AudioEngine& a = *this->engine_;
+    const struct { float asked, kept; } cases[] = {{0.25f, 0.25f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {NAN, 0.0f}, {1.0f, 1.0f}};
+    for (const auto& c : cases) {
+        a.setBackgroundMusicVolume(c.asked);
+        a.setEffectsVolume(c.asked);
+        EXPECT_FLOAT_EQ(a.getBackgroundMusicVolume(), c.kept) << c.asked;
+        EXPECT_FLOAT_EQ(a.getEffectsVolume(), c.kept) << c.asked;
+    }
+}
+
+TYPED_TEST(EveryBackend, EffectIdsAreNeverZeroNorReusedAndZeroIsHarmless) {
+    AudioEngine& a = *this->engine_;
+    std::vector<AudioId> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(a.playEffect("loop.wav", true));
+    a.stopEffect(ids[1]);
+    ids.push_back(a.playEffect("loop.wav", true));  // the stopped one's channel comes free
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_NE(ids[i], 0u);
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]);
+    }
+    for (auto call : {&AudioEngine::stopEffect, &AudioEngine::pauseEffect, &AudioEngine::resumeEffect}) (a.*call)(0);
+    a.stopEffect(ids[1]);  // stopped twice
+    a.stopAllEffects();
+    a.resumeAllEffects();
+    EXPECT_NE(a.playEffect("loop.wav", false), 0u);
+}
