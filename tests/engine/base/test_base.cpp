@@ -71,9 +71,18 @@ TEST(Random, SeedRepeatsTheSequence) {
     Random::seed(42);
     EXPECT_EQ(Random::intIn(0, 1000), a);
     EXPECT_EQ(Random::unit(), b);
+}
+
+TEST(Random, IntInCoversBothEndsAndNothingOutside) {
+    Random::seed(7);
+    int seen[3] = {};
     for (int i = 0; i < 1000; ++i) {
         int v = Random::intIn(3, 5);
         ASSERT_GE(v, 3);
         ASSERT_LE(v, 5);
+        ++seen[v - 3];
     }
+    // A third each, give or take: an off-by-one at either end leaves that end empty.
+    for (int n : seen) EXPECT_GT(n, 250);
+    EXPECT_EQ(Random::intIn(4, 4), 4);
 }

@@ -141,9 +141,9 @@ TEST(Hub, BannerOneSecondAfterEveryBuildAndInterstitialInItsRooms) {
                    Case{houseFlower, false}}) {
         SCOPED_TRACE(c.house);
         Hub h(c.house);
-        h.stage.frames(58);  // the build ran in frame 1: the delay counts from frame 2
+        h.stage.frames(59);  // the build ran in frame 1: the delay counts from frame 2
         EXPECT_EQ(h.count("showAdmobJNI"), 0);
-        h.stage.frames(2);
+        h.stage.frames(1);  // frame 61, a second after the build
         EXPECT_EQ(h.count("showAdmobJNI"), 1);
         EXPECT_EQ(h.count("showChartBoostJNI"), c.interstitial ? 1 : 0);
     }
