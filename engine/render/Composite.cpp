@@ -91,16 +91,18 @@ Box clipTo(Box b, const Framebuffer& target) {
     return {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, target.width()), std::min(b.y1, target.height())};
 }
 
-// Scratch pixels for the tinted two-step path, kept between calls.
-std::vector<uint32_t>& scratch() {
-    static std::vector<uint32_t> pixels;
-    return pixels;
+// A scratch picture of w x h over the caller's reusable pixels.
+pixman_image_t* scratchPicture(CompositeScratch& scratch, int w, int h) {
+    const size_t count = static_cast<size_t>(w) * h;
+    if (scratch.pixels.size() < count) scratch.pixels.resize(count);
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, scratch.pixels.data(), w * 4);
 }
 
 // Draws `src` (already transformed) over `box` of the target: tinted and faded by `color`.
 // pixman has no per-channel multiply that keeps OVER's alpha, so a tinted OVER goes through a
 // scratch picture: scratch = src x tint (SRC), then scratch OVER target (an untransformed copy).
-void compositeSource(pixman_image_t* dst, pixman_image_t* src, Box box, Color4B color, bool additive) {
+void compositeSource(pixman_image_t* dst, pixman_image_t* src, Box box, Color4B color, bool additive,
+                     CompositeScratch& scratch) {
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     const pixman_op_t op = additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
     const bool white = color.r == 255 && color.g == 255 && color.b == 255;
@@ -114,9 +116,7 @@ void compositeSource(pixman_image_t* dst, pixman_image_t* src, Box box, Color4B 
         Pic mask(tintMask(color));
         pixman_image_composite32(op, src, mask.p, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
     } else {
-        std::vector<uint32_t>& pixels = scratch();
-        if (pixels.size() < static_cast<size_t>(w) * h) pixels.resize(static_cast<size_t>(w) * h);
-        Pic temp(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4));
+        Pic temp(scratchPicture(scratch, w, h));
         Pic mask(tintMask(color));
         pixman_image_composite32(PIXMAN_OP_SRC, src, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
         pixman_image_composite32(PIXMAN_OP_OVER, temp.p, nullptr, dst, 0, 0, 0, 0, box.x0, box.y0, w, h);
@@ -197,62 +197,61 @@ int clippedFan(const double* x, const double* y, int n, const Framebuffer& targe
     return tris;
 }
 
-}  // namespace
+// Where a quad lands on the target: its device corners and the pixels it may cover.
+struct Placement {
+    double dx[4], dy[4];
+    double det;        // of the quad's transform; the quad is flat when it is 0
+    bool axisAligned;  // edges along the pixel grid (whole quarter turns and mirrors included)
+    Box box;           // covered pixels, clipped to the target
+};
 
-void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
-    if (target.width() <= 0 || target.height() <= 0 || cmd.color.a == 0) return;
-    if (cmd.size.width <= 0 || cmd.size.height <= 0) return;
-    if (cmd.texture && (cmd.texture->empty() || cmd.source.size.width <= 0 || cmd.source.size.height <= 0)) return;
-
+// Stage 1: the device corners of the local quad (0,0), (w,0), (w,h), (0,h) and the box they
+// cover. False when nothing of the quad reaches the target.
+bool place(const Framebuffer& target, const QuadCommand& cmd, Placement& at) {
     const AffineTransform& t = cmd.transform;
     const double H = target.height();
-    // Device corners of the local quad (0,0), (w,0), (w,h), (0,h).
     const double lx[4] = {0, cmd.size.width, cmd.size.width, 0};
     const double ly[4] = {0, 0, cmd.size.height, cmd.size.height};
-    double dx[4], dy[4];
     for (int i = 0; i < 4; ++i) {
-        dx[i] = t.a * lx[i] + t.c * ly[i] + t.tx;
-        dy[i] = H - (t.b * lx[i] + t.d * ly[i] + t.ty);
+        at.dx[i] = t.a * lx[i] + t.c * ly[i] + t.tx;
+        at.dy[i] = H - (t.b * lx[i] + t.d * ly[i] + t.ty);
     }
-    const double minX = *std::min_element(dx, dx + 4), maxX = *std::max_element(dx, dx + 4);
-    const double minY = *std::min_element(dy, dy + 4), maxY = *std::max_element(dy, dy + 4);
-    const double det = double(t.a) * t.d - double(t.b) * t.c;
-    if (std::fabs(det) < 1e-12) return;
+    const double minX = *std::min_element(at.dx, at.dx + 4), maxX = *std::max_element(at.dx, at.dx + 4);
+    const double minY = *std::min_element(at.dy, at.dy + 4), maxY = *std::max_element(at.dy, at.dy + 4);
+    at.det = double(t.a) * t.d - double(t.b) * t.c;
+    if (std::fabs(at.det) < 1e-12) return false;
     // Rotations by whole quarter turns come with float noise in the zero terms.
     const double scale = std::max({std::fabs(t.a), std::fabs(t.b), std::fabs(t.c), std::fabs(t.d)});
     auto zero = [&](float e) { return std::fabs(e) <= 1e-6 * scale; };
-    const bool axisAligned = (zero(t.b) && zero(t.c)) || (zero(t.a) && zero(t.d));
-
+    at.axisAligned = (zero(t.b) && zero(t.c)) || (zero(t.a) && zero(t.d));
     // Axis-aligned: pixels whose centres are inside. Otherwise: every pixel touched.
-    Box box = axisAligned ? Box{pixelCeil(minX - 0.5), pixelCeil(minY - 0.5), pixelCeil(maxX - 0.5), pixelCeil(maxY - 0.5)}
-                          : Box{pixelFloor(minX), pixelFloor(minY), pixelCeil(maxX), pixelCeil(maxY)};
-    if (maxX < 0 || maxY < 0 || minX > target.width() || minY > target.height()) return;
-    box = clipTo(box, target);
-    if (box.empty()) return;
+    Box box = at.axisAligned
+                  ? Box{pixelCeil(minX - 0.5), pixelCeil(minY - 0.5), pixelCeil(maxX - 0.5), pixelCeil(maxY - 0.5)}
+                  : Box{pixelFloor(minX), pixelFloor(minY), pixelCeil(maxX), pixelCeil(maxY)};
+    if (maxX < 0 || maxY < 0 || minX > target.width() || minY > target.height()) return false;
+    at.box = clipTo(box, target);
+    return !at.box.empty();
+}
 
-    Pic dst(wrap(target));
+// Stage 2, without a texture: a solid fill of the box, or of the turned quad's triangles.
+void fillSolid(pixman_image_t* dst, const Framebuffer& target, const QuadCommand& cmd, const Placement& at) {
     const pixman_op_t op = cmd.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
-
-    if (!cmd.texture) {
-        uint32_t argb = premultiply(cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a);
-        Pic src(solid(argb));
-        if (axisAligned) {
-            pixman_op_t fillOp = (!cmd.additive && cmd.color.a == 255) ? PIXMAN_OP_SRC : op;
-            pixman_image_composite32(fillOp, src.p, nullptr, dst.p, 0, 0, 0, 0, box.x0, box.y0, box.x1 - box.x0,
-                                     box.y1 - box.y0);
-        } else {
-            pixman_triangle_t tris[8];
-            int n = clippedFan(dx, dy, 4, target, tris);
-            if (n > 0) pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, n, tris);
-        }
+    Pic src(solid(premultiply(cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a)));
+    if (at.axisAligned) {
+        pixman_op_t fillOp = (!cmd.additive && cmd.color.a == 255) ? PIXMAN_OP_SRC : op;
+        pixman_image_composite32(fillOp, src.p, nullptr, dst, 0, 0, 0, 0, at.box.x0, at.box.y0,
+                                 at.box.x1 - at.box.x0, at.box.y1 - at.box.y0);
         return;
     }
+    pixman_triangle_t tris[8];
+    int n = clippedFan(at.dx, at.dy, 4, target, tris);
+    if (n > 0) pixman_composite_triangles(op, src.p, dst, PIXMAN_a8, 0, 0, 0, 0, n, tris);
+}
 
-    const Texture& texture = *cmd.texture;
-    const Box sb = sourceBox(texture, cmd.source);
-    if (sb.empty()) return;
-
-    // device -> world -> local (inverse transform) -> texel inside the source view.
+// Stage 3: device -> world -> local (inverse transform) -> texel inside the source view `sb`.
+Map textureMap(const QuadCommand& cmd, const Placement& at, Box sb, double H) {
+    const AffineTransform& t = cmd.transform;
+    const double det = at.det;
     const double ia = t.d / det, ib = -t.b / det, ic = -t.c / det, id = t.a / det;
     const double itx = -(ia * t.tx + ic * t.ty), ity = -(ib * t.tx + id * t.ty);
     // local x,y (world y up) from device X,Y: world = (X, H - Y).
@@ -264,55 +263,99 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
     const double uOff = (cmd.flipX ? cmd.source.getMaxX() : cmd.source.getMinX()) - sb.x0;
     const double vScale = cmd.flipY ? sv : -sv;
     const double vOff = (cmd.flipY ? cmd.source.getMinY() : cmd.source.getMaxY()) - sb.y0;
-    Map map{{uScale * lX[0], uScale * lX[1], uScale * lX[2] + uOff, vScale * lY[0], vScale * lY[1], vScale * lY[2] + vOff}};
+    return Map{{uScale * lX[0], uScale * lX[1], uScale * lX[2] + uOff, vScale * lY[0], vScale * lY[1],
+                vScale * lY[2] + vOff}};
+}
 
-    Pic src(view(texture, sb));
-    // Whole-texel moves and mirrors sample texel centres exactly: nearest keeps them exact.
+// Whole-texel moves and mirrors sample texel centres exactly: nearest keeps them exact.
+bool samplesTexelCentres(const Map& map) {
     auto unitOrZero = [](double a) { return near(a, 0) || near(std::fabs(a), 1); };
     double cu, cv;
     map.apply(0.5, 0.5, cu, cv);
-    const bool exact = unitOrZero(map.m[0]) && unitOrZero(map.m[1]) && unitOrZero(map.m[3]) && unitOrZero(map.m[4]) &&
-                       nearInteger(cu - 0.5) && nearInteger(cv - 0.5);
-    if (exact && near(map.m[0], 1) && near(map.m[4], 1) && near(map.m[1], 0) && near(map.m[3], 0)) {
-        // A plain offset: no transform at all, so pixman takes its fastest copies.
-        const int ox = static_cast<int>(std::lround(map.m[2])), oy = static_cast<int>(std::lround(map.m[5]));
-        const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-        const bool white = cmd.color.r == 255 && cmd.color.g == 255 && cmd.color.b == 255;
-        if (white || cmd.additive) {
-            Pic mask(white ? (cmd.color.a == 255 ? nullptr : solid(uint32_t(cmd.color.a) << 24)) : tintMask(cmd.color));
-            pixman_image_composite32(op, src.p, mask.p, dst.p, box.x0 + ox, box.y0 + oy, 0, 0, box.x0, box.y0, w, h);
-            return;
-        }
-    }
-    setTransform(src.p, map);
-    pixman_image_set_filter(src.p, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges; rotated ones
-    // rely on the transparent outside to shape them.
-    pixman_image_set_repeat(src.p, axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-    if (axisAligned) {
-        compositeSource(dst.p, src.p, box, cmd.color, cmd.additive);
-        return;
-    }
-    // A turned quad fills about two thirds of its bounding box: draw it in bands of rows, each
-    // cut to the quad's own width there, widened by half a texel for the filtered fringe.
+    return unitOrZero(map.m[0]) && unitOrZero(map.m[1]) && unitOrZero(map.m[3]) && unitOrZero(map.m[4]) &&
+           nearInteger(cu - 0.5) && nearInteger(cv - 0.5);
+}
+
+// Stage 4: a plain whole-pixel offset, untinted or additive, needs no transform at all, so
+// pixman takes its fastest copies. False when the quad is not such a copy.
+bool copyPlainOffset(pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd, const Placement& at,
+                     const Map& map) {
+    if (!(near(map.m[0], 1) && near(map.m[4], 1) && near(map.m[1], 0) && near(map.m[3], 0))) return false;
+    const bool white = cmd.color.r == 255 && cmd.color.g == 255 && cmd.color.b == 255;
+    if (!white && !cmd.additive) return false;
+    const int ox = static_cast<int>(std::lround(map.m[2])), oy = static_cast<int>(std::lround(map.m[5]));
+    const Box& box = at.box;
+    Pic mask(white ? (cmd.color.a == 255 ? nullptr : solid(uint32_t(cmd.color.a) << 24)) : tintMask(cmd.color));
+    pixman_image_composite32(cmd.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask.p, dst, box.x0 + ox,
+                             box.y0 + oy, 0, 0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    return true;
+}
+
+// Stage 5, a turned quad: it fills about two thirds of its bounding box, so it is drawn in bands
+// of rows, each cut to the quad's own width there, widened by half a texel for the filtered
+// fringe. The source is transparent outside, which shapes the edges.
+void drawTurnedBands(pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd, const Placement& at,
+                     const Map& map, CompositeScratch& scratch) {
     const double mdet = map.m[0] * map.m[4] - map.m[1] * map.m[3];
     const double fringe =
         0.5 * std::max(std::hypot(map.m[4], map.m[3]), std::hypot(map.m[1], map.m[0])) / std::fabs(mdet) + 1;
     constexpr int kBand = 16;
+    const Box& box = at.box;
     for (int y0 = box.y0; y0 < box.y1; y0 += kBand) {
         const int y1 = std::min(y0 + kBand, box.y1);
         double lo, hi;
-        if (!slabExtent(dx, dy, y0 - fringe, y1 + fringe, lo, hi)) continue;
+        if (!slabExtent(at.dx, at.dy, y0 - fringe, y1 + fringe, lo, hi)) continue;
         Box band{std::max(box.x0, pixelFloor(lo - fringe)), y0, std::min(box.x1, pixelCeil(hi + fringe)), y1};
-        if (!band.empty()) compositeSource(dst.p, src.p, band, cmd.color, cmd.additive);
+        if (!band.empty()) compositeSource(dst, src, band, cmd.color, cmd.additive, scratch);
     }
+}
+
+}  // namespace
+
+void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch& scratch) {
+    if (target.width() <= 0 || target.height() <= 0 || cmd.color.a == 0) return;
+    if (cmd.size.width <= 0 || cmd.size.height <= 0) return;
+    if (cmd.texture && (cmd.texture->empty() || cmd.source.size.width <= 0 || cmd.source.size.height <= 0)) return;
+    Placement at;
+    if (!place(target, cmd, at)) return;
+    Pic dst(wrap(target));
+    if (!cmd.texture) {
+        fillSolid(dst.p, target, cmd, at);
+        return;
+    }
+    const Texture& texture = *cmd.texture;
+    const Box sb = sourceBox(texture, cmd.source);
+    if (sb.empty()) return;
+    const Map map = textureMap(cmd, at, sb, target.height());
+    Pic src(view(texture, sb));
+    const bool exact = samplesTexelCentres(map);
+    if (exact && copyPlainOffset(dst.p, src.p, cmd, at, map)) return;
+    setTransform(src.p, map);
+    pixman_image_set_filter(src.p, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges; turned ones
+    // rely on the transparent outside to shape them.
+    pixman_image_set_repeat(src.p, at.axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    if (at.axisAligned)
+        compositeSource(dst.p, src.p, at.box, cmd.color, cmd.additive, scratch);
+    else
+        drawTurnedBands(dst.p, src.p, cmd, at, map, scratch);
+}
+
+void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
+    CompositeScratch scratch;
+    compositeQuad(target, cmd, scratch);
+}
+
+void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
+    CompositeScratch scratch;
+    compositeMesh(target, cmd, scratch);
 }
 
 // Each triangle maps uv to position affinely; it is drawn with its first vertex's colour (tint and
 // opacity), through pixman's antialiased triangle rasteriser. Neighbouring triangles that share
 // one map and colour (the two halves of a quad) go through pixman in one call, so their coverage
 // adds up in one mask and the edge they share leaves no seam.
-void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
+void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch& scratch) {
     if (target.width() <= 0 || target.height() <= 0) return;
     if (!cmd.texture || cmd.texture->empty()) return;
     const Texture& texture = *cmd.texture;
@@ -345,9 +388,7 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
             // Tint into a scratch picture of the run's box, then draw that through the triangles.
             const Box box = run.box;
             const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-            std::vector<uint32_t>& pixels = scratch();
-            if (pixels.size() < static_cast<size_t>(w) * h) pixels.resize(static_cast<size_t>(w) * h);
-            Pic temp(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, pixels.data(), w * 4));
+            Pic temp(scratchPicture(scratch, w, h));
             Pic mask(tintMask(color));
             pixman_image_composite32(PIXMAN_OP_SRC, src.p, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
             pixman_composite_triangles(op, temp.p, dst.p, PIXMAN_a8, -box.x0, -box.y0, 0, 0, pieces,

@@ -43,9 +43,9 @@ void Renderer::flush() {
     if (level.target) {
         for (const Queued& q : level.order) {
             if (q.isMesh)
-                compositeMesh(*level.target, level.meshes[q.index]);
+                compositeMesh(*level.target, level.meshes[q.index], scratch_);
             else
-                compositeQuad(*level.target, level.quads[q.index]);
+                compositeQuad(*level.target, level.quads[q.index], scratch_);
         }
     }
     drawn_ = level.order.size();

@@ -41,6 +41,11 @@ struct MeshCommand {
     bool additive = false;
 };
 
+// Memory the compositing steps reuse from one command to the next (a tinted draw's picture).
+struct CompositeScratch {
+    std::vector<uint32_t> pixels;
+};
+
 class Renderer {
 public:
     static Renderer& instance();
@@ -73,11 +78,15 @@ private:
         std::vector<Queued> order;
     };
     std::vector<Level> levels_;
+    CompositeScratch scratch_;
     size_t drawn_ = 0;
 };
 
-// Composites one command into a framebuffer at once (what flush() runs per command). Pixel-centre
-// and edge rules are described at the top of render/Composite.cpp.
+// Composites one command into a framebuffer at once (what flush() runs per command), reusing
+// `scratch` for the pictures a tinted draw needs; the forms without it use their own for the
+// call. Pixel-centre and edge rules are described at the top of render/Composite.cpp.
+void compositeQuad(Framebuffer& target, const QuadCommand& command, CompositeScratch& scratch);
+void compositeMesh(Framebuffer& target, const MeshCommand& command, CompositeScratch& scratch);
 void compositeQuad(Framebuffer& target, const QuadCommand& command);
 void compositeMesh(Framebuffer& target, const MeshCommand& command);
 

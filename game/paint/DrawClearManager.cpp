@@ -4,7 +4,8 @@
 #include "paint/PaintSpans.h"
 
 void DrawClearManager::drawClearData() {
-    _canvasChanged = paint::clearBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()});
+    _canvasChanged = paint::clearBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()},
+                                     _batchScratch);
 }
 
 void DrawClearManager::onDrawClearImage(int x, int y) {

@@ -6,7 +6,8 @@
 #include "paint/PaintSpans.h"
 
 void DrawCopyManager::drawCopyData() {
-    _canvasChanged = paint::copyBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()});
+    _canvasChanged = paint::copyBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()},
+                                     _batchScratch);
 }
 
 void DrawCopyManager::onDrawCopyImage(int x, int y) {

@@ -4,7 +4,8 @@
 #include "paint/PaintSpans.h"
 
 void DrawCoverManager::drawCoverData() {
-    _canvasChanged = paint::coverBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()});
+    _canvasChanged = paint::coverBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()},
+                                     _batchScratch);
 }
 
 void DrawCoverManager::onDrawCoverImage(const DrawRect& stamp, int x, int y) {

@@ -151,7 +151,8 @@ void DrawImageManager::drawTick(float) {
 
 void DrawImageManager::drawRanseData() {
     _canvasChanged =
-        paint::ranseBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()}, _dyeColor);
+        paint::ranseBatch(_stampBatch, getRadius(), {getInitImage(), getDrawImage(), getRangeImage()}, _dyeColor,
+                          _batchScratch);
 }
 
 void DrawImageManager::onDrawRanseImage(int x, int y) {

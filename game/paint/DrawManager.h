@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/Image.h"
+#include "paint/BatchScratch.h"
 #include "scene/Node.h"
 #include "scene/Sprite.h"
 
@@ -82,6 +83,7 @@ protected:
     long long sharedPixelOffset(int x, int y) const;
 
     std::vector<DrawRect> _stampBatch;
+    paint::BatchScratch _batchScratch;  // the batch forms' reusable memory
     std::vector<DrawRect> _stampQueue;
     std::vector<DrawImageIcon> _canvasCache;
     std::vector<DrawImageIcon> _sourceCache;

@@ -32,27 +32,30 @@ bool usable(const Layers& layers) {
 }
 
 // Half-widths of a point stamp's rows: for |dy| < r, the largest k with k² + dy² < r².
-const std::vector<int>& halfWidths(int radius) {
-    static long long built = -1;  // keyed on |radius|, so no radius matches the unbuilt table
-    static std::vector<int> widths;
-    const long long r = std::llabs(static_cast<long long>(radius));  // only r² matters
-    if (built != r) {
-        built = r;
-        widths.resize(static_cast<size_t>(r));
-        for (long long dy = 0; dy < r; ++dy) widths[static_cast<size_t>(dy)] = static_cast<int>(isqrtBelow(r * r - dy * dy));
+struct HalfWidths {
+    long long built = -1;  // keyed on |radius|, so no radius matches the unbuilt table
+    std::vector<int> widths;
+
+    const std::vector<int>& of(int radius) {
+        const long long r = std::llabs(static_cast<long long>(radius));  // only r² matters
+        if (built != r) {
+            built = r;
+            widths.resize(static_cast<size_t>(r));
+            for (long long dy = 0; dy < r; ++dy)
+                widths[static_cast<size_t>(dy)] = static_cast<int>(isqrtBelow(r * r - dy * dy));
+        }
+        return widths;
     }
-    return widths;
-}
+};
 
 // Calls fn(stamp, y, a, b, rowStart) for each row of each stamp that lands on the canvas, x from
 // a to b inclusive, in batch order; rowStart is the pixel index of the row's first pixel. Runs
 // stop where the source's bytes end.
 template <class Fn>
-void forEachStampRow(const std::vector<DrawRect>& batch, int radius, const Layers& layers, Fn&& fn) {
+void forEachStampRow(const std::vector<DrawRect>& batch, const std::vector<int>& widths, const Layers& layers, Fn&& fn) {
     const long long width = layers.canvas->getWidth();
     const long long height = layers.canvas->getHeight();
     const long long sourcePixels = static_cast<long long>(layers.source->getDataLen() / 4);
-    const std::vector<int>& widths = halfWidths(radius);
     const long long r = static_cast<long long>(widths.size());
     for (const DrawRect& s : batch) {
         // Row y = 0 lies below the image, so rows run from 1 to the height.
@@ -90,13 +93,22 @@ struct Span {
 // batch order. A pixel only ever reads itself, so keeping the batch order per row keeps every
 // pixel's sequence of stamps, while the sweep through memory stays monotone instead of jumping
 // a page per row.
-const std::vector<Span>& spansInMemoryOrder(const std::vector<DrawRect>& batch, int radius, const Layers& layers) {
-    static std::vector<Span> spans, ordered;
-    static std::vector<uint32_t> rowStarts;
+struct SpanLists {
+    HalfWidths halfWidths;
+    std::vector<Span> spans, ordered;
+    std::vector<uint32_t> rowStarts;
+};
+
+const std::vector<Span>& spansInMemoryOrder(const std::vector<DrawRect>& batch, int radius, const Layers& layers,
+                                            SpanLists& lists) {
+    std::vector<Span>& spans = lists.spans;
+    std::vector<Span>& ordered = lists.ordered;
+    std::vector<uint32_t>& rowStarts = lists.rowStarts;
     spans.clear();
-    forEachStampRow(batch, radius, layers, [](const DrawRect& s, int y, int a, int b, long long rowStart) {
-        spans.push_back({&s, y, a, b - a + 1, static_cast<size_t>((rowStart + a) * 4)});
-    });
+    forEachStampRow(batch, lists.halfWidths.of(radius), layers,
+                    [&spans](const DrawRect& s, int y, int a, int b, long long rowStart) {
+                        spans.push_back({&s, y, a, b - a + 1, static_cast<size_t>((rowStart + a) * 4)});
+                    });
     // A stable counting sort by row index (height - y).
     const size_t height = static_cast<size_t>(layers.canvas->getHeight());
     rowStarts.assign(height + 1, 0);
@@ -366,11 +378,6 @@ private:
     std::vector<Piece> pieces_, sorted_;
 };
 
-RowUnion& rowUnion() {
-    static RowUnion instance;
-    return instance;
-}
-
 // The stencil test along one canvas row, with the stencil's own width and height.
 class StencilRow {
 public:
@@ -467,6 +474,15 @@ long long stampExtent(const DrawRect& s) {
 
 }  // namespace
 
+struct BatchScratch::Tables {
+    SpanLists spans;
+    RowUnion rowUnion;
+    CoverTable cover;
+};
+
+BatchScratch::BatchScratch() : tables_(std::make_unique<Tables>()) {}
+BatchScratch::~BatchScratch() = default;
+
 bool stencilAllows(const qe::Image* range, int x, int y) {
     if (!range) return true;
     return StencilRow(range, y).allows(x);
@@ -479,19 +495,19 @@ int coverDistance(int dx, int dy) {
     return static_cast<int>(std::sqrt(squared));
 }
 
-bool copyBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers) {
+bool copyBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, BatchScratch& scratch) {
     if (!usable(layers)) return false;
     uint8_t* canvas = layers.canvas->getData();
     const uint8_t* source = layers.source->getData();
     bool changed = false;
     if (!layers.range) {
-        rowUnion().paint(batch, radius, layers, [&](int, int, int count, size_t o) {
+        scratch.tables().rowUnion.paint(batch, radius, layers, [&](int, int, int count, size_t o) {
             memcpy(canvas + o, source + o, static_cast<size_t>(count) * 4);
             changed = true;
         });
         return changed;
     }
-    rowUnion().paint(batch, radius, layers, [&](int y, int x0, int count, size_t o) {
+    scratch.tables().rowUnion.paint(batch, radius, layers, [&](int y, int x0, int count, size_t o) {
         const StencilRow stencil(layers.range, y);
         for (int x = x0; x < x0 + count; ++x, o += 4)
             if (stencil.allows(x)) {
@@ -502,29 +518,29 @@ bool copyBatch(const std::vector<DrawRect>& batch, int radius, const Layers& lay
     return changed;
 }
 
-bool clearBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers) {
+bool clearBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, BatchScratch& scratch) {
     if (!usable(layers)) return false;
     uint8_t* canvas = layers.canvas->getData();
     const uint8_t* source = layers.source->getData();
     // The clear mode has no stencil test.
-    const std::vector<Span>& spans = spansInMemoryOrder(batch, radius, layers);
+    const std::vector<Span>& spans = spansInMemoryOrder(batch, radius, layers, scratch.tables().spans);
     for (const Span& span : spans)
         clearRun(canvas + span.offset, source + span.offset, static_cast<size_t>(span.count) * 4);
     return !spans.empty();
 }
 
-bool coverBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers) {
+bool coverBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, BatchScratch& scratch) {
     if (!usable(layers)) return false;
     uint8_t* canvas = layers.canvas->getData();
     const uint8_t* source = layers.source->getData();
     long long extent = 0;
     for (const DrawRect& s : batch) extent = std::max(extent, stampExtent(s));
-    static CoverTable table;
+    CoverTable& table = scratch.tables().cover;
     const bool useTable = extent <= CoverTable::kMaxExtent;
     if (useTable) table.build(radius, extent);
     const long long stride = 2 * extent + 1;
     bool changed = false;
-    for (const Span& span : spansInMemoryOrder(batch, radius, layers)) {
+    for (const Span& span : spansInMemoryOrder(batch, radius, layers, scratch.tables().spans)) {
         const DrawRect& s = *span.stamp;
         const int y = span.y, x0 = span.x0, count = span.count;
         size_t o = span.offset;
@@ -552,12 +568,13 @@ bool coverBatch(const std::vector<DrawRect>& batch, int radius, const Layers& la
     return changed;
 }
 
-bool ranseBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, qe::Color3B dye) {
+bool ranseBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, qe::Color3B dye,
+                BatchScratch& scratch) {
     if (!usable(layers)) return false;
     uint8_t* canvas = layers.canvas->getData();
     const uint8_t* source = layers.source->getData();
     bool changed = false;
-    rowUnion().paint(batch, radius, layers, [&](int y, int x0, int count, size_t o) {
+    scratch.tables().rowUnion.paint(batch, radius, layers, [&](int y, int x0, int count, size_t o) {
         std::optional<StencilRow> stencil;
         if (layers.range) stencil.emplace(layers.range, y);
         for (int x = x0; x < x0 + count; ++x, o += 4) {

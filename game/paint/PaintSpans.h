@@ -8,6 +8,7 @@
 
 #include "base/Color.h"
 #include "image/Image.h"
+#include "paint/BatchScratch.h"
 #include "paint/DrawManager.h"
 
 namespace paint {
@@ -21,11 +22,12 @@ struct Layers {
 };
 
 // Each applies the stamps in order with `radius` as the brush radius and answers whether a
-// canvas pixel was written.
-bool copyBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers);
-bool clearBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers);
-bool coverBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers);
-bool ranseBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, qe::Color3B dye);
+// canvas pixel was written; `scratch` is the painting manager's.
+bool copyBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, BatchScratch& scratch);
+bool clearBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, BatchScratch& scratch);
+bool coverBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, BatchScratch& scratch);
+bool ranseBatch(const std::vector<DrawRect>& batch, int radius, const Layers& layers, qe::Color3B dye,
+                BatchScratch& scratch);
 
 // Byte offset of canvas position (x, y): y counts up from below the bottom row.
 inline long long pixelOffset(int width, int height, int x, int y) {

@@ -39,11 +39,12 @@ std::vector<DrawRect> randomStamps(std::mt19937& rng, int w, int h, DRAWTYPE mod
 }
 
 bool fastBatch(DRAWTYPE mode, const std::vector<DrawRect>& batch, int radius, const paint::Layers& layers) {
+    static paint::BatchScratch scratch;  // kept across calls, as a manager keeps its own
     switch (mode) {
-        case DRAWTYPE_COPY: return paint::copyBatch(batch, radius, layers);
-        case DRAWTYPE_COVER: return paint::coverBatch(batch, radius, layers);
-        case DRAWTYPE_CLEAR: return paint::clearBatch(batch, radius, layers);
-        case DRAWTYPE_RANSE: return paint::ranseBatch(batch, radius, layers, {0, 0, 0});
+        case DRAWTYPE_COPY: return paint::copyBatch(batch, radius, layers, scratch);
+        case DRAWTYPE_COVER: return paint::coverBatch(batch, radius, layers, scratch);
+        case DRAWTYPE_CLEAR: return paint::clearBatch(batch, radius, layers, scratch);
+        case DRAWTYPE_RANSE: return paint::ranseBatch(batch, radius, layers, {0, 0, 0}, scratch);
     }
     return false;
 }
@@ -136,7 +137,8 @@ TEST(PaintSameBytes, ClearMatchesForEveryPairOfBytes) {
         return Rgba{v, v, v, v};
     });
     const std::vector<DrawRect> all = {{0, 255, 1, 256, 128, 128, false}};
-    EXPECT_TRUE(paint::clearBatch(all, 0, {fast.get(), source.get(), nullptr}));
+    paint::BatchScratch scratch;
+    EXPECT_TRUE(paint::clearBatch(all, 0, {fast.get(), source.get(), nullptr}, scratch));
     paintref::applyBatch(DRAWTYPE_CLEAR, all, 0, slow.get(), source.get(), nullptr);
     EXPECT_EQ(bytesOf(fast.get()), bytesOf(slow.get()));
 }
@@ -204,7 +206,8 @@ TEST(PaintSameBytes, CopyUnionStartsAfreshOnEachCanvas) {
         slow->initWithRawData(c.w, c.h, bytesOf(fast.get()));
         OwnedImage source = randomImage(rng, c.w, c.h);
         const std::vector<DrawRect> batch = randomStamps(rng, c.w, c.h, DRAWTYPE_COPY, 30);
-        paint::copyBatch(batch, c.radius, {fast.get(), source.get(), nullptr});
+        paint::BatchScratch scratch;
+        paint::copyBatch(batch, c.radius, {fast.get(), source.get(), nullptr}, scratch);
         paintref::applyBatch(DRAWTYPE_COPY, batch, c.radius, slow.get(), source.get(), nullptr);
         EXPECT_EQ(bytesOf(fast.get()), bytesOf(slow.get())) << c.w << " x " << c.h;
     }
