@@ -8,12 +8,6 @@
 
 namespace qe {
 
-bool HeadlessFrontend::launch() {
-    if (!app_) return false;
-    app_->initGLContextAttrs();
-    return app_->applicationDidFinishLaunching();
-}
-
 void HeadlessFrontend::frames(int count) {
     Director* director = Director::getInstance();
     for (int i = 0; i < count; ++i) {
@@ -31,34 +25,9 @@ int HeadlessFrontend::advance(double seconds) {
     return count;
 }
 
-void HeadlessFrontend::touchDown(Vec2 p, int id) {
-    Director::getInstance()->handleTouch(EventDispatcher::TouchPhase::Began, id, p);
-}
-void HeadlessFrontend::touchMove(Vec2 p, int id) {
-    Director::getInstance()->handleTouch(EventDispatcher::TouchPhase::Moved, id, p);
-}
-void HeadlessFrontend::touchUp(Vec2 p, int id) {
-    Director::getInstance()->handleTouch(EventDispatcher::TouchPhase::Ended, id, p);
-}
-void HeadlessFrontend::touchCancel(Vec2 p, int id) {
-    Director::getInstance()->handleTouch(EventDispatcher::TouchPhase::Cancelled, id, p);
-}
-
 void HeadlessFrontend::key(KeyCode key) {
     Director::getInstance()->handleKey(key, true);
     Director::getInstance()->handleKey(key, false);
-}
-
-void HeadlessFrontend::enterBackground() {
-    if (background_) return;
-    background_ = true;
-    if (app_) app_->applicationDidEnterBackground();
-}
-
-void HeadlessFrontend::enterForeground() {
-    if (!background_) return;
-    background_ = false;
-    if (app_) app_->applicationWillEnterForeground();
 }
 
 bool HeadlessFrontend::screenshot(const std::string& path) {

@@ -1,5 +1,6 @@
 // The headless front-end: a virtual clock advanced in frames of the animation interval, and
-// input injected at window points. Used by tests, scripted play and screenshots.
+// input injected at window points. Used by tests, scripted play and screenshots. Start-up,
+// background and the touches held are the shared front-end policy's.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,15 +8,16 @@
 #include "base/Geometry.h"
 #include "core/Application.h"
 #include "core/Events.h"
+#include "platform/FrontendPolicy.h"
 
 namespace qe {
 
 class HeadlessFrontend {
 public:
     // `app` may be null (tests that build scenes themselves).
-    explicit HeadlessFrontend(Application* app = nullptr) : app_(app) {}
+    explicit HeadlessFrontend(Application* app = nullptr) : policy_(app) {}
     // Starts the application: context attributes, then launch.
-    bool launch();
+    bool launch() { return policy_.launch(); }
 
     // Runs whole frames until `seconds` more of virtual time have passed (at least one frame
     // for any positive time). Returns the frames run.
@@ -23,22 +25,21 @@ public:
     void frames(int count);
     double now() const { return clock_; }
 
-    void touchDown(Vec2 p, int id = 0);
-    void touchMove(Vec2 p, int id = 0);
-    void touchUp(Vec2 p, int id = 0);
-    void touchCancel(Vec2 p, int id = 0);
+    void touchDown(Vec2 p, int id = 0) { policy_.touch(FrontendPolicy::TouchPhase::Began, id, p); }
+    void touchMove(Vec2 p, int id = 0) { policy_.touch(FrontendPolicy::TouchPhase::Moved, id, p); }
+    void touchUp(Vec2 p, int id = 0) { policy_.touch(FrontendPolicy::TouchPhase::Ended, id, p); }
+    void touchCancel(Vec2 p, int id = 0) { policy_.touch(FrontendPolicy::TouchPhase::Cancelled, id, p); }
     void key(KeyCode key);  // press and release
-    void enterBackground();
-    void enterForeground();
-    bool inBackground() const { return background_; }
+    void enterBackground() { policy_.enterBackground(); }
+    void enterForeground() { policy_.enterForeground(); }
+    bool inBackground() const { return policy_.inBackground(); }
 
     // Renders the running scene and writes it as PNG.
     bool screenshot(const std::string& path);
 
 private:
-    Application* app_;
+    FrontendPolicy policy_;
     double clock_ = 0;
-    bool background_ = false;
 };
 
 }  // namespace qe

@@ -10,6 +10,7 @@
 
 #include "base/Log.h"
 #include "core/Director.h"
+#include "platform/FrontendPolicy.h"
 
 namespace qe {
 
@@ -66,19 +67,16 @@ Vec2 windowToGame(float wx, float wy, const Viewport& view) {
 }
 
 struct SdlFrontend::Impl {
-    Application* app = nullptr;
+    explicit Impl(Application* app) : policy(app) {}
+    FrontendPolicy policy;
     bool videoStarted = false;
-    bool launched = false;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureW = 0, textureH = 0;
     std::string error;
     bool quitting = false;
-    bool background = false;
     bool minimised = false;
-    bool pressed = false;
-    Vec2 lastTouch;
 
     ~Impl() {
         if (texture) SDL_DestroyTexture(texture);
@@ -95,27 +93,10 @@ struct SdlFrontend::Impl {
         return letterbox(Director::getInstance()->getWinSize(), w, h);
     }
 
-    void enterBackground() {
-        if (background) return;
-        background = true;
-        // A finger cannot stay down while the game is away.
-        if (pressed) {
-            pressed = false;
-            Director::getInstance()->handleTouch(EventDispatcher::TouchPhase::Cancelled, 0, lastTouch);
-        }
-        if (app) app->applicationDidEnterBackground();
-    }
-
-    void enterForeground() {
-        if (!background) return;
-        background = false;
-        if (app) app->applicationWillEnterForeground();
-    }
-
+    // The mouse is the single touch, id 0.
+    bool pressed() const { return policy.touchHeld(0); }
     void mouse(EventDispatcher::TouchPhase phase, int x, int y) {
-        Viewport v = viewport();
-        lastTouch = windowToGame(static_cast<float>(x), static_cast<float>(y), v);
-        Director::getInstance()->handleTouch(phase, 0, lastTouch);
+        policy.touch(phase, 0, windowToGame(static_cast<float>(x), static_cast<float>(y), viewport()));
     }
 
     void handle(const SDL_Event& e) {
@@ -126,20 +107,15 @@ struct SdlFrontend::Impl {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 // A press on the bars beside the game is no touch.
-                if (e.button.button == SDL_BUTTON_LEFT && !pressed && !background &&
-                    viewport().contains(static_cast<float>(e.button.x), static_cast<float>(e.button.y))) {
-                    pressed = true;
+                if (e.button.button == SDL_BUTTON_LEFT && !pressed() &&
+                    viewport().contains(static_cast<float>(e.button.x), static_cast<float>(e.button.y)))
                     mouse(Phase::Began, e.button.x, e.button.y);
-                }
                 break;
             case SDL_MOUSEMOTION:
-                if (pressed) mouse(Phase::Moved, e.motion.x, e.motion.y);
+                if (pressed()) mouse(Phase::Moved, e.motion.x, e.motion.y);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && pressed) {
-                    pressed = false;
-                    mouse(Phase::Ended, e.button.x, e.button.y);
-                }
+                if (e.button.button == SDL_BUTTON_LEFT && pressed()) mouse(Phase::Ended, e.button.x, e.button.y);
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) Director::getInstance()->handleKey(keyCode(e.key.keysym.sym), true);
@@ -148,24 +124,24 @@ struct SdlFrontend::Impl {
                 Director::getInstance()->handleKey(keyCode(e.key.keysym.sym), false);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-                enterBackground();
+                policy.enterBackground();
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
-                enterForeground();
+                policy.enterForeground();
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
                         minimised = true;
-                        enterBackground();
+                        policy.enterBackground();
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        enterBackground();
+                        policy.enterBackground();
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         minimised = false;
-                        enterForeground();
+                        policy.enterForeground();
                         break;
                     case SDL_WINDOWEVENT_CLOSE:
                         quitting = true;
@@ -210,7 +186,7 @@ struct SdlFrontend::Impl {
     }
 };
 
-SdlFrontend::SdlFrontend(Application* app) : impl_(std::make_unique<Impl>()) { impl_->app = app; }
+SdlFrontend::SdlFrontend(Application* app) : impl_(std::make_unique<Impl>(app)) {}
 
 SdlFrontend::~SdlFrontend() = default;
 
@@ -230,18 +206,14 @@ bool SdlFrontend::displayAvailable(std::string* why) {
 }
 
 bool SdlFrontend::launch() {
-    if (impl_->app) {
-        impl_->app->initGLContextAttrs();
-        impl_->launched = true;
-        if (!impl_->app->applicationDidFinishLaunching()) {
-            impl_->error = "the application did not launch";
-            return false;
-        }
+    if (impl_->policy.app() && !impl_->policy.launch()) {
+        impl_->error = "the application did not launch";
+        return false;
     }
     return openWindow();
 }
 
-bool SdlFrontend::appLaunched() const { return impl_->launched; }
+bool SdlFrontend::appLaunched() const { return impl_->policy.launched(); }
 
 bool SdlFrontend::openWindow() {
     Impl& m = *impl_;
@@ -317,7 +289,7 @@ int SdlFrontend::run(double seconds) {
 }
 
 void SdlFrontend::quit() { impl_->quitting = true; }
-bool SdlFrontend::inBackground() const { return impl_->background; }
+bool SdlFrontend::inBackground() const { return impl_->policy.inBackground(); }
 
 std::string SdlFrontend::windowTitle() const {
     return impl_->window ? SDL_GetWindowTitle(impl_->window) : "";

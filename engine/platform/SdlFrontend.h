@@ -1,6 +1,7 @@
 // The desktop window front-end on SDL2: a window at the game's ratio that fits the display,
 // the director's framebuffer presented every frame on the real clock, the mouse as the single
 // touch, Escape/Backspace as the back key, minimise or focus loss as going to the background.
+// Start-up, background and the touches held are the shared front-end policy's.
 #pragma once
 #include <cstdint>
 #include <memory>
