@@ -1,11 +1,14 @@
 #include "Scenario.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -42,14 +45,19 @@ const std::map<std::string, Shape>& grammar() {
     return table;
 }
 
+// Anything that reads as a decimal number is taken, clamped to the float range (a tiny 1e-38 is
+// as good as 0, a huge 1e39 is far off the screen); only words that are no number, and the
+// literal "nan" and "inf", are refused.
 bool readNumber(const std::string& word, float& out) {
-    try {
-        size_t used = 0;
-        out = std::stof(word, &used);
-        return used == word.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || std::isnan(value)) return false;
+    if (std::isinf(value) && errno != ERANGE) return false;
+    constexpr double kMax = std::numeric_limits<float>::max();
+    out = static_cast<float>(std::clamp(value, -kMax, kMax));
+    return true;
 }
 
 }  // namespace

@@ -66,7 +66,69 @@ void addKindDetails(qe::Node* node, json& out) {
     }
 }
 
+// The length of the valid UTF-8 sequence at `at`, or 0 (overlong forms, surrogates and code
+// points past U+10FFFF are not valid).
+size_t sequenceLength(const std::string& text, size_t at) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    unsigned char second = byte(at + 1);
+    if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
+    if (lead == 0xED && second > 0x9F) return 0;  // surrogate
+    if (lead == 0xF0 && second < 0x90) return 0;  // overlong
+    if (lead == 0xF4 && second > 0x8F) return 0;  // past U+10FFFF
+    return length;
+}
+
+void makeStringsValid(json& value) {
+    if (value.is_string()) {
+        std::string& text = value.get_ref<std::string&>();
+        text = validUtf8(text);
+    } else if (value.is_array()) {
+        for (json& item : value) makeStringsValid(item);
+    } else if (value.is_object()) {
+        json cleaned = json::object();
+        for (auto& [key, item] : value.items()) {
+            makeStringsValid(item);
+            cleaned[validUtf8(key)] = std::move(item);
+        }
+        value = std::move(cleaned);
+    }
+}
+
+// One recorded audio call as JSON; a file name that is not UTF-8 makes the recorder's own
+// writer throw, so such a call is rebuilt with its name cleaned.
+json audioCall(const qe::AudioCall& call) {
+    try {
+        return json::parse(call.toJson());
+    } catch (const json::exception&) {
+        qe::AudioCall cleaned = call;
+        cleaned.file = validUtf8(call.file);
+        return json::parse(cleaned.toJson(), nullptr, false);
+    }
+}
+
 }  // namespace
+
+std::string validUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        size_t length = sequenceLength(text, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++at;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
 
 json dumpTree(qe::Node* node) {
     const qe::Color3B& c = node->getColor();
@@ -101,16 +163,22 @@ json buildDump(const DumpSources& sources) {
     dump["tree"] = running ? dumpTree(running) : json(nullptr);
     json audio = json::array();
     if (auto* recorder = qe::RecordingAudioEngine::current())
-        for (const auto& call : recorder->calls()) audio.push_back(json::parse(call.toJson()));
+        for (const auto& call : recorder->calls()) audio.push_back(audioCall(call));
     dump["audio"] = std::move(audio);
-    dump["audioState"] = qe::RecordingAudioEngine::current()
-                             ? json::parse(qe::RecordingAudioEngine::current()->stateJson())
-                             : json(nullptr);
+    dump["audioState"] = json(nullptr);
+    if (auto* recorder = qe::RecordingAudioEngine::current()) {
+        try {
+            dump["audioState"] = json::parse(recorder->stateJson());
+        } catch (const json::exception&) {
+            dump["audioState"] = "unreadable: a playing file's name is not UTF-8";
+        }
+    }
     dump["host"] = sources.host ? sources.host() : json::array();
     dump["log"] = qe::Log::lines();
     dump["state"] = sources.state ? sources.state() : json::object();
     dump["time"] = qe::Director::getInstance()->getTotalTime();
     dump["frames"] = qe::Director::getInstance()->getTotalFrames();
+    makeStringsValid(dump);
     return dump;
 }
 

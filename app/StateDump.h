@@ -21,7 +21,10 @@ struct DumpSources {
     std::function<nlohmann::json()> state;   // the game's stored choices and shared flags
 };
 
+// Every string in the dump (keys too) is valid UTF-8: names and log lines echo file and asset
+// names byte for byte, and each byte that is no part of a valid sequence becomes U+FFFD.
 nlohmann::json buildDump(const DumpSources& sources);
+std::string validUtf8(const std::string& text);
 bool writeDump(const std::string& path, const DumpSources& sources);
 
 }  // namespace quiltera

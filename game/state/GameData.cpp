@@ -47,9 +47,15 @@ void GameData::readSettings() {
         {"apppicname", &apppicname}, {"appurl", &appurl},             {"cbid", &cbid},
         {"cbsig", &cbsig},           {"mobilecoreid", &mobilecoreid}, {"UACode", &UACode},
     };
+    if (settings.empty())
+        qe::log("GameData: \"%s\" holds no settings; the ad and analytics ids stay empty", kSettingsFile);
     for (auto& [key, field] : fields) {
         auto it = settings.find(key);
-        if (it != settings.end() && it->is_string()) *field = it->get<std::string>();
+        if (it == settings.end()) continue;
+        if (it->is_string())
+            *field = it->get<std::string>();
+        else
+            qe::log("GameData: \"%s\" in \"%s\" is not text; it stays empty", key, kSettingsFile);
     }
     if (auto it = settings.find("ads"); it != settings.end()) {
         if (it->is_boolean())

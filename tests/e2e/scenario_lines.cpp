@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "GameState.h"
@@ -14,6 +15,8 @@
 #include "scene/RenderTexture.h"
 #include "core/Events.h"
 #include "harness/Stage.h"
+#include "host/Host.h"
+#include "base/Log.h"
 #include "scene/Scene.h"
 #include "state/GameData.h"
 #include "utils/GameOther.h"
@@ -160,6 +163,28 @@ TEST(ScenarioLimits, TimesTheClockCannotPlayAndUnknownHostCallbacksAreRefused) {
     EXPECT_TRUE(scenario.parse("wait 86400\nhost banner\nhost adclosed\nhost adfailed\n", "s", error)) << error;
 }
 
+TEST(ScenarioNumbers, WhatReadsAsANumberIsTakenClampedToTheFloatRange) {
+    const float most = std::numeric_limits<float>::max();
+    struct Case {
+        const char* line;
+        float x;
+    } taken[] = {
+        {"tap 1e-38 5", 1e-38f}, {"tap -1e-50 5", -0.0f}, {"tap 1e39 5", most},
+        {"tap -1e400 5", -most}, {"tap 0x10 5", 16.0f},   {"tap 12.5 5", 12.5f},
+    };
+    for (const Case& c : taken) {
+        quiltera::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(scenario.parse(c.line, "s", error)) << c.line << ": " << error;
+        EXPECT_EQ(scenario.steps()[0].numbers[0], c.x) << c.line;
+    }
+    for (const char* line : {"tap nan 5", "tap inf 5", "tap -infinity 5", "tap 1e 5", "tap 5x 5", "wait 1e39"}) {
+        quiltera::Scenario scenario;
+        std::string error;
+        EXPECT_FALSE(scenario.parse(line, "s", error)) << line;
+    }
+}
+
 TEST(DumpDetails, ParticlesRenderTexturesAndThePaintManagerSayWhatTheyAreDoing) {
     test::Stage stage;
     ParticleDescription description;
@@ -191,4 +216,34 @@ TEST(DumpDetails, ParticlesRenderTexturesAndThePaintManagerSayWhatTheyAreDoing) 
     EXPECT_EQ(node("paint")["paint"]["queue"], 0);
     EXPECT_FALSE(node("paint")["paint"]["target"].get<bool>());
     EXPECT_FALSE(node("paint").contains("picture"));
+}
+
+TEST(DumpText, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    const std::string bad = "\xEF\xBF\xBD";
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\xB8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\xB8"},
+        {"a\xD8z", "a" + bad + "z"},                     // a lead byte with no continuation
+        {"\xC0\xAF", bad + bad},                         // overlong '/'
+        {"\xED\xA0\x80", bad + bad + bad},              // a surrogate
+        {"\xF4\x90\x80\x80", bad + bad + bad + bad},   // past U+10FFFF
+        {"end\xE2\x82", "end" + bad + bad},              // cut short
+        {"\x80\xBF", bad + bad},                         // stray continuations
+    };
+    for (const Case& c : cases) EXPECT_EQ(quiltera::validUtf8(c.in), c.out) << c.in;
+}
+
+TEST(DumpText, AHostLogLineThatIsNotUtf8IsWrittenCleaned) {
+    test::Stage stage;
+    Log::clear();
+    qe::Host::fire("banner\xD8");
+    stage.frames(1);  // callbacks arrive on the next frame
+    nlohmann::json dump = quiltera::buildDump({});
+    std::string text;
+    ASSERT_NO_THROW(text = dump.dump());
+    bool seen = false;
+    for (const auto& line : dump["log"]) seen |= line.get<std::string>().find("banner\xEF\xBF\xBD") != std::string::npos;
+    EXPECT_TRUE(seen) << text;
 }

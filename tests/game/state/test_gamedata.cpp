@@ -144,8 +144,17 @@ TEST(GameDataSettings, ReadOnceFromTheDeploymentFile) {
     GameData* data = GameData::getInstance();
     EXPECT_EQ(data->getappname(), "Quiltera");
     EXPECT_EQ(data->getcbid(), "0123");
-    EXPECT_EQ(data->getUACode(), "");  // not a string: left empty
+    EXPECT_EQ(data->getUACode(), "");  // not a string: left empty, and said
     EXPECT_EQ(data->getamobid(), "");
+    EXPECT_TRUE(Log::contains("GameData: \"UACode\" in \"deployment.json\" is not text; it stays empty"));
+}
+
+TEST(GameDataSettings, AnEmptyObjectIsSaid) {
+    std::filesystem::path dir = test::scratchFolder("qt_settings_empty");
+    std::ofstream(dir / GameData::kSettingsFile) << "{}";
+    FileUtils::setSearchRoot(dir.string());
+    GameData::getInstance();
+    EXPECT_TRUE(Log::contains("GameData: \"deployment.json\" holds no settings; the ad and analytics ids stay empty"));
 }
 
 TEST(GameDataSettings, MissingFileGivesEmptyStringsAndOneLine) {
