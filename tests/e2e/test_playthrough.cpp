@@ -54,8 +54,22 @@ TEST_F(Playthrough, EveryStageLeavesAScreenshot) {
     for (const char* shot : {"01_logo", "02_title", "03_intro", "04_map", "05_spa", "06_spa_list", "07_spa_ask",
                              "08_diy", "09_diy_asked", "10_spa_back", "11_spa_mask", "12_spa_done", "13_makeup",
                              "14_makeup_done", "15_makeup_captured", "16_wardrobe", "17_flower", "18_flower_done",
-                             "19_carriage", "20_carriage_dressed", "21_photo_frame", "22_show"})
+                             "19_carriage", "20_carriage_dressed", "21_show", "22_show_played", "23_photo_frame"})
         EXPECT_TRUE(run->exists(std::string(shot) + ".png")) << shot;
+}
+
+// The places lie along a street wider than the window: each is dragged into view before its tap.
+TEST_F(Playthrough, EveryPlaceIsInTheWindowWhenItIsTapped) {
+    const std::pair<const char*, int> places[] = {
+        {"spa", 171}, {"makeup", 172}, {"wardrobe", 173}, {"flower", 174}, {"show", 175}};
+    for (const auto& [name, tag] : places) {
+        json street = dump(("street_" + std::string(name) + ".json").c_str());
+        const json* place = findNode(street["tree"], "#" + std::to_string(tag));
+        ASSERT_NE(place, nullptr) << name;
+        float x = (*place)["world"][0];
+        EXPECT_GT(x, 40) << name;
+        EXPECT_LT(x, 768 - 40) << name;
+    }
 }
 
 TEST_F(Playthrough, TheIntroLeadsToTheMapWithNoRoomVisitedYet) {
@@ -143,20 +157,31 @@ TEST_F(Playthrough, TheFinishedFlowerWinsTheCurtainsTheCarriageWears) {
 }
 
 TEST_F(Playthrough, ThePhotoIsWrittenWhereTheDesktopHostSays) {
-    EXPECT_EQ(calls(dump("photo_saved.json"), "savePrintScreen"), 1);
+    json saved = dump("photo_saved.json");
+    EXPECT_EQ(saved["scene"]["houseIndex"], 2);  // taken in the show
+    EXPECT_EQ(calls(saved, "savePrintScreen"), 1);
     std::vector<fs::path> photos;
     for (const auto& entry : fs::recursive_directory_iterator(*pictures))
         if (entry.path().extension() == ".png") photos.push_back(entry.path());
     ASSERT_EQ(photos.size(), 1u);
     EXPECT_EQ(photos[0].parent_path().filename(), "Quiltera");
     EXPECT_GT(fs::file_size(photos[0]), 10000u);
+    EXPECT_EQ(findNode(dump("photo_closed.json")["tree"], "printScreen"), nullptr);
 }
 
-TEST_F(Playthrough, TheShowOpensWithEverythingChosenStillStored) {
+TEST_F(Playthrough, TheShowHasHerInTheCapturedFaceAndEverythingChosen) {
     json show = dump("show.json");
     EXPECT_EQ(show["scene"]["houseIndex"], 2);
     json data = show["state"]["GameData"];
-    EXPECT_TRUE(data["MakeUpRender"].get<bool>());
     EXPECT_EQ(data["DressIndex"], 2);
     EXPECT_EQ(data["ChuanglianIndex"], 1);
+    const json* girl = findNode(show["tree"], "girlNode");
+    ASSERT_NE(girl, nullptr);
+    const json* face = findNode(*girl, "face");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ((*face)["picture"], "");
+    const json* hair = findNode(show["tree"], "hair");
+    ASSERT_NE(hair, nullptr);
+    for (const auto& slot : (*hair)["skeleton"]["slots"])
+        if (slot["name"] == "meimao1") EXPECT_EQ(slot["color"][3], 0);  // the captured face covers her own brows
 }
