@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes screenshots of the splash, the title, the map, the intro and every room at the three
 # window shapes the pack is drawn for (3:4, 9:16, 4:3) into build/screenshots/ (or the folder
-# given), played headless on the built pack.
+# given), played headless on the built pack; then the whole play-through's stages (one child from
+# the logo to the show, at 768 x 1024) into its playthrough/ folder.
 #   scripts/screenshots.sh [OUT_DIR]      needs a built tree (cmake --build build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,3 +36,16 @@ for size in "${sizes[@]}"; do
 done
 printf '%s\n' "${jobs[@]}" | xargs -P "${SHOT_JOBS:-4}" -I{} sh -c '{} >/dev/null 2>&1 || echo "screenshots: failed: {}" >&2'
 echo "screenshots: $(ls "$out"/*.png | wc -l) pictures in $out"
+
+# The play-through writes its shots (and dumps) beside it; its photo goes to a folder of its own,
+# not to the user's pictures.
+walk="$out/playthrough"
+rm -rf "$walk" && mkdir -p "$walk"
+script="$PWD/tests/e2e/scenarios/playthrough.txt" program="$PWD/$game"
+if (cd "$walk" && XDG_PICTURES_DIR="$PWD/album" "$program" --headless --script "$script" >playthrough.log 2>&1); then
+  rm -f "$walk"/*.json
+  echo "screenshots: $(ls "$walk"/*.png | wc -l) play-through pictures in $walk"
+else
+  echo "screenshots: the play-through failed; see $walk/playthrough.log" >&2
+  exit 1
+fi
