@@ -119,7 +119,9 @@ TEST(SpaTreatments, TheRoseComesAfterAMaskAndOnlyAHitPetalIsTakenFromIt) {
         ASSERT_NE(s.room()->getDropIcon(), nullptr) << i;
         s.tipOver({face}, petalGrab);
         s.release(0.1);
-        if (i < 9) EXPECT_FALSE(petal->isVisible()) << i;
+        if (i < 9) {
+            EXPECT_FALSE(petal->isVisible()) << i;
+        }
     }
     int onFace = 0;
     for (Node* child : s.room()->getChildren()) onFace += child->getName() == "huaban";
