@@ -589,7 +589,8 @@ Vec2 MaskMediator::workingPoint(Touch* touch, Tool tool, bool begin) {
     const float w = icon->getContentSize().width, h = icon->getContentSize().height;
     const Vec2 s = GameOther::getNodeToParentScale(icon);
     const float k = icon->getScaleX();
-    const double r2 = 0.70710677, r3 = 0.8660254;
+    // The single-precision constants, widened: the double rows are formed with them.
+    const double r2 = 0.70710677f, r3 = 0.8660254f;
     auto point = [](double x, double y) { return Vec2(static_cast<float>(x), static_cast<float>(y)); };
     switch (tool) {
         case Tool::CleansingBrush:
