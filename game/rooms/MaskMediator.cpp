@@ -129,8 +129,11 @@ void MaskMediator::onRun() {
         onInitPage();
 }
 
+// The tray is scaled to the screen: dropped by a scaled 400 it is out of view on every screen.
+float MaskMediator::trayDrop() const { return kTrayDrop * (_uiBottom ? _uiBottom->getScaleY() : 1.0f); }
+
 void MaskMediator::openGreeting() {
-    _uiBottom->setPositionY(_uiBottom->getPositionY() - kTrayDrop);
+    _uiBottom->setPositionY(_uiBottom->getPositionY() - trayDrop());
     GameOther::duihua[kGreetingSlot] = 1;
     _dialog = BarDialog::create(1, 1);
     _greetingLeaving = false;
@@ -238,7 +241,7 @@ void MaskMediator::dialogOver(int closing) {
             next->setScale(0);
             next->runAction(EaseBackOut::create(ScaleTo::create(0.4f, GameOther::getWindowSmallScale())));
         }
-        _uiBottom->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, kTrayDrop)), CallFunc::create([this] {
+        _uiBottom->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, trayDrop())), CallFunc::create([this] {
             onInitPage();
             if (StartScene::isSound) AudioEngine::getInstance()->setBackgroundMusicVolume(1.0f);
             GameSoundManager::getInstance()->stopAllEffect();
@@ -586,7 +589,8 @@ Vec2 MaskMediator::workingPoint(Touch* touch, Tool tool, bool begin) {
     const float w = icon->getContentSize().width, h = icon->getContentSize().height;
     const Vec2 s = GameOther::getNodeToParentScale(icon);
     const float k = icon->getScaleX();
-    const double r2 = 0.70710677, r3 = 0.8660254;
+    // The single-precision constants, widened: the double rows are formed with them.
+    const double r2 = 0.70710677f, r3 = 0.8660254f;
     auto point = [](double x, double y) { return Vec2(static_cast<float>(x), static_cast<float>(y)); };
     switch (tool) {
         case Tool::CleansingBrush:

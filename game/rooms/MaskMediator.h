@@ -107,6 +107,7 @@ private:
     void restoreFace();
     void returnFromDiy();
     void openGreeting();
+    float trayDrop() const;
 
     qe::Node* _uiBottom = nullptr;
     qe::Node* _listPanel = nullptr;

@@ -36,6 +36,34 @@ TEST(SpaFlow, TheGreetingEndsOnceAndTheTrayArrivesInItsPlace) {
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
 }
 
+namespace {
+// The highest world y of anything visible drawn below `node`.
+float topOfVisible(Node* node) {
+    float top = -1e9f;
+    if (!node->isVisible()) return top;
+    if (dynamic_cast<Sprite*>(node)) top = node->convertToWorldSpace(Vec2(0, node->getContentSize().height)).y;
+    for (Node* child : node->getChildren()) top = std::max(top, topOfVisible(child));
+    return top;
+}
+}  // namespace
+
+TEST(SpaFlow, OnEveryScreenTheTrayWaitsOutOfViewDuringTheGreetingAndComesBackToItsPlace) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Spa s(false, window);
+        Node* tray = s.room()->getUiBottom();
+        EXPECT_LT(topOfVisible(tray), 0);
+        s.stage.advance(1);
+        while (s.room()->getDialog() && s.room()->getDialog()->getNum() < 3) {
+            s.stage.tap(Vec2(10, window.height / 2));
+            s.stage.advance(0.7);
+        }
+        s.stage.tap(Vec2(10, window.height / 2));
+        s.stage.advance(1);
+        EXPECT_FLOAT_EQ(tray->getPositionY(), 512 * window.width / 768);
+    }
+}
+
 TEST(SpaFlow, TheFarewellLeavesForTheMapAndResetsTheSpa) {
     Spa s;
     GameOther::spaQueban = true;

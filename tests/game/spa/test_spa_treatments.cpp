@@ -119,7 +119,9 @@ TEST(SpaTreatments, TheRoseComesAfterAMaskAndOnlyAHitPetalIsTakenFromIt) {
         ASSERT_NE(s.room()->getDropIcon(), nullptr) << i;
         s.tipOver({face}, petalGrab);
         s.release(0.1);
-        if (i < 9) EXPECT_FALSE(petal->isVisible()) << i;
+        if (i < 9) {
+            EXPECT_FALSE(petal->isVisible()) << i;
+        }
     }
     int onFace = 0;
     for (Node* child : s.room()->getChildren()) onFace += child->getName() == "huaban";
@@ -244,4 +246,59 @@ TEST(SpaTreatments, TurningThePageFadesAPaintedMaskAndLetsThePetalsFall) {
     int onFace = 0;
     for (Node* child : s.room()->getChildren()) onFace += child->getName() == "huaban";
     EXPECT_EQ(onFace, 0);
+}
+
+// The working-point table of the painting tools, exactly, also where the scales are not 1: the
+// double rows widen the single-precision constants (a tip near the screen's corner shows the last
+// bit), the others stay in float.
+TEST(SpaTreatments, EachPaintingToolActsExactlyWhereTheTableOfWorkingPointsSays) {
+    const double r2 = 0.70710677f, r3 = 0.8660254f;
+    using Tip = std::function<Vec2(Vec2, Sprite*)>;
+    auto scaled = [](Sprite* icon) { return GameOther::getNodeToParentScale(icon); };
+    const Tip diagonal = [&](Vec2 t, Sprite* i) {
+        double h = i->getContentSize().height;
+        Vec2 s = scaled(i);
+        return Vec2(static_cast<float>(t.x - h * 0.7 * r2 * s.x), static_cast<float>(t.y + h * 0.7 * r2 * s.y));
+    };
+    const Tip steep = [&](Vec2 t, Sprite* i) {
+        double h = i->getContentSize().height;
+        Vec2 s = scaled(i);
+        return Vec2(static_cast<float>(t.x - h * 0.85 * 0.5 * s.x), static_cast<float>(t.y + h * 0.85 * r3 * s.y));
+    };
+    const Tip spray = [&](Vec2 t, Sprite* i) {
+        float w = i->getContentSize().width, h = i->getContentSize().height, k = i->getScaleX();
+        Vec2 s = scaled(i);
+        return Vec2(t.x - (w * 0.3f * s.x + k * 20), t.y + h * 0.6f * s.y);
+    };
+    struct Case { int page; const char* tool; bool underZawu; const char* sprite; Tip tip; };
+    const Case cases[] = {
+        {1, "brush1_mask", true, "mianmo_kongbai", diagonal},
+        {1, "bottle1", false, "famo_kongbai", diagonal},
+        {2, "brush1", true, "mianmo_kongbai", steep},
+        {4, "baoshi4_mask", false, "mianmo_kongbai", steep},
+        {2, "shower", true, "mianmo_kongbai", spray},
+    };
+    for (Size window : {Size(768, 1024), Size(1080, 1920)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.tool);
+            SCOPED_TRACE(window.width);
+            Spa s(true, window);
+            s.room()->changeMianmo(1);
+            Node* sprite = c.underZawu ? s.zawu(c.sprite) : s.face()->getChildByName(c.sprite);
+            s.hold(c.page, c.tool);
+            Sprite* icon = s.room()->getDropIcon();
+            ASSERT_NE(icon, nullptr);
+            int misses = 0;
+            for (int i = 0; i < 400; ++i) {
+                Vec2 finger(90 + 0.37f * static_cast<float>(i), 1 + 0.29f * static_cast<float>(i));
+                s.stage.move(finger);
+                Vec2 want = sprite->convertToNodeSpace(c.tip(finger, icon));
+                Vec2 got = DrawImageManager::_s_instance->getLastPoint();
+                misses += got.x != want.x || got.y != want.y;
+            }
+            EXPECT_EQ(misses, 0);
+            s.finger = Spa::at(sprite);
+            s.release();
+        }
+    }
 }
