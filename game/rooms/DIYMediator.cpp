@@ -9,6 +9,7 @@
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "core/Director.h"
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
 #include "shell/BarDialog.h"
@@ -62,7 +63,15 @@ DIYMediator::~DIYMediator() {
     if (diyMediatorInstance == this) diyMediatorInstance = nullptr;
 }
 
-float DIYMediator::W() const { return _center ? _center->getContentSize().width : 768; }
+// How far things slide in and out sideways: the table's width, or the window's (in the table's
+// space) where that is wider, so that nothing waiting off the table peeks in on a wide window.
+float DIYMediator::W() const {
+    if (!_center) return 768;
+    float table = _center->getContentSize().width;
+    float scale = _center->getScaleX();
+    float window = scale > 0 ? Director::getInstance()->getWinSize().width / scale : table;
+    return std::max(table, window);
+}
 float DIYMediator::H() const { return _center ? _center->getContentSize().height : 1024; }
 
 // ---- entry, exit, build ------------------------------------------------------------------
@@ -215,7 +224,7 @@ void DIYMediator::initAnimation(int part) {
             qe::log("DIYMediator: no skeleton \"%s\"", name.c_str());
             continue;
         }
-        body->setPosition(W() / 2, H() / 2);
+        body->setPosition(_center->getContentSize().width / 2, H() / 2);
         body->setSkin("pifu1");
         body->setAnimation(0, "animation", true);
         body->update(0);
@@ -223,7 +232,7 @@ void DIYMediator::initAnimation(int part) {
     }
     // Her face sits between the two layers (hair in front, body behind), where she talks from.
     Sprite* face = Sprite::create("lian_diy.png");
-    face->setPosition(W() / 2, H() / 2 + kFaceAboveRoot);
+    face->setPosition(_center->getContentSize().width / 2, H() / 2 + kFaceAboveRoot);
     girl->addChild(face, -1);
     girl->stopAllActions();
     girl->runAction(Sequence::create(DelayTime::create(1.0f), MoveTo::create(1.0f, Vec2(0, girl->getPositionY())),

@@ -42,7 +42,7 @@ const char* const kRewardPictures[] = {"chuanglian%d_gongjulan.png", "cheshen%d_
 
 constexpr int kGreetingFlag = 8, kClosingFlag = 9;
 constexpr int kBodyTrack = 0, kTalkTrack = 1, kSpellTrack = 2, kFinishSpellTrack = 3;
-constexpr float kBarDrop = 400;
+constexpr float kBarDrop = 400;  // design points, scaled with the bar
 const char* const kBaseHoldTimerKey = "decodeTouchTimer";  // ButtonMediator's hold timer
 const char* const kHoldTimerKey = "flowerHoldTimer";
 const char* const kTrailKey = "updateLizi";
@@ -100,6 +100,9 @@ void FlowerMediator::onExit() {
 
 Node* FlowerMediator::stage() const { return playerNode ? playerNode : const_cast<FlowerMediator*>(this); }
 
+// The bar is scaled by the window's width: 400 points would leave a wide window's bar in sight.
+float FlowerMediator::barDrop() const { return kBarDrop * (_toolbar ? _toolbar->getScaleY() : 1.0f); }
+
 Size FlowerMediator::stageSize() const {
     return playerNode ? playerNode->getContentSize() : Director::getInstance()->getWinSize();
 }
@@ -111,7 +114,7 @@ void FlowerMediator::onRun() {
     setReaderUINode(_toolbar);
     registerPanel(0, _toolbar);
     flowerMediatorInstance = this;
-    _toolbar->setPositionY(_toolbar->getPositionY() - kBarDrop);
+    _toolbar->setPositionY(_toolbar->getPositionY() - barDrop());
     setRightArrowVisible(false);
 
     _flowerKind = Random::intIn(0, 2);
@@ -185,7 +188,7 @@ void FlowerMediator::onFairyComplete(int track) {
         if (_fairy) _fairy->addAnimation(kBodyTrack, "daiji", true);
         createHuaduoCell();
         if (_fairy) _fairy->runAction(EaseBackIn::create(MoveBy::create(2.0f, Vec2(stageSize().width / 2, 0))));
-        _toolbar->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, kBarDrop)), CallFunc::create([this] {
+        _toolbar->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, barDrop())), CallFunc::create([this] {
             if (StartScene::isSound) setMusicVolume(1.0f);
             GameSoundManager::getInstance()->stopAllEffect();
             _touchEnabled = true;
@@ -509,7 +512,7 @@ void FlowerMediator::finish() {
         GameOther::macheIndexVector.push_back({_reward->first, _reward->second});
     }
 
-    _toolbar->runAction(MoveBy::create(1.0f, Vec2(0, -kBarDrop)));
+    _toolbar->runAction(MoveBy::create(1.0f, Vec2(0, -barDrop())));
     auto at = [](float seconds, std::function<void()> step) {
         return Sequence::create(DelayTime::create(seconds), CallFunc::create(std::move(step)));
     };

@@ -99,6 +99,7 @@ private:
     void startHintHand(float seconds, bool withTrail);
     void holdBarStill();
     qe::Size stageSize() const;
+    float barDrop() const;
     qe::Node* stage() const;
 
     qe::ui::ScrollView* _tableView = nullptr;

@@ -307,3 +307,38 @@ TEST(DiyWindows, ABatchStepsThroughOnTallAndWideScreens) {
         w.lift();
     }
 }
+
+// What waits off the table waits out of sight, also where the window is wider than the table.
+TEST(DiyWindows, WhatSlidesInWaitsOutOfSight) {
+    // The left and right edges of what `root` draws, in window points.
+    auto span = [](Node* root) {
+        float left = 1e9f, right = -1e9f;
+        std::vector<Node*> open{root};
+        while (!open.empty()) {
+            Node* node = open.back();
+            open.pop_back();
+            if (!node->isVisible()) continue;
+            if (dynamic_cast<Sprite*>(node)) {
+                const Size& size = node->getContentSize();
+                for (Vec2 corner : {Vec2(0, 0), Vec2(size.width, size.height), Vec2(0, size.height), Vec2(size.width, 0)}) {
+                    left = std::min(left, node->convertToWorldSpace(corner).x);
+                    right = std::max(right, node->convertToWorldSpace(corner).x);
+                }
+            }
+            for (Node* child : node->getChildren()) open.push_back(child);
+        }
+        return std::make_pair(left, right);
+    };
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Workshop w(false, window);
+        w.stage.advance(0.5);  // she waits a second before walking in
+        EXPECT_LE(span(w.node("girl")).second, 0.0f);
+        EXPECT_LE(span(w.bowl()).second, 0.0f);
+        EXPECT_GE(span(w.node("jiazi")).first, window.width);
+        Node* flask = w.node("zhuixingshaoping");
+        flask->setVisible(true);
+        for (Node* child : flask->getChildren()) child->setVisible(true);
+        EXPECT_GE(span(flask).first, window.width);
+    }
+}

@@ -137,6 +137,39 @@ TEST(FlowerRoom, EachFlowerIsAssembledFromItsPieces) {
     }
 }
 
+// The bar waits below the window until the spell is over and sinks out of sight again when the
+// flower is done, however far the window's width scales it up.
+TEST(FlowerRoom, TheBarIsOutOfSightBeforeItRisesAndAfterItSinks) {
+    // The highest point the bar draws, in window points.
+    auto barTop = [](Node* bar) {
+        float top = -1e9f;
+        std::vector<Node*> open{bar};
+        while (!open.empty()) {
+            Node* node = open.back();
+            open.pop_back();
+            if (!node->isVisible()) continue;
+            if (dynamic_cast<Sprite*>(node)) {
+                const Size& size = node->getContentSize();
+                for (Vec2 corner : {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height), Vec2(size.width, size.height)})
+                    top = std::max(top, node->convertToWorldSpace(corner).y);
+            }
+            for (Node* child : node->getChildren()) open.push_back(child);
+        }
+        return top;
+    };
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        FlowerRoom f(1, window);
+        Node* bar = f.room()->_toolbar;
+        EXPECT_LE(barTop(bar), 0.0f);
+        f.stage.advance(kUntilBarIsUp);
+        EXPECT_GT(barTop(bar), 0.0f);
+        f.placeAll();
+        f.stage.advance(1.1);
+        EXPECT_LE(barTop(bar), 0.0f);
+    }
+}
+
 // The pixel test: a finger over the piece's own pixels places it, one over a transparent corner
 // of its rectangle does not, for every size of piece (each has a mask of its own size).
 TEST(FlowerRoom, OnlyThePiecesOwnPixelsTakeIt) {
