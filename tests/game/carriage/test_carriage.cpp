@@ -199,6 +199,8 @@ TEST(Carriage, PartsWonSinceTheLastVisitHopWithABurstAndAreThenForgotten) {
     float restY = roof->getPositionY();
     w.stage.advance(0.8 + 0.3);
     EXPECT_GT(roof->getPositionY(), restY + 1) << "the won part is not hopping";
+    EXPECT_EQ(GameOther::macheIndexVector.size(), 2u) << "forgotten before the hop ended";
+    w.stage.advance(0.3 + 1.0 / 60);
     EXPECT_TRUE(GameOther::macheIndexVector.empty());
     int bursts = 0;
     w.room()->getReaderUINode()->walkInDrawOrder([&](Node* n) { bursts += dynamic_cast<ParticleSystem*>(n) != nullptr; });
