@@ -29,6 +29,7 @@ const char* const kFadeKey = "updateGrayToWhite";
 const char* const kTrayArea = "quyu_gongjulan_mache";
 const char* const kFinishButton = "anniu_mache";
 constexpr int kTrayTag = 100;
+constexpr float kHopSeconds = 0.6f;  // a newly won part's hop in the tray
 constexpr int kFirstClosingSlot = 10;  // GameOther::duihua: the carriage's closing bubble
 // A fading part gains 4/255 of alpha every 1/60 s frame: the same speed at any frame rate.
 constexpr float kFadePerSecond = 4.0f / 255.0f * 60.0f;
@@ -191,14 +192,15 @@ void MacheMediator::hopWonParts(const std::vector<size_t>& positions) {
         if (place >= items.size()) continue;
         Sprite* picture = items[place]->getItemPicture();
         if (!picture) continue;
-        picture->runAction(JumpBy::create(0.6f, Vec2(), 10, 1));
+        picture->runAction(JumpBy::create(kHopSeconds, Vec2(), 10, 1));
         if (readerUINode) {
             Vec2 at = readerUINode->convertToNodeSpace(picture->getParent()->convertToWorldSpace(picture->getPosition()));
             ParticleEffect(readerUINode, at, 1, "flowers");
         }
         GameOther::changeGRAYNodeToWhite(picture);
     }
-    GameOther::macheIndexVector.clear();
+    // Forgotten once they have hopped: a child who leaves mid-hop sees them hop next time.
+    runAction(Sequence::create(DelayTime::create(kHopSeconds), CallFunc::create([] { GameOther::macheIndexVector.clear(); })));
 }
 
 // ---- touches -----------------------------------------------------------------------------

@@ -174,20 +174,22 @@ void PrintScreen::onRun() {
     frame->setPosition(386 * sx, 491.5f * sy);
     frame->setScale(sx, sy);
     addChild(frame);
+    // Across the window everything is placed by the width scale, as the stretched frame is: by
+    // the small scale the photo and buttons would hang off a 4:3 frame's left half.
     Sprite* area = Sprite::create("quyu_jiepingkuang.png");
-    area->setPosition(379 * s, 526.5f * sy);
+    area->setPosition(379 * sx, 526.5f * sy);
     area->setScale(sx, sy);
     addChild(area);
     if (photo) {
         photo->removeFromParent();  // the one texture may still hang in an earlier frame
         photo->setAnchorPoint(Vec2(0.5f, 0.5f));
-        photo->setPosition(379 * s, 526.5f * sy);
+        photo->setPosition(379 * sx, 526.5f * sy);
         photo->setScale(0.8f);
         addChild(photo);
     }
-    auto button = [this, s](const char* file, float x, float y) {
+    auto button = [this, s, sx](const char* file, float x, float y) {
         Sprite* b = Sprite::create(file);
-        b->setPosition(x * s, y);
+        b->setPosition(x * sx, y);
         b->setScale(s);
         addChild(b);
         return b;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,18 @@ const std::vector<std::vector<std::string>> kSlots = {
 };
 const std::array<int, 15> kAllWon = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 const std::array<int, 15> kNoneWon = {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
-// The finish button's centre on a 768 x 1024 window.
-const Vec2 kFinish(680, 270);
+const Size kWindows[] = {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)};
+
+// A node's box in window points.
+Rect worldBox(Node* n) {
+    Vec2 a = n->convertToWorldSpace(Vec2()), b = n->convertToWorldSpace(Vec2(n->getContentSize().width, n->getContentSize().height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
 
 struct Workshop {
     explicit Workshop(const std::array<int, 15>& won, std::vector<std::array<int, 2>> justWon = {},
-                      void (*stored)() = nullptr) {
+                      void (*stored)() = nullptr, Size window = Size(768, 1024))
+        : stage(window) {
         FileUtils::setSearchRoot(QT_PACK_DIR);
         Host::install<RecordingHost>();
         ADManager::registerCallbacks();
@@ -89,6 +96,11 @@ struct Workshop {
         return s && s->getAttachment() && s->getAttachment() == mache->getSkinAttachment(skin, slot, slot);
     }
     float alpha(const std::string& slot) const { return room()->mache->findSlot(slot)->color.a; }
+    Node* finishButton() const { return room()->buttonPanel->getChildByName("anniu_mache"); }
+    void tapFinish() {
+        Rect box = worldBox(finishButton());
+        stage.tap(Vec2(box.getMidX(), box.getMidY()));
+    }
     test::Stage stage;
 };
 
@@ -187,6 +199,8 @@ TEST(Carriage, PartsWonSinceTheLastVisitHopWithABurstAndAreThenForgotten) {
     float restY = roof->getPositionY();
     w.stage.advance(0.8 + 0.3);
     EXPECT_GT(roof->getPositionY(), restY + 1) << "the won part is not hopping";
+    EXPECT_EQ(GameOther::macheIndexVector.size(), 2u) << "forgotten before the hop ended";
+    w.stage.advance(0.3 + 1.0 / 60);
     EXPECT_TRUE(GameOther::macheIndexVector.empty());
     int bursts = 0;
     w.room()->getReaderUINode()->walkInDrawOrder([&](Node* n) { bursts += dynamic_cast<ParticleSystem*>(n) != nullptr; });
@@ -211,7 +225,7 @@ TEST(Carriage, TheWorkshopWearsTheStoredPartsAndARefreshTakesThemOff) {
 
 TEST(Carriage, TheFinishButtonOpensTheClosingBubbleOnceThenLeadsToTheFlowerRoom) {
     Workshop w(kNoneWon);
-    w.stage.tap(kFinish);
+    w.tapFinish();
     EXPECT_EQ(w.room()->childTouchMode, 0) << "the bubble comes after the button's bounce";
     w.stage.advance(0.45);
     ASSERT_NE(w.room()->_dialog, nullptr);
@@ -229,7 +243,7 @@ TEST(Carriage, TheFinishButtonOpensTheClosingBubbleOnceThenLeadsToTheFlowerRoom)
 
     Workshop again(kNoneWon);
     GameOther::duihua[10] = 1;
-    again.stage.tap(kFinish);
+    again.tapFinish();
     again.stage.advance(0.8);
     EXPECT_EQ(GameScene::_houseIndex, houseFlower);
 }
@@ -241,4 +255,20 @@ TEST(Carriage, TheMenusNextOpensTheSameBubbleWhichLeadsToTheMap) {
     EXPECT_EQ(w.room()->childTouchMode, 3);
     w.stage.advance(30);  // the bubble ends by itself
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
+}
+
+TEST(Carriage, TheFinishButtonStandsClearOfTheTrayOnEveryWindow) {
+    for (Size window : kWindows) {
+        SCOPED_TRACE(window.width);
+        Workshop w(kAllWon, {}, nullptr, window);
+        Rect button = worldBox(w.finishButton());
+        Rect tray = worldBox(w.room()->getReaderUINode()->getChildByName("_bg_gongjulan_mache"));
+        EXPECT_FALSE(button.intersectsRect(tray)) << "the button covers the tray's last cards";
+        EXPECT_TRUE(Rect(0, 0, window.width, window.height).containsPoint(button.origin));
+        EXPECT_TRUE(Rect(0, 0, window.width, window.height)
+                        .containsPoint(Vec2(button.getMaxX(), button.getMaxY())));
+        w.tapFinish();
+        w.stage.advance(0.45);
+        EXPECT_EQ(w.room()->childTouchMode, 3);
+    }
 }

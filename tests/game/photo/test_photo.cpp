@@ -2,6 +2,7 @@
 // layout, each button's host call, the written file, and paths the frame refuses to write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "harness/Stage.h"
 #include "host/RecordingHost.h"
 #include "image/Image.h"
+#include "image/Texture.h"
 #include "mediators/ButtonMediator.h"
 #include "rooms/PrintScreen.h"
 #include "scene/Scene.h"
@@ -96,22 +98,42 @@ TEST(Photo, TheFrameShowsTheRoomWithoutItsPanelsAndMenuButWithTheWatermark) {
 }
 
 TEST(Photo, TheFrameIsLaidOutByTheWindowsScales) {
-    // 1080 x 1920: small scale 1.40625, width scale 1.40625, height scale 1.875.
-    PhotoRoom room(Size(1080, 1920));
-    GameScene::gameScene->getParent()->addChild(PrintScreen::create(), 100);
-    room.stage.frames(1);
-    PrintScreen* f = room.frame();
-    ASSERT_NE(f, nullptr);
-    struct Row { Node* node; float x, y, scale; };
-    for (const Row& r : {Row{f->closeButton, 997.03f, 1808.44f, 1.40625f}, Row{f->shareButton, 231.33f, 142.5f, 1.40625f},
-                         Row{f->emailButton, 566.02f, 140.63f, 1.40625f}, Row{f->albumButton, 857.11f, 143.44f, 1.40625f},
-                         Row{f->photo, 532.97f, 987.19f, 0.8f}}) {
-        ASSERT_NE(r.node, nullptr);
-        EXPECT_NEAR(r.node->getPositionX(), r.x, 0.05);
-        EXPECT_NEAR(r.node->getPositionY(), r.y, 0.05);
-        EXPECT_FLOAT_EQ(r.node->getScaleX(), r.scale);
+    // Across the window, positions follow the width scale (the frame is stretched to the window);
+    // up it, the height scale; the buttons keep round at the small scale. On 4:3 the width scale
+    // is not the small one, so a photo placed by the small scale would hang off the frame.
+    for (Size window : {Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        PrintScreenManager::getInstance()->renderTexture = nullptr;  // made once per run, at its window's size
+        PhotoRoom room(window);
+        GameScene::gameScene->getParent()->addChild(PrintScreen::create(), 100);
+        room.stage.frames(1);
+        PrintScreen* f = room.frame();
+        ASSERT_NE(f, nullptr);
+        float sx = window.width / 768, sy = window.height / 1024, s = std::min(sx, sy);
+        struct Row { Node* node; float x, y, scale; };
+        for (const Row& r : {Row{f->closeButton, 709, 964.5f, s}, Row{f->shareButton, 164.5f, 76, s},
+                             Row{f->emailButton, 402.5f, 75, s}, Row{f->albumButton, 609.5f, 76.5f, s},
+                             Row{f->photo, 379, 526.5f, 0.8f}}) {
+            ASSERT_NE(r.node, nullptr);
+            EXPECT_NEAR(r.node->getPositionX(), r.x * sx, 0.05);
+            EXPECT_NEAR(r.node->getPositionY(), r.y * sy, 0.05);
+            EXPECT_FLOAT_EQ(r.node->getScaleX(), r.scale);
+        }
+        EXPECT_EQ(f->photo->getContentSize(), window);
+        // The photo lies inside the frame's picture.
+        Node* frame = nullptr;
+        for (Node* child : f->getChildren())
+            if (auto* sprite = dynamic_cast<Sprite*>(child); sprite && sprite->getTexture() &&
+                                                              sprite->getTexture()->getPath() == "jiepingkuang.png")
+                frame = sprite;
+        ASSERT_NE(frame, nullptr);
+        Rect box = frame->getBoundingBox();
+        float halfW = window.width * 0.8f / 2, halfH = window.height * 0.8f / 2;
+        EXPECT_GE(f->photo->getPositionX() - halfW, box.getMinX());
+        EXPECT_LE(f->photo->getPositionX() + halfW, box.getMaxX());
+        EXPECT_GE(f->photo->getPositionY() - halfH, box.getMinY());
+        EXPECT_LE(f->photo->getPositionY() + halfH, box.getMaxY());
     }
-    EXPECT_EQ(f->photo->getContentSize(), Size(1080, 1920));
 }
 
 TEST(Photo, EachButtonAsksTheHostForItsOwnActionAfterTheFileIsWritten) {
