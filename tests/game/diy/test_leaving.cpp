@@ -106,10 +106,11 @@ TEST(DiyLeaving, UnderTheGoodbyeTheBowlIsNotPickedUp) {
     w.stage.tap(kNext);
     w.stage.advance(2.8);  // she walks in, her one line fades in
     ASSERT_EQ(w.room()->childTouchMode, 3);
-    w.stage.down(Workshop::at(w.bowl()));
+    Vec2 bowl = Workshop::at(w.bowl());
+    w.stage.down(bowl);
     w.stage.advance(0.35);
     EXPECT_EQ(w.room() ? w.room()->getDropIcon() : nullptr, nullptr);
-    w.stage.up(Workshop::at(w.bowl()));
+    w.stage.up(bowl);
     EXPECT_EQ(roomAfterSwitch(w), houseSelect);
 }
 
