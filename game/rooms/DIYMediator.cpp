@@ -331,7 +331,8 @@ bool DIYMediator::isRoomTool(Node* node) const {
 
 bool DIYMediator::onTouchBegan(Touch* touch, Event* event) {
     Vec2 at = touch->getLocation();
-    if (_step == 3 && !touching() && GameOther::getIsChildClickNode(p_.bowl, at)) {
+    // Under a bubble the bowl is scenery: the tap is the bubble's.
+    if (_step == 3 && childTouchMode == 0 && !touching() && GameOther::getIsChildClickNode(p_.bowl, at)) {
         currentTouch = touch;
         currentEvent = event;
         touchStart = lastTouch = touchNow = at;

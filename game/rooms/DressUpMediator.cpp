@@ -135,7 +135,7 @@ void DressUpMediator::onRun() {
         GameMain::gameMainInstance->uiNodes[0] = _buttonPanel;
         GameMain::gameMainInstance->uiNodes[1] = _listPanel;
     }
-    _listPanel->setPositionX(_listPanel->getPositionX() + _listPanel->getContentSize().width / 2);
+    _listPanel->setPositionX(_listPanel->getPositionX() + panelShift());
     _listPanel->setVisible(false);
 
     initAnimation();
@@ -518,11 +518,17 @@ void DressUpMediator::initListContent(int category) {
     jiaziMoveIn();
 }
 
+// Half the panel's width at its own scale: the window's width scales the panel, and half its
+// unscaled width left a wide window's panel half in view.
+float DressUpMediator::panelShift() const {
+    return _listPanel ? _listPanel->getContentSize().width / 2 * _listPanel->getScaleX() : 0;
+}
+
 void DressUpMediator::jiaziMoveIn() {
     if (_listShown || !_listPanel) return;
     _listPanel->setVisible(true);
     _listShown = true;
-    Action* slide = Sequence::create(MoveBy::create(0.2f, Vec2(-_listPanel->getContentSize().width / 2, 0)));
+    Action* slide = Sequence::create(MoveBy::create(0.2f, Vec2(-panelShift(), 0)));
     slide->setTag(kPanelMoveTag);
     _listPanel->runAction(slide);
 }
@@ -538,7 +544,7 @@ bool DressUpMediator::jiaziMoveOut(Touch* touch) {
     }
     if (!_listPanel->getActionByTag(kPanelMoveTag)) {
         _listShown = false;
-        Action* slide = Sequence::create(MoveBy::create(0.2f, Vec2(_listPanel->getContentSize().width / 2, 0)),
+        Action* slide = Sequence::create(MoveBy::create(0.2f, Vec2(panelShift(), 0)),
                                          CallFunc::create([this] {
                                              if (_listArea) _listArea->removeChildByTag(kListTag);
                                              _listPanel->setVisible(false);

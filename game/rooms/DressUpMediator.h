@@ -96,6 +96,7 @@ private:
     // A slot of the upper skeleton, else of the lower; null when neither has it.
     qe::Slot* findSlot(const std::string& name) const;
     float headWorldRotation() const;
+    float panelShift() const;
     void greet();
     void stopListeners();
 

@@ -378,6 +378,7 @@ bool FlowerMediator::onTouchBegan(Touch* touch, Event* event) {
         clickTargetNode = icon;
         moved = false;
         unschedule(kBaseHoldTimerKey);
+        unschedule(kHoldTimerKey);  // a quick tap's timer would keep its own start
         scheduleOnce([this](float dt) { decodeTouchTimer(dt); }, 0.3f, kHoldTimerKey);
         return true;
     }

@@ -97,6 +97,23 @@ TEST(DiyLeaving, TheClosingBubbleLeadsWhereTheStoryGoes) {
     }
 }
 
+// Her goodbye owns the screen even while the bowl waits to be poured: a tap on the bowl ends the
+// bubble like any other tap and picks nothing up.
+TEST(DiyLeaving, UnderTheGoodbyeTheBowlIsNotPickedUp) {
+    Workshop w;
+    w.makePaste({1, 2});
+    ASSERT_EQ(w.room()->_step, 3);
+    w.stage.tap(kNext);
+    w.stage.advance(2.8);  // she walks in, her one line fades in
+    ASSERT_EQ(w.room()->childTouchMode, 3);
+    Vec2 bowl = Workshop::at(w.bowl());
+    w.stage.down(bowl);
+    w.stage.advance(0.35);
+    EXPECT_EQ(w.room() ? w.room()->getDropIcon() : nullptr, nullptr);
+    w.stage.up(bowl);
+    EXPECT_EQ(roomAfterSwitch(w), houseSelect);
+}
+
 TEST(DiyLeaving, ALaterNextGoesStraightOn) {
     for (bool fromSpa : {false, true}) {
         Workshop w(true, Size(768, 1024), fromSpa);

@@ -96,6 +96,24 @@ TEST(WardrobeBuild, ButtonsAndListFitOtherWindows) {
     }
 }
 
+// The panel waits, and goes back, wholly beyond the right edge: it slides by half its own width
+// at its own scale, so on a wide window it does not pop up half in view.
+TEST(WardrobeBuild, TheListPanelSlidesInFromBeyondTheRightEdge) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Wardrobe w(true, window);
+        Node* back = w.panelChild("1houceng_dressup");
+        auto leftEdge = [back] { return back->convertToWorldSpace(Vec2()).x; };
+        w.settleButtons();
+        EXPECT_GE(leftEdge(), window.width);
+        w.openCategory(3);
+        EXPECT_LT(leftEdge() + back->getContentSize().width * back->getScaleX(), window.width + 1);
+        w.stage.tap(centre(w.panelChild("5jiantou_dressup")));
+        w.stage.advance(0.2);  // the slide's last frame, before the panel is hidden
+        EXPECT_GE(leftEdge(), window.width);
+    }
+}
+
 // ---- the captured face ----
 
 namespace {

@@ -247,6 +247,22 @@ TEST(FlowerRoom, HoldOrUpwardSwipePicksAPieceUp) {
     }
 }
 
+// A quick tap's hold timer does not carry over: a press right after it still waits its own 0.3 s.
+TEST(FlowerRoom, TheHoldCountsFromEachPress) {
+    FlowerRoom f(1);
+    f.stage.advance(kUntilBarIsUp);
+    Vec2 first = centreOf(f.icon(0)), second = centreOf(f.icon(1));
+    f.stage.tap(first);
+    f.stage.advance(0.05);
+    f.stage.down(second);
+    f.stage.advance(0.25);
+    EXPECT_EQ(f.room()->getDropIcon(), nullptr);
+    f.stage.advance(0.1);
+    ASSERT_NE(f.room()->getDropIcon(), nullptr);
+    EXPECT_EQ(f.room()->getDropIcon()->getTag(), 1);
+    f.stage.up(second);
+}
+
 TEST(FlowerRoom, PlacingAPieceClosesTheGapInTheBar) {
     FlowerRoom f(2);
     f.stage.advance(kUntilBarIsUp);
