@@ -274,9 +274,16 @@ CHARACTER_PARTS = [  # (slot name pattern, drawing, colour table)
 ]
 
 
+# Slots whose first skin is "nothing": a jewel or a thing held is worn only once chosen, so the
+# lists' "none" item (skin "pifu1") takes it off.
+NOTHING_AT_FIRST = r"^(earring1_(dressup|makeup)|necklace1_(dressup|makeup)|shouchi[135])$"
+
+
 def character_region(name, w, h):
     m = re.match(r"^(.*)_(\d+)$", name)
     slot, skin = (m.group(1), int(m.group(2))) if m else (name, 1)
+    if skin == 1 and re.match(NOTHING_AT_FIRST, slot):
+        return ""
     for pattern, draw, colours in CHARACTER_PARTS:
         if re.match(pattern, slot):
             colour = colours[(skin - 1) % len(colours)]
@@ -808,7 +815,8 @@ LINES = {  # what each room's speaker says, one picture per line
                 ["I love it! Let's go out."]),
     "huaduo": (["Hello! I am the flower fairy.", "Let's grow a flower together.", "Spin the pot and water the seed.", "Watch it bloom!"],
                ["What a beautiful flower!", "Thank you, fairy!", "I'll wear it to the ball."]),
-    "mache": (["Let's decorate my carriage!", "Choose wheels, a roof and curtains."], ["My carriage is ready!", "Off to the ball we go!"]),
+    # The carriage room has one bubble (its first), opened when the child is done decorating.
+    "mache": (["My carriage is ready!", "Off to the ball we go!"], ["Let's decorate my carriage!", "Choose wheels, a roof and curtains."]),
 }
 INTRO = ["Once upon a time, a princess lived in a castle.", "Tonight is the royal ball!",
          "But the princess is not ready...", "Then a kind fairy came to help.",
