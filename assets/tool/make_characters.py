@@ -12,15 +12,17 @@ SKINS = 13
 # skeleton: (bones, slots, animations). bones: name, parent, x, y. slots: name, bone, x, y, w, h.
 # Positions are in the skeleton's space: the root stands at the holder's centre, y up.
 HEAD = [("toubu", "root", 0, 230), ("bone", "toubu", 0, 20), ("bone2", "bone", 0, 20)]
+# The dress-up princess's head sits lower, on a short neck above her dress.
+DRESS_HEAD = [("toubu", "root", 0, 195), ("bone", "toubu", 0, 20), ("bone2", "bone", 0, 20)]
 SKELETONS = {
-    "huanzhuang_shangceng": (HEAD, [
+    "huanzhuang_shangceng": (DRESS_HEAD, [
         ("meimao1", "bone2", -28, 10, 30, 8), ("meimao2", "bone2", 28, 10, 30, 8),
         ("chushihair_dressup", "bone2", 0, 95, 170, 110), ("earring1_dressup", "toubu", 60, -10, 20, 34),
     ], ["daiji", "donghua1"]),
-    "huanzhuang_xiaceng": ([("toubu", "root", 0, 230), ("body", "root", 0, 0)], [
+    "huanzhuang_xiaceng": ([("toubu", "root", 0, 195), ("body", "root", 0, 0)], [
         ("_chushihair_dressup", "toubu", 0, 10, 190, 200),
         # Her own neck, face and legs, under whatever she wears; a captured face covers the face.
-        ("bozi_dressup", "body", 0, 180, 44, 100), ("lian_dressup", "toubu", 0, 55, 96, 116),
+        ("bozi_dressup", "body", 0, 160, 44, 70), ("lian_dressup", "toubu", 0, 55, 96, 116),
         ("tui_dressup", "body", 0, -178, 76, 116),
         ("chushidress_1", "body", 0, 60, 170, 150), ("chushidress_2", "body", 0, -60, 230, 120),
         ("chushidress_3", "body", -70, 40, 40, 110), ("chushidress_4", "body", 70, 40, 40, 110),
