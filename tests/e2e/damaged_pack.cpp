@@ -145,6 +145,7 @@ TEST_P(DamagedPack, EveryDamagedFileMetIsNamedInTheLogAndTheGamePlaysOn) {
     // The settings are read on first use, which may come late: each wrong-typed field by name.
     for (const char* field : {"\"adcolonyid\"", "\"appname\"", "\"UACode\"", "\"cbid\""})
         EXPECT_TRUE(logHas(end, std::string(field) + " in \"deployment.json\" is not text")) << field;
+    EXPECT_TRUE(logHas(end, "\"ads\" in \"deployment.json\" is not true or false"));
     EXPECT_GT(end["frames"].get<int>(), entered["frames"].get<int>());
 }
 
