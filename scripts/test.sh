@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the main build, then the sanitizer build with the
-# bounded fuzz runs, then a short benchmark pass so the benchmarks are known to run.
+# bounded fuzz and monkey runs, then a short benchmark pass so the benchmarks are known to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --san
@@ -36,6 +36,9 @@ for target in build-san/fuzz/fuzz_*; do
   tail -n 1 "$log"
   rm -rf "$work" "$log"
 done
+
+echo "== monkey (bounded: fixed seed and run count)"
+bash scripts/monkey.sh
 
 echo "== benchmarks (short pass)"
 for bench in $(find build/bench -type f -name 'bench_*' -perm -u+x | sort); do

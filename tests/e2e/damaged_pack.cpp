@@ -139,10 +139,13 @@ TEST_P(DamagedPack, EveryDamagedFileMetIsNamedInTheLogAndTheGamePlaysOn) {
     ASSERT_TRUE(entered.is_object() && end.is_object()) << "the dumps are not JSON";
 
     for (const Known& k : kKnown.at(start)) EXPECT_TRUE(logHas(entered, k.file)) << k.file << " is not named in the log";
-    if (start == 5) EXPECT_TRUE(logHas(entered, kReplacement + ".png")) << "the page name that is not UTF-8";
+    if (start == 5) {
+        EXPECT_TRUE(logHas(entered, kReplacement + ".png")) << "the page name that is not UTF-8";
+    }
     // The settings are read on first use, which may come late: each wrong-typed field by name.
     for (const char* field : {"\"adcolonyid\"", "\"appname\"", "\"UACode\"", "\"cbid\""})
         EXPECT_TRUE(logHas(end, std::string(field) + " in \"deployment.json\" is not text")) << field;
+    EXPECT_TRUE(logHas(end, "\"ads\" in \"deployment.json\" is not true or false"));
     EXPECT_GT(end["frames"].get<int>(), entered["frames"].get<int>());
 }
 

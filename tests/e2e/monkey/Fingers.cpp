@@ -55,8 +55,10 @@ private:
     int lastX_ = 0, lastY_ = 0;
 };
 
-Gesture gesture(Hand& hand) {
+// `settled`: the child has played a while, so the back key (which leaves the room) may come.
+Gesture gesture(Hand& hand, bool settled) {
     double kind = hand.uniform(0, 1);
+    if (!settled && kind >= 0.70 && kind < 0.76) kind = 0.2;  // a tap instead
     std::string l;
     long touches = 0;
     if (kind < 0.30) {  // a tap, sometimes two in a row
@@ -92,7 +94,7 @@ Gesture gesture(Hand& hand) {
             }
         }
         touches = l.rfind("down", 0) == 0 ? 3 : 1;
-    } else if (kind < 0.76) {  // the back key, pressed a few times in a burst
+    } else if (kind < 0.76) {  // the back key in a burst (it leaves the room)
         for (int i = 0, n = 1 + hand.pick(4); i < n; ++i) l += hand.chance(0.5) ? "key back\n" : "key back\nwait 0.02\n";
     } else if (kind < 0.81) {  // off to the background with a finger down, and back
         std::string at = hand.point(), away = Hand::seconds(hand.uniform(0.05, 1)), moved = hand.near(), lift = hand.near();
@@ -114,7 +116,7 @@ std::vector<Gesture> childGestures(uint32_t seed, int count, int width, int heig
     Hand hand(seed, width, height);
     std::vector<Gesture> out;
     out.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) out.push_back(gesture(hand));
+    for (int i = 0; i < count; ++i) out.push_back(gesture(hand, i >= count / 2));
     return out;
 }
 

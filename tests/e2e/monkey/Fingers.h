@@ -15,6 +15,7 @@ struct Gesture {
 };
 
 // `count` gestures for a window of `width` x `height` points; the same seed gives the same list.
+// The back key, which leaves a room, comes only in the second half, so the room is played first.
 std::vector<Gesture> childGestures(uint32_t seed, int count, int width, int height);
 
 // The scenario text of some gestures, ending with a wait and a dump of the state to `dumpFile`.

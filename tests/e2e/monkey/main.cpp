@@ -29,7 +29,7 @@ struct Options {
     std::string assets;  // "" = the program's own pack
     std::string out = "out/monkey";
     uint32_t seed = 1;
-    int runs = 30;
+    int runs = 120;
     int gestures = 200;
     int jobs = 2;
     int timeout = 600;  // seconds one run may take before it counts as a hang
@@ -65,6 +65,7 @@ const char* outcomeName(Outcome o) {
 struct Result {
     Outcome outcome = Outcome::Passed;
     int status = 0;
+    int houseIndex = -1;  // the room the run was in half way, from its dump's scene (-1: not in the hub)
     long maxRssKb = 0;
     std::string output;
 };
@@ -103,7 +104,11 @@ Child start(const Options& o, const RunSpec& spec, const std::vector<monkey::Ges
     fs::remove_all(child.folder);
     fs::create_directories(child.folder);
     std::string script = (fs::path(child.folder) / "scenario.txt").string();
-    std::ofstream(script) << monkey::scenarioText(spec.seed, gestures, "end.json");
+    // A dump half way, before the back key may come, says whether the room was still being played.
+    size_t half = gestures.size() / 2;
+    std::string text = monkey::scenarioText(spec.seed, {gestures.begin(), gestures.begin() + static_cast<long>(half)}, "half.json");
+    std::string rest = monkey::scenarioText(spec.seed, {gestures.begin() + static_cast<long>(half), gestures.end()}, "end.json");
+    std::ofstream(script) << text << rest.substr(rest.find('\n') + 1);
     std::vector<std::string> args = argumentsFor(o, spec, "scenario.txt");
     child.started = std::chrono::steady_clock::now();
     child.pid = fork();
@@ -133,10 +138,16 @@ Result classify(int status, const rusage& usage, bool hung, const std::string& f
     bool report = r.output.find("ERROR: AddressSanitizer") != std::string::npos ||
                   r.output.find("ERROR: LeakSanitizer") != std::string::npos ||
                   r.output.find("runtime error:") != std::string::npos;
+    std::ifstream dump(fs::path(folder) / "half.json");
+    std::string whole((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    // Only the hub's scene has a houseIndex; the dump's top-level keys sit one space in.
+    const std::string key = "\n \"scene\": {\n  \"houseIndex\":";
+    if (size_t at = whole.find(key); at != std::string::npos) r.houseIndex = std::atoi(whole.c_str() + at + key.size());
+    r.status = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);  // a signal as its negative
     if (hung) r.outcome = Outcome::Hung;
     else if (report) r.outcome = Outcome::Sanitizer;
-    else if (WIFSIGNALED(status)) r.outcome = Outcome::Crashed, r.status = WTERMSIG(status);
-    else if (WEXITSTATUS(status) != 0) r.outcome = Outcome::Failed, r.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) r.outcome = Outcome::Crashed;
+    else if (r.status != 0) r.outcome = Outcome::Failed;
     return r;
 }
 
@@ -214,6 +225,7 @@ int main(int argc, char** argv) {
     auto begun = std::chrono::steady_clock::now();
 
     long events = 0, touches = 0, peakKb = 0;
+    int roomRuns = 0, stayed = 0;  // runs begun in a room, and of them those still in it half way
     int done = 0, next = 0;
     std::map<Outcome, int> counts;
     std::vector<Child> running;
@@ -235,21 +247,23 @@ int main(int argc, char** argv) {
         peakKb = std::max(peakKb, result.maxRssKb);
         events += static_cast<long>(specs[i].gestures.size());
         for (const auto& g : specs[i].gestures) touches += g.touches;
+        if (specs[i].room >= 0) ++roomRuns, stayed += result.houseIndex == specs[i].room;
         if (result.outcome != Outcome::Passed && (firstFailure < 0 || specs[i].index < firstFailure)) {
+            if (firstFailure >= 0) fs::remove_all(fs::path(o.out) / ("run-" + std::to_string(firstFailure)));
             firstFailure = specs[i].index;
             failure = result;
             failed = specs[i];
-        } else if (result.outcome == Outcome::Passed) {
-            fs::remove_all(running[i].folder);
+        } else {
+            fs::remove_all(running[i].folder);  // only the first failure's folder is kept
         }
         running.erase(running.begin() + static_cast<long>(i));
         specs.erase(specs.begin() + static_cast<long>(i));
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     std::printf("monkey: %d runs, %ld gestures, %ld touch events, %d failed, %d sanitizer reports, %d crashes, %d hangs, "
-                "peak memory %.1f MiB, %.0f s\n",
+                "peak memory %.1f MiB, %.0f s; %d of %d runs begun in a room still in it half way\n",
                 done, events, touches, counts[Outcome::Failed], counts[Outcome::Sanitizer], counts[Outcome::Crashed],
-                counts[Outcome::Hung], peakKb / 1024.0, seconds);
+                counts[Outcome::Hung], peakKb / 1024.0, seconds, stayed, roomRuns);
     if (firstFailure < 0) return 0;
 
     std::printf("monkey: run %d %s (status %d): %s\n", failed.index, outcomeName(failure.outcome), failure.status,
