@@ -35,7 +35,7 @@ enum ItemRule : unsigned {
     kTapJumpsNeighbour = 1u << 5,          // a tap makes the nearest tool beside it jump
     kNoTapJump = 1u << 6,                  // a tap does not make it jump
     kShadowAtOnce = 1u << 7,               // its shadow comes back at once on release
-    kJumpShowsNeighbourShadow = 1u << 8,   // its jump ends by showing the shadow of the tool beside it (tag one less)
+    kJumpShowsNeighbourShadow = 1u << 8,   // its jump ends by showing the neighbour's shadow (tag one less)
     kNoTrayScroll = 1u << 9,               // a move on it does not scroll the pages
 };
 
@@ -47,34 +47,40 @@ struct ItemRules {
     unsigned rules;
 };
 
+// The common sets: the makeup and mask rooms' paged containers, and the list boxes.
+constexpr unsigned kContainer = kPageTool | kNeverDrags | kTapJumpsNeighbour | kJumpShowsNeighbourShadow;
+constexpr unsigned kListBox = kPageBox | kShadowAtOnce;
+
 // Every rule of a name is the union of the rows it matches: a name containing "bottle1_mask"
-// anywhere is a page tool that never drags, whose tap and jump reach its neighbour.
+// anywhere is a page tool that never drags, whose tap and jump reach its neighbour. The rooms'
+// names are matched as the game's design matches them, by containment, so "pan" also takes in
+// "pouch_pan4_mask"; only "pingzi" and "zhuomian1_mask" are matched whole.
 const ItemRules kItemRules[] = {
-    {"mianzhuang_box", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kShadowAtOnce | kJumpShowsNeighbourShadow},
-    {"eyelash_box", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kShadowAtOnce | kJumpShowsNeighbourShadow},
-    {"eyeshadow_box", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kShadowAtOnce | kJumpShowsNeighbourShadow},
-    {"blush_box", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kShadowAtOnce | kJumpShowsNeighbourShadow},
-    {"bottle1_mask", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
-    {"qiedougao3_mask", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
-    {"bottle2_mask", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
-    {"bottle5_mask", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
-    {"jingyou_spa", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
-    {"beimo2_spa", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
-    {"puffbox5_mask", Match::Contains, kPageTool | kNeverDrags | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
+    {"mianzhuang_box", Match::Contains, kContainer | kShadowAtOnce},
+    {"eyelash_box", Match::Contains, kContainer | kShadowAtOnce},
+    {"eyeshadow_box", Match::Contains, kContainer | kShadowAtOnce},
+    {"blush_box", Match::Contains, kContainer | kShadowAtOnce},
+    {"bottle1_mask", Match::Contains, kContainer},
+    {"qiedougao3_mask", Match::Contains, kContainer},
+    {"bottle2_mask", Match::Contains, kContainer},
+    {"bottle5_mask", Match::Contains, kContainer},
+    {"jingyou_spa", Match::Contains, kContainer},
+    {"beimo2_spa", Match::Contains, kContainer},
+    {"puffbox5_mask", Match::Contains, kContainer},
     {"yinyinggai", Match::Contains, kPageTool | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
     {"gaoguanggai", Match::Contains, kPageTool | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
     {"zhexiabipingzi", Match::Contains, kPageTool | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
     {"eyebrowpencilbox_makeup", Match::Contains, kPageTool},
-    {"earringbox_makeup", Match::Contains, kPageBox | kNeverDrags | kShadowAtOnce},
-    {"necklacebox_makeup", Match::Contains, kPageBox | kNeverDrags | kShadowAtOnce},
-    {"eyebox_makeup", Match::Contains, kPageBox | kNeverDrags | kShadowAtOnce},
-    {"wangguanbox_wanghou_dressup", Match::Contains, kPageBox | kShadowAtOnce},
-    {"hairbox_makeup", Match::Contains, kPageBox | kNeverDrags | kShadowAtOnce},
-    {"lazhijuanfa", Match::Contains, kPageBox | kShadowAtOnce},
-    {"dress_chongwu", Match::Contains, kPageBox | kShadowAtOnce},
-    {"shoes_chongwu", Match::Contains, kPageBox | kShadowAtOnce},
-    {"eyebrows_box", Match::Contains, kPageBox | kNeverDrags | kShadowAtOnce | kJumpShowsNeighbourShadow},
-    {"photo", Match::Contains, kPageBox | kShadowAtOnce},
+    {"earringbox_makeup", Match::Contains, kListBox | kNeverDrags},
+    {"necklacebox_makeup", Match::Contains, kListBox | kNeverDrags},
+    {"eyebox_makeup", Match::Contains, kListBox | kNeverDrags},
+    {"wangguanbox_wanghou_dressup", Match::Contains, kListBox},
+    {"hairbox_makeup", Match::Contains, kListBox | kNeverDrags},
+    {"lazhijuanfa", Match::Contains, kListBox},
+    {"dress_chongwu", Match::Contains, kListBox},
+    {"shoes_chongwu", Match::Contains, kListBox},
+    {"eyebrows_box", Match::Contains, kListBox | kNeverDrags | kJumpShowsNeighbourShadow},
+    {"photo", Match::Contains, kListBox},
     {"sponebox1_mask", Match::Contains, kClaimsNothing},
     {"pouch_pan4_mask", Match::Contains, kClaimsNothing},
     {"dish3_mask", Match::Contains, kClaimsNothing},
