@@ -1,7 +1,8 @@
 // The embedded front-end: a host's drawing surface drives the game (a native library loaded by
 // a Java activity). One frame a call, touches with finger ids, the back key, pause and resume.
 // The game follows one finger at a time, as a single-touch game does: the first finger down is
-// followed until it lifts or is cancelled, every other finger is ignored.
+// followed until it lifts or is cancelled, every other finger is ignored. Start-up, pause and
+// resume and the finger held meanwhile are the shared front-end policy's.
 #pragma once
 #include <optional>
 
@@ -25,19 +26,15 @@ public:
     void touchCancelled(int id, Vec2 p);
     void backKey() { clock_.key(KeyCode::Back); }
     // Going away cancels the followed finger: it cannot stay down while the game is away.
-    void pause();
-    void resume();
+    void pause() { clock_.enterBackground(); }
+    void resume() { clock_.enterForeground(); }
 
-    // The finger the game follows, if one is down.
-    std::optional<int> followedFinger() const { return finger_; }
+    // The finger the game follows, if one is down: the only touch the policy holds.
+    std::optional<int> followedFinger() const;
     bool paused() const { return clock_.inBackground(); }
 
 private:
-    bool follows(int id) const { return finger_ && *finger_ == id; }
-
     HeadlessFrontend clock_;
-    std::optional<int> finger_;
-    Vec2 last_;
 };
 
 }  // namespace qe

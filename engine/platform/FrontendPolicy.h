@@ -29,7 +29,8 @@ public:
     // the end of a touch not held.
     void touch(TouchPhase phase, int id, Vec2 p);
     bool touchHeld(int id) const { return held_.count(id) != 0; }
-    bool anyTouchHeld() const { return !held_.empty(); }
+    // The touches down, by id, at their last point.
+    const std::map<int, Vec2>& heldTouches() const { return held_; }
 
     // Going away cancels every held touch first (a finger cannot stay down while the game is
     // away), then tells the application. Each happens once until the other.

@@ -33,6 +33,7 @@ public:
     void enterBackground() { policy_.enterBackground(); }
     void enterForeground() { policy_.enterForeground(); }
     bool inBackground() const { return policy_.inBackground(); }
+    const FrontendPolicy& policy() const { return policy_; }
 
     // Renders the running scene and writes it as PNG.
     bool screenshot(const std::string& path);

@@ -3,7 +3,6 @@
 #include "mediators/ButtonMediator.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "action/Actions.h"
 #include "core/Director.h"
@@ -18,46 +17,97 @@ const char* const kHoldTimerKey = "decodeTouchTimer";
 
 bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 
-bool containsAny(const std::string& name, std::initializer_list<const char*> parts) {
-    for (const char* part : parts)
-        if (contains(name, part)) return true;
-    return false;
-}
-
 bool isDecoration(const std::string& name) { return !name.empty() && name[0] == '_'; }
 
-// Paged-tray containers: tapping one makes a neighbouring tool jump.
-const std::initializer_list<const char*> kPageContainers = {
-    "mianzhuang_box", "eyelash_box", "eyeshadow_box", "blush_box", "bottle1_mask", "qiedougao3_mask",
-    "bottle2_mask", "bottle5_mask", "jingyou_spa", "beimo2_spa", "puffbox5_mask", "yinyinggai",
-    "gaoguanggai", "zhexiabipingzi", "eyebrowpencilbox_makeup"};
-// Boxes that open a list: grey to normal on touch.
-const std::initializer_list<const char*> kPageBoxes = {
-    "earringbox_makeup", "necklacebox_makeup", "eyebox_makeup", "wangguanbox_wanghou_dressup",
-    "hairbox_makeup", "lazhijuanfa", "dress_chongwu", "shoes_chongwu", "eyebrows_box", "photo"};
-const std::initializer_list<const char*> kUntouchable = {"sponebox1_mask", "pouch_pan4_mask", "dish3_mask",
-                                                         "shizi3_pan_spa"};
-// Never dragged by a move.
-const std::initializer_list<const char*> kNoMoveDrag = {
-    "eyelash_box", "eyeshadow_box", "blush_box", "eyebox_makeup", "mianzhuang_box", "yanxian_box",
-    "earringbox_makeup", "necklacebox_makeup", "bottle1_mask", "qiedougao3_mask", "bottle2_mask",
-    "bottle5_mask", "eye_box", "jingyou_spa", "beimo2_spa", "hairbox_makeup", "puffbox5_mask", "eyebrows_box"};
-// Dragged by any move at all.
-const std::initializer_list<const char*> kDragAtOnce = {"pan", "shaoping_diy", "huaban", "bowl", "bolibang_diy"};
-const std::initializer_list<const char*> kTapContainers = {
-    "bottle1_mask", "qiedougao3_mask", "bottle2_mask", "bottle5_mask", "eyelash_box", "eyeshadow_box",
-    "mianzhuang_box", "blush_box", "jingyou_spa", "beimo2_spa", "puffbox5_mask", "yinyinggai", "gaoguanggai",
-    "zhexiabipingzi"};
-// Items whose shadow is shown at once on release.
-const std::initializer_list<const char*> kShadowAtOnce = {
-    "yanxian_box", "earringbox_makeup", "necklacebox_makeup", "eyelash_box", "blush_box", "mianzhuang_box",
-    "eyeshadow_box", "wangguanbox_wanghou_dressup", "bitie3_mask", "eyebox_makeup", "hairbox_makeup",
-    "lazhijuanfa", "dress_chongwu", "shoes_chongwu", "eyebrows_box", "photo"};
-// Containers whose jump ends by showing the shadow of the tool beside them (tag one less).
-const std::initializer_list<const char*> kJumpContainers = {
-    "bottle1_mask", "qiedougao3_mask", "bottle2_mask", "bottle5_mask", "eyelash_box", "eyeshadow_box",
-    "blush_box", "mianzhuang_box", "jingyou_spa", "beimo2_spa", "puffbox5_mask", "yinyinggai", "gaoguanggai",
-    "zhexiabipingzi", "eyebrows_box"};
+// A release closer than this to the press on both axes is a tap (the map allows 30).
+constexpr float kTapDistance = 20;
+// A move of the finger this far up, and less than this far sideways, pulls a tool off its tray.
+constexpr float kPullUp = 40;
+constexpr float kPullSideways = 50;
+
+// What a tray item does, by its name.
+enum ItemRule : unsigned {
+    kPageTool = 1u << 0,                   // on a page: the touch takes it at once, no hold timer
+    kPageBox = 1u << 1,                    // on a page: a box that opens a list, grey to normal on touch
+    kClaimsNothing = 1u << 2,              // on a page: the touch passes it by
+    kNeverDrags = 1u << 3,                 // a move never drags it, it scrolls the tray
+    kDragsAtOnce = 1u << 4,                // any move at all drags it
+    kTapJumpsNeighbour = 1u << 5,          // a tap makes the nearest tool beside it jump
+    kNoTapJump = 1u << 6,                  // a tap does not make it jump
+    kShadowAtOnce = 1u << 7,               // its shadow comes back at once on release
+    kJumpShowsNeighbourShadow = 1u << 8,   // its jump ends by showing the neighbour's shadow (tag one less)
+    kNoTrayScroll = 1u << 9,               // a move on it does not scroll the pages
+};
+
+enum class Match { Exact, Contains };
+
+struct ItemRules {
+    const char* name;
+    Match match;
+    unsigned rules;
+};
+
+// The common sets: the makeup and mask rooms' paged containers, and the list boxes.
+constexpr unsigned kContainer = kPageTool | kNeverDrags | kTapJumpsNeighbour | kJumpShowsNeighbourShadow;
+constexpr unsigned kListBox = kPageBox | kShadowAtOnce;
+
+// Every rule of a name is the union of the rows it matches: a name containing "bottle1_mask"
+// anywhere is a page tool that never drags, whose tap and jump reach its neighbour. The rooms'
+// names are matched as the game's design matches them, by containment, so "pan" also takes in
+// "pouch_pan4_mask"; only "pingzi" and "zhuomian1_mask" are matched whole.
+const ItemRules kItemRules[] = {
+    {"mianzhuang_box", Match::Contains, kContainer | kShadowAtOnce},
+    {"eyelash_box", Match::Contains, kContainer | kShadowAtOnce},
+    {"eyeshadow_box", Match::Contains, kContainer | kShadowAtOnce},
+    {"blush_box", Match::Contains, kContainer | kShadowAtOnce},
+    {"bottle1_mask", Match::Contains, kContainer},
+    {"qiedougao3_mask", Match::Contains, kContainer},
+    {"bottle2_mask", Match::Contains, kContainer},
+    {"bottle5_mask", Match::Contains, kContainer},
+    {"jingyou_spa", Match::Contains, kContainer},
+    {"beimo2_spa", Match::Contains, kContainer},
+    {"puffbox5_mask", Match::Contains, kContainer},
+    {"yinyinggai", Match::Contains, kPageTool | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
+    {"gaoguanggai", Match::Contains, kPageTool | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
+    {"zhexiabipingzi", Match::Contains, kPageTool | kTapJumpsNeighbour | kJumpShowsNeighbourShadow},
+    {"eyebrowpencilbox_makeup", Match::Contains, kPageTool},
+    {"earringbox_makeup", Match::Contains, kListBox | kNeverDrags},
+    {"necklacebox_makeup", Match::Contains, kListBox | kNeverDrags},
+    {"eyebox_makeup", Match::Contains, kListBox | kNeverDrags},
+    {"wangguanbox_wanghou_dressup", Match::Contains, kListBox},
+    {"hairbox_makeup", Match::Contains, kListBox | kNeverDrags},
+    {"lazhijuanfa", Match::Contains, kListBox},
+    {"dress_chongwu", Match::Contains, kListBox},
+    {"shoes_chongwu", Match::Contains, kListBox},
+    {"eyebrows_box", Match::Contains, kListBox | kNeverDrags | kJumpShowsNeighbourShadow},
+    {"photo", Match::Contains, kListBox},
+    {"sponebox1_mask", Match::Contains, kClaimsNothing},
+    {"pouch_pan4_mask", Match::Contains, kClaimsNothing},
+    {"dish3_mask", Match::Contains, kClaimsNothing},
+    {"shizi3_pan_spa", Match::Contains, kClaimsNothing},
+    {"yanxian_box", Match::Contains, kNeverDrags | kShadowAtOnce},
+    {"eye_box", Match::Contains, kNeverDrags},
+    {"pan", Match::Contains, kDragsAtOnce},
+    {"shaoping_diy", Match::Contains, kDragsAtOnce},
+    {"huaban", Match::Contains, kDragsAtOnce},
+    {"bowl", Match::Contains, kDragsAtOnce},
+    {"bolibang_diy", Match::Contains, kDragsAtOnce},
+    {"bitie3_mask", Match::Contains, kShadowAtOnce},
+    {"pingzi", Match::Exact, kTapJumpsNeighbour},
+    {"zhuomian1_mask", Match::Exact, kNeverDrags | kNoTapJump},
+    {"fangdajing", Match::Contains, kNoTapJump},
+    {"kazi1_mask", Match::Contains, kNoTrayScroll},
+    {"kazi2_mask", Match::Contains, kNoTrayScroll},
+};
+
+unsigned rulesOf(const std::string& name) {
+    unsigned rules = 0;
+    for (const ItemRules& row : kItemRules)
+        if (row.match == Match::Exact ? name == row.name : contains(name, row.name)) rules |= row.rules;
+    return rules;
+}
+
+bool has(const std::string& name, ItemRule rule) { return (rulesOf(name) & rule) != 0; }
 
 }  // namespace
 
@@ -144,16 +194,16 @@ bool ButtonMediator::grabPageItem(Node* item) {
         if (name == "eyebox_makeup") clickTargetNode = item;
         return true;
     }
-    if (containsAny(name, kPageContainers)) {
+    if (has(name, kPageTool)) {
         clickTargetNode = item;
         return true;
     }
-    if (containsAny(name, kPageBoxes)) {
+    if (has(name, kPageBox)) {
         GameOther::changeGRAYNodeToWhite(item);
         clickTargetNode = item;
         return true;
     }
-    if (isDecoration(name) || containsAny(name, kUntouchable)) return false;
+    if (isDecoration(name) || has(name, kClaimsNothing)) return false;
     clickTargetNode = contains(name, "baoshi4_1_mask") ? item->getParent()->getChildByName("baoshi4_mask") : item;
     decodeTouch();
     return true;
@@ -188,10 +238,10 @@ void ButtonMediator::onTouchMoved(Touch* touch, Event*) {
     }
     if (!clickTargetNode) return;
     const std::string& name = clickTargetNode->getName();
-    if (name != "zhuomian1_mask" && !containsAny(name, kNoMoveDrag)) {
+    if (!has(name, kNeverDrags)) {
         Vec2 d = at - touchStart;
-        bool upwardPull = std::fabs(d.x) < 50 && d.y > 40;
-        if (upwardPull || containsAny(name, kDragAtOnce)) {
+        bool upwardPull = std::fabs(d.x) < kPullSideways && d.y > kPullUp;
+        if (upwardPull || has(name, kDragsAtOnce)) {
             if (onVirtualDrop()) startDragFromMove(touch);
             return;
         }
@@ -209,7 +259,7 @@ void ButtonMediator::startDragFromMove(Touch* touch) {
 
 void ButtonMediator::scrollTray(Touch* touch) {
     touchNow = touch->getLocation();
-    if (containsAny(clickTargetNode->getName(), {"kazi1_mask", "kazi2_mask"}) || pageMaxNum <= 1) return;
+    if (has(clickTargetNode->getName(), kNoTrayScroll) || pageMaxNum <= 1) return;
     Node* page = pageNode();
     float scale = readerUINode->getScale();
     if (!page || scale == 0) return;
@@ -231,9 +281,9 @@ void ButtonMediator::touchEnd(Touch* touch) {
     decodePage(at.x > touchStart.x);
     Node* item = clickTargetNode;
     const std::string name = item->getName();  // a copy: room hooks may rename or drop the item
-    bool tap = std::fabs(at.x - touchStart.x) < 20 && std::fabs(at.y - touchStart.y) < 20;
+    bool tap = std::fabs(at.x - touchStart.x) < kTapDistance && std::fabs(at.y - touchStart.y) < kTapDistance;
     if (tap) {
-        if (name == "pingzi" || containsAny(name, kTapContainers)) {
+        if (has(name, kTapJumpsNeighbour)) {
             GameOther::changeGRAYNodeToWhite(item);
             if (Node* neighbour = decodeClickToJump()) {
                 onClickToJump(neighbour);
@@ -248,8 +298,7 @@ void ButtonMediator::touchEnd(Touch* touch) {
             return;
         }
         if (!dropTargetNode) onVirtualEnd(touch, name);
-        if (name != "zhuomian1_mask" && item->getNumberOfRunningActions() == 0 && !contains(name, "fangdajing") &&
-            !dropTargetNode) {
+        if (!has(name, kNoTapJump) && item->getNumberOfRunningActions() == 0 && !dropTargetNode) {
             onClickToJump(item);
             return;  // the jump's end clears the click target
         }
@@ -259,7 +308,7 @@ void ButtonMediator::touchEnd(Touch* touch) {
 }
 
 void ButtonMediator::restoreShadowOnRelease(Node* item) {
-    if (containsAny(item->getName(), kShadowAtOnce)) {
+    if (has(item->getName(), kShadowAtOnce)) {
         if (Node* shadow = decodeYingZi(item, true)) GameOther::changeGRAYNodeToWhite(shadow);
         return;
     }
@@ -300,7 +349,7 @@ void ButtonMediator::jumpAlong(Node* item) {
 
 void ButtonMediator::onClickToJumpCallBack() {
     Node* item = clickTargetNode;
-    if (item && containsAny(item->getName(), kJumpContainers)) {
+    if (item && has(item->getName(), kJumpShowsNeighbourShadow)) {
         if (Node* parent = item->getParent())
             for (Node* sibling : parent->getChildren())
                 if (sibling->getTag() == item->getTag() - 1) {
