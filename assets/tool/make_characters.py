@@ -17,10 +17,10 @@ DRESS_HEAD = [("toubu", "root", 0, 195), ("bone", "toubu", 0, 20), ("bone2", "bo
 SKELETONS = {
     "huanzhuang_shangceng": (DRESS_HEAD, [
         ("meimao1", "bone2", -28, 10, 30, 8), ("meimao2", "bone2", 28, 10, 30, 8),
-        ("chushihair_dressup", "bone2", 0, 95, 170, 110), ("earring1_dressup", "toubu", 60, -10, 20, 34),
+        ("chushihair_dressup", "bone2", 0, 65, 170, 110), ("earring1_dressup", "toubu", 60, -10, 20, 34),
     ], ["daiji", "donghua1"]),
     "huanzhuang_xiaceng": ([("toubu", "root", 0, 195), ("body", "root", 0, 0)], [
-        ("_chushihair_dressup", "toubu", 0, 10, 190, 200),
+        ("_chushihair_dressup", "toubu", 0, 35, 190, 250),
         # Her own neck, face and legs, under whatever she wears; a captured face covers the face.
         ("bozi_dressup", "body", 0, 160, 44, 70), ("lian_dressup", "toubu", 0, 55, 96, 116),
         ("tui_dressup", "body", 0, -178, 76, 116),

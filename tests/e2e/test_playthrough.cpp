@@ -5,8 +5,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "E2E.h"
 
@@ -166,6 +168,13 @@ TEST_F(Playthrough, ThePhotoIsWrittenWhereTheDesktopHostSays) {
     ASSERT_EQ(photos.size(), 1u);
     EXPECT_EQ(photos[0].parent_path().filename(), "Quiltera");
     EXPECT_GT(fs::file_size(photos[0]), 10000u);
+    // The header: the whole window, with alpha (colour type 6).
+    unsigned char header[26] = {};
+    std::ifstream(photos[0], std::ios::binary).read(reinterpret_cast<char*>(header), sizeof header);
+    auto word = [&](int at) { return uint32_t(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    EXPECT_EQ(word(16), 768u);
+    EXPECT_EQ(word(20), 1024u);
+    EXPECT_EQ(header[25], 6);
     EXPECT_EQ(findNode(dump("photo_closed.json")["tree"], "printScreen"), nullptr);
 }
 
@@ -182,6 +191,11 @@ TEST_F(Playthrough, TheShowHasHerInTheCapturedFaceAndEverythingChosen) {
     EXPECT_EQ((*face)["picture"], "");
     const json* hair = findNode(show["tree"], "hair");
     ASSERT_NE(hair, nullptr);
-    for (const auto& slot : (*hair)["skeleton"]["slots"])
-        if (slot["name"] == "meimao1") EXPECT_EQ(slot["color"][3], 0);  // the captured face covers her own brows
+    int brows = 0;
+    for (const auto& slot : (*hair)["skeleton"]["slots"]) {
+        if (slot["name"] != "meimao1") continue;
+        ++brows;
+        EXPECT_EQ(slot["color"][3], 0);  // the captured face covers her own brows
+    }
+    EXPECT_EQ(brows, 1);
 }

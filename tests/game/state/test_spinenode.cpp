@@ -188,3 +188,35 @@ TEST(PackCharacters, EverySkinAndSlotTheRoomsNameIsThere) {
         for (const char* animation : {"daiji", "donghua1"}) EXPECT_NE(node->findAnimation(animation), nullptr);
     }
 }
+
+// The wardrobe's princess is drawn from two skeletons, one over the other at the same place: her
+// fringe (upper) must sit on her back hair and over the top of her face (lower), or it floats as
+// a separate arc above her head with the room showing through.
+TEST(PackCharacters, TheDressUpFringeSitsOnHerHairAndOverHerForehead) {
+    test::Stage stage;
+    FileUtils::setSearchRoot(QT_PACK_DIR);
+    auto box = [](const char* skeleton, const char* slot) {
+        SpineNode* node = SpineNode::createWithFile(std::string(skeleton) + ".json", std::string(skeleton) + ".atlas", 1);
+        Rect r;
+        if (!node || !node->hasSkeleton() || !node->findSlot(slot)) return r;
+        node->updateWorldTransform();
+        std::vector<Vec2> corners;
+        node->getSkeleton()->computeWorldVertices(*node->findSlot(slot), corners);
+        if (corners.size() != 4) return r;
+        r.origin = corners[0];
+        r.size = Size(corners[2].x - corners[0].x, corners[2].y - corners[0].y);
+        return r;
+    };
+    Rect fringe = box("huanzhuang_shangceng", "chushihair_dressup");
+    Rect back = box("huanzhuang_xiaceng", "_chushihair_dressup");
+    Rect face = box("huanzhuang_xiaceng", "lian_dressup");
+    ASSERT_GT(fringe.size.height, 0);
+    ASSERT_GT(back.size.height, 0);
+    ASSERT_GT(face.size.height, 0);
+    // The fringe's picture is a cap: its top a third of the way down its box, the notch over her
+    // forehead 0.6 of the way down.
+    EXPECT_LE(fringe.getMaxY() - fringe.size.height / 3, back.getMaxY());
+    float notch = fringe.getMaxY() - fringe.size.height * 0.6f;
+    EXPECT_LT(notch, face.getMaxY());                         // it reaches her forehead
+    EXPECT_GT(notch, face.getMaxY() - face.size.height / 3);  // and leaves her eyes free
+}
