@@ -40,6 +40,7 @@ constexpr int kGreetingSlot = 4, kFarewellSlot = 5;
 constexpr int kGreetingLines = 3;
 constexpr float kTrayDrop = 400;
 constexpr float kTapTravel = 50;  // moveJudge: a finger that went this far sideways swiped
+constexpr int kBrowHopTag = 98;
 
 bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 
@@ -269,9 +270,14 @@ void MakeUpMediator::chooseBrow(int group) {
     Node* shadow = page->getChildByName(format("_eyebrows_brush%d", 4 * group + 1));
     if (!first) return;
     if (shadow) shadow->setVisible(false);
-    first->runAction(Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([shadow] {
-                                          if (shadow) shadow->setVisible(true);
-                                      })));
+    // A hop still in the air lands by itself (and shows the shadow): a second one started from
+    // mid-air would leave the brush hanging there.
+    if (first->getActionByTag(kBrowHopTag)) return;
+    Action* hop = Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([shadow] {
+                                       if (shadow) shadow->setVisible(true);
+                                   }));
+    hop->setTag(kBrowHopTag);
+    first->runAction(hop);
 }
 
 // ---- lists ---------------------------------------------------------------------------------
@@ -384,14 +390,15 @@ void MakeUpMediator::addPeishi(const std::string& picture, Sprite* listSprite, c
     flying->setScale(0);
     flying->runAction(Sequence::create(
         Spawn::create(ScaleTo::create(0.5f, scale), MoveTo::create(0.5f, holder->getPosition())),
-        CallFunc::create([this, holder, flying, listSprite, target, index] {
+        // The icon is kept: its list may be slid away or replaced before the ornament arrives.
+        CallFunc::create([this, holder, flying, icon = RefPtr<Sprite>(listSprite), target, index] {
             holder->removeAllChildren();
             if (target == "necklace") {
                 flying->removeFromParent();
-                dressUp(listSprite, "necklace1_makeup", index, 1, false);
+                dressUp(icon, "necklace1_makeup", index, 1, false);
             } else if (target == "earring") {
                 flying->removeFromParent();
-                dressUp(listSprite, "earring1_makeup", index, 0, false);
+                dressUp(icon, "earring1_makeup", index, 0, false);
             } else {
                 RefPtr<Sprite> keep(flying);
                 flying->removeFromParent();

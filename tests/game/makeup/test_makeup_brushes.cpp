@@ -160,6 +160,22 @@ TEST(MakeupBrushes, AnEyebrowBoxShowsOnlyItsFourBrushesAndTheirShadows) {
     EXPECT_TRUE(r.item(2, "_eyebrows_brush9")->isVisible());
 }
 
+// A child taps the same box again before the hop has landed: the brush still comes down where
+// it sits in the tray.
+TEST(MakeupBrushes, AnEyebrowBoxTappedTwiceLeavesItsBrushInPlace) {
+    Room r;
+    r.showPage(2);
+    Node* brush = r.item(2, "eyebrows_brush9");
+    Vec2 rest = brush->getPosition();
+    r.stage.tap(r.at(2, "eyebrows_box3"));
+    r.stage.advance(0.25);
+    r.stage.tap(r.at(2, "eyebrows_box3"));
+    r.stage.advance(1.5);
+    EXPECT_FLOAT_EQ(brush->getPositionX(), rest.x);
+    EXPECT_FLOAT_EQ(brush->getPositionY(), rest.y);
+    EXPECT_TRUE(r.item(2, "_eyebrows_brush9")->isVisible());
+}
+
 TEST(MakeupBrushes, PaintStaysAcrossStrokesAndALaterColourPaintsOver) {
     Room r;
     strokeToMiddle(r, kStrokes[5]);  // blush
