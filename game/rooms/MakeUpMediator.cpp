@@ -137,7 +137,7 @@ void MakeUpMediator::onRun() {
     _listPanel = GameReaderManager::getNodeReaderFile("makeup_ui2.csb", "right_center", 2);
     addChild(_listPanel);
     _listPanel->setVisible(false);
-    _listPanel->setPositionX(_listPanel->getPositionX() + _listPanel->getContentSize().width * 0.5f);
+    _listPanel->setPositionX(_listPanel->getPositionX() + panelHalfWidth());
     _listArea = _listPanel->getChildByName("quyu_zhuomian2");
     if (!_listArea) log("MakeUpMediator: makeup_ui2.csb has no \"quyu_zhuomian2\"");
 
@@ -146,7 +146,7 @@ void MakeUpMediator::onRun() {
     addJewel();
 
     if (GameOther::duihua[kGreetingSlot] == 0) {
-        _uiBottom->setPositionY(_uiBottom->getPositionY() - kTrayDrop);
+        _uiBottom->setPositionY(_uiBottom->getPositionY() - trayDrop());
         GameOther::duihua[kGreetingSlot] = 1;
         _dialog = BarDialog::create(2, 1);
         if (_dialog) addChild(_dialog);
@@ -415,7 +415,7 @@ void MakeUpMediator::jiaziMoveIn() {
     if (!_listPanel || _listPanel->getActionByTag(kPanelMoveTag) || _listShown) return;
     _listPanel->setVisible(true);
     _listShown = true;
-    Action* in = MoveBy::create(0.2f, Vec2(-_listPanel->getContentSize().width * 0.5f, 0));
+    Action* in = MoveBy::create(0.2f, Vec2(-panelHalfWidth(), 0));
     in->setTag(kPanelMoveTag);
     _listPanel->runAction(in);
 }
@@ -445,7 +445,7 @@ void MakeUpMediator::jiaziMoveOut(Touch* touch) {
     }
     if (_listPanel->getActionByTag(kPanelMoveTag)) return;
     _listShown = false;
-    Action* out = Sequence::create(MoveBy::create(0.2f, Vec2(_listPanel->getContentSize().width * 0.5f, 0)),
+    Action* out = Sequence::create(MoveBy::create(0.2f, Vec2(panelHalfWidth(), 0)),
                                    CallFunc::create([this] {
                                        if (_listArea) _listArea->removeChildByTag(kListTag);
                                        _listPanel->setVisible(false);
@@ -487,10 +487,18 @@ void MakeUpMediator::dialogOver(int closing) {
                                                    ScaleTo::create(0.4f, GameOther::getWindowSmallScale())));
                                            }
                                            _uiBottom->runAction(Sequence::create(
-                                               MoveBy::create(0.4f, Vec2(0, kTrayDrop)),
+                                               MoveBy::create(0.4f, Vec2(0, trayDrop())),
                                                CallFunc::create([this] { trayArrived(); })));
                                        }),
                                        RemoveSelf::create()));
+}
+
+// The tray and the panel are drawn at their layout's scale: they drop and slide by their design
+// distances times that scale, or on wide screens part of them stays in view while they wait.
+float MakeUpMediator::trayDrop() const { return kTrayDrop * (_uiBottom ? _uiBottom->getScaleY() : 1.0f); }
+
+float MakeUpMediator::panelHalfWidth() const {
+    return _listPanel ? _listPanel->getContentSize().width * _listPanel->getScaleX() * 0.5f : 0;
 }
 
 void MakeUpMediator::trayArrived() {

@@ -258,6 +258,23 @@ TEST(MakeupLists, APageSwipeClosesThePanel) {
     EXPECT_EQ(list(r), nullptr);
 }
 
+// Hidden, the panel waits off the window's right edge, so it slides in from the edge rather
+// than appearing mostly in place; it goes back there when it slides out.
+TEST(MakeupLists, ThePanelWaitsOffTheRightEdgeAtEverySize) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Room r(true, window);
+        Node* area = r.room()->_listArea;
+        auto left = [&] { return area->convertToWorldSpace(Vec2(0, 0)).x; };
+        EXPECT_GE(left(), window.width - 0.5f);
+        openBox(r, 11, "eyebox_makeup");
+        EXPECT_LT(left(), window.width);
+        r.stage.tap(r.at(r.face()));
+        r.stage.advance(0.3);
+        EXPECT_GE(left(), window.width - 0.5f);
+    }
+}
+
 // At every window size the panel slides fully into the window, and out of sight again.
 TEST(MakeupLists, ThePanelSlidesIntoTheWindowAtEverySize) {
     for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
