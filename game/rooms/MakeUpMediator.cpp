@@ -226,7 +226,8 @@ void MakeUpMediator::touchEndFunc(Touch* touch, const std::string& name, int) {
         // The box's number is whatever digits its name ends with.
         int k = trailingNumber(target->getName());
         Node* pencil = target->getParent() ? target->getParent()->getChildByName(format("eyeliner_pencil%d", k)) : nullptr;
-        if (pencil) onClickToJump(pencil);
+        // A pencil still hopping lands first: a jump started in mid-air would end there.
+        if (pencil && pencil->getNumberOfRunningActions() == 0) onClickToJump(pencil);
         GameOther::changeGRAYNodeToWhite(target);
     } else if (name == "hairbox_makeup") {
         openList(2);
