@@ -40,6 +40,7 @@ constexpr int kGreetingSlot = 4, kFarewellSlot = 5;
 constexpr int kGreetingLines = 3;
 constexpr float kTrayDrop = 400;
 constexpr float kTapTravel = 50;  // moveJudge: a finger that went this far sideways swiped
+constexpr int kBrowHopTag = 98;
 
 bool contains(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 
@@ -136,7 +137,7 @@ void MakeUpMediator::onRun() {
     _listPanel = GameReaderManager::getNodeReaderFile("makeup_ui2.csb", "right_center", 2);
     addChild(_listPanel);
     _listPanel->setVisible(false);
-    _listPanel->setPositionX(_listPanel->getPositionX() + _listPanel->getContentSize().width * 0.5f);
+    _listPanel->setPositionX(_listPanel->getPositionX() + panelHalfWidth());
     _listArea = _listPanel->getChildByName("quyu_zhuomian2");
     if (!_listArea) log("MakeUpMediator: makeup_ui2.csb has no \"quyu_zhuomian2\"");
 
@@ -145,7 +146,7 @@ void MakeUpMediator::onRun() {
     addJewel();
 
     if (GameOther::duihua[kGreetingSlot] == 0) {
-        _uiBottom->setPositionY(_uiBottom->getPositionY() - kTrayDrop);
+        _uiBottom->setPositionY(_uiBottom->getPositionY() - trayDrop());
         GameOther::duihua[kGreetingSlot] = 1;
         _dialog = BarDialog::create(2, 1);
         if (_dialog) addChild(_dialog);
@@ -225,7 +226,8 @@ void MakeUpMediator::touchEndFunc(Touch* touch, const std::string& name, int) {
         // The box's number is whatever digits its name ends with.
         int k = trailingNumber(target->getName());
         Node* pencil = target->getParent() ? target->getParent()->getChildByName(format("eyeliner_pencil%d", k)) : nullptr;
-        if (pencil) onClickToJump(pencil);
+        // A pencil still hopping lands first: a jump started in mid-air would end there.
+        if (pencil && pencil->getNumberOfRunningActions() == 0) onClickToJump(pencil);
         GameOther::changeGRAYNodeToWhite(target);
     } else if (name == "hairbox_makeup") {
         openList(2);
@@ -269,9 +271,14 @@ void MakeUpMediator::chooseBrow(int group) {
     Node* shadow = page->getChildByName(format("_eyebrows_brush%d", 4 * group + 1));
     if (!first) return;
     if (shadow) shadow->setVisible(false);
-    first->runAction(Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([shadow] {
-                                          if (shadow) shadow->setVisible(true);
-                                      })));
+    // A hop still in the air lands by itself (and shows the shadow): a second one started from
+    // mid-air would leave the brush hanging there.
+    if (first->getActionByTag(kBrowHopTag)) return;
+    Action* hop = Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([shadow] {
+                                       if (shadow) shadow->setVisible(true);
+                                   }));
+    hop->setTag(kBrowHopTag);
+    first->runAction(hop);
 }
 
 // ---- lists ---------------------------------------------------------------------------------
@@ -384,14 +391,15 @@ void MakeUpMediator::addPeishi(const std::string& picture, Sprite* listSprite, c
     flying->setScale(0);
     flying->runAction(Sequence::create(
         Spawn::create(ScaleTo::create(0.5f, scale), MoveTo::create(0.5f, holder->getPosition())),
-        CallFunc::create([this, holder, flying, listSprite, target, index] {
+        // The icon is kept: its list may be slid away or replaced before the ornament arrives.
+        CallFunc::create([this, holder, flying, icon = RefPtr<Sprite>(listSprite), target, index] {
             holder->removeAllChildren();
             if (target == "necklace") {
                 flying->removeFromParent();
-                dressUp(listSprite, "necklace1_makeup", index, 1, false);
+                dressUp(icon, "necklace1_makeup", index, 1, false);
             } else if (target == "earring") {
                 flying->removeFromParent();
-                dressUp(listSprite, "earring1_makeup", index, 0, false);
+                dressUp(icon, "earring1_makeup", index, 0, false);
             } else {
                 RefPtr<Sprite> keep(flying);
                 flying->removeFromParent();
@@ -408,7 +416,7 @@ void MakeUpMediator::jiaziMoveIn() {
     if (!_listPanel || _listPanel->getActionByTag(kPanelMoveTag) || _listShown) return;
     _listPanel->setVisible(true);
     _listShown = true;
-    Action* in = MoveBy::create(0.2f, Vec2(-_listPanel->getContentSize().width * 0.5f, 0));
+    Action* in = MoveBy::create(0.2f, Vec2(-panelHalfWidth(), 0));
     in->setTag(kPanelMoveTag);
     _listPanel->runAction(in);
 }
@@ -438,7 +446,7 @@ void MakeUpMediator::jiaziMoveOut(Touch* touch) {
     }
     if (_listPanel->getActionByTag(kPanelMoveTag)) return;
     _listShown = false;
-    Action* out = Sequence::create(MoveBy::create(0.2f, Vec2(_listPanel->getContentSize().width * 0.5f, 0)),
+    Action* out = Sequence::create(MoveBy::create(0.2f, Vec2(panelHalfWidth(), 0)),
                                    CallFunc::create([this] {
                                        if (_listArea) _listArea->removeChildByTag(kListTag);
                                        _listPanel->setVisible(false);
@@ -480,10 +488,18 @@ void MakeUpMediator::dialogOver(int closing) {
                                                    ScaleTo::create(0.4f, GameOther::getWindowSmallScale())));
                                            }
                                            _uiBottom->runAction(Sequence::create(
-                                               MoveBy::create(0.4f, Vec2(0, kTrayDrop)),
+                                               MoveBy::create(0.4f, Vec2(0, trayDrop())),
                                                CallFunc::create([this] { trayArrived(); })));
                                        }),
                                        RemoveSelf::create()));
+}
+
+// The tray and the panel are drawn at their layout's scale: they drop and slide by their design
+// distances times that scale, or on wide screens part of them stays in view while they wait.
+float MakeUpMediator::trayDrop() const { return kTrayDrop * (_uiBottom ? _uiBottom->getScaleY() : 1.0f); }
+
+float MakeUpMediator::panelHalfWidth() const {
+    return _listPanel ? _listPanel->getContentSize().width * _listPanel->getScaleX() * 0.5f : 0;
 }
 
 void MakeUpMediator::trayArrived() {

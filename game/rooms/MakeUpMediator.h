@@ -95,6 +95,8 @@ private:
     void paintAtTip(qe::Touch* touch, float factor, bool shortTip);
     void clearLayer(const char* layerName, const char* blankPicture);
     void trayArrived();
+    float trayDrop() const;
+    float panelHalfWidth() const;
 
     bool _faceCaptured = false;
     bool _dialogEnding = false;

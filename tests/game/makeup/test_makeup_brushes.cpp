@@ -160,6 +160,31 @@ TEST(MakeupBrushes, AnEyebrowBoxShowsOnlyItsFourBrushesAndTheirShadows) {
     EXPECT_TRUE(r.item(2, "_eyebrows_brush9")->isVisible());
 }
 
+// A child taps again before a hop has landed: the hopping brush or pencil still comes down
+// where it sits in the tray.
+TEST(MakeupBrushes, ATapDuringAHopLeavesTheToolInPlace) {
+    struct Case {
+        int page;
+        const char* first;   // tapped first
+        const char* second;  // tapped 0.25 s later
+        const char* hops;
+    };
+    for (const Case& c : {Case{2, "eyebrows_box3", "eyebrows_box3", "eyebrows_brush9"},
+                          Case{1, "yanxian_box1", "yanxian_box1", "eyeliner_pencil1"}}) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        Room r;
+        r.showPage(c.page);
+        Node* tool = r.item(c.page, c.hops);
+        Vec2 rest = tool->getPosition();
+        r.stage.tap(r.at(c.page, c.first));
+        r.stage.advance(0.25);
+        r.stage.tap(r.at(c.page, c.second));
+        r.stage.advance(1.5);
+        EXPECT_FLOAT_EQ(tool->getPositionX(), rest.x);
+        EXPECT_FLOAT_EQ(tool->getPositionY(), rest.y);
+    }
+}
+
 TEST(MakeupBrushes, PaintStaysAcrossStrokesAndALaterColourPaintsOver) {
     Room r;
     strokeToMiddle(r, kStrokes[5]);  // blush

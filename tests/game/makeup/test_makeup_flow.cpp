@@ -2,6 +2,8 @@
 // farewell, the face capture and its ownership, and the way out through the interstitial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/RecordingAudio.h"
 #include "game/makeup/MakeupRoom.h"
 #include "shell/BarDialog.h"
@@ -49,6 +51,29 @@ TEST(MakeupGreeting, HoldsTheTrayBackUntilItIsOverThenRollsThePages) {
     EXPECT_LT(MakeUpMediator::_node->getPositionX(), -11 * 768.0f);  // the pages roll from the last
     r.stage.advance(3.1);
     EXPECT_FLOAT_EQ(MakeUpMediator::_node->getPositionX(), 0);
+}
+
+// While the greeting is up the tray waits out of the window at every size, and comes back to
+// its own place when the greeting is over.
+TEST(MakeupGreeting, TheWaitingTrayIsOutOfSightAtEverySize) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Room r(false, window);
+        MakeUpMediator* room = r.room();
+        float placed = room->_uiBottom->getScaleY() * 512;  // the "bottom" placement
+        float highest = -1e9f;
+        for (Node* page : MakeUpMediator::_node->getChildren())
+            for (Node* item : page->getChildren()) {
+                if (!item->isVisible()) continue;
+                Vec2 top = item->convertToWorldSpace(Vec2(0, item->getContentSize().height));
+                highest = std::max(highest, top.y);
+            }
+        EXPECT_LE(highest, 0);
+        hearGreeting(r);
+        r.stage.tap(kAnywhere);
+        r.stage.advance(0.9);
+        EXPECT_FLOAT_EQ(room->_uiBottom->getPositionY(), placed);
+    }
 }
 
 // The bubble's own timer and the child's taps may both end the greeting: the tray comes up once.

@@ -176,6 +176,32 @@ TEST(MakeupLists, OrnamentsFlyOnAndNoneTakesThemOff) {
     }
 }
 
+// The panel may slide away (and take its list with it) while a chosen ornament is still on its
+// way: it still arrives, and the gone icon is not touched.
+TEST(MakeupLists, AnOrnamentArrivesAfterItsListHasGone) {
+    for (const char* away : {"face", "another box"}) {
+        SCOPED_TRACE(away);
+        Room r;
+        SpineNode* skeleton = r.room()->_upperSkeleton;
+        openBox(r, 12, "earringbox_makeup");
+        r.stage.tap(cellAt(r, 3));
+        r.stage.advance(0.05);
+        if (std::string(away) == "face") {
+            r.stage.tap(r.at(r.face()));  // the panel slides out in 0.2 s and drops the list
+        } else {
+            r.showPage(13);
+            r.stage.tap(r.at(13, "necklacebox_makeup"));  // a new list replaces the old one
+        }
+        r.stage.advance(0.3);
+        ListMediator* now = list(r);
+        EXPECT_TRUE(now == nullptr || DropMediator::_curListType == 4);
+        r.stage.advance(0.5);
+        EXPECT_EQ(worn(skeleton, "earring1_makeup"), ofSkin(skeleton, 4, "earring1_makeup"));
+        EXPECT_EQ(GameData::getInstance()->getEarringIndex(), 3);
+        GameData::getInstance()->initMakeupData();
+    }
+}
+
 // The choices come back on the next visit; nothing chosen leaves the default look.
 TEST(MakeupLists, StoredChoicesAreWornOnEntry) {
     GameData* data = GameData::getInstance();
@@ -230,6 +256,23 @@ TEST(MakeupLists, APageSwipeClosesThePanel) {
     EXPECT_FALSE(r.room()->_listShown);
     EXPECT_FALSE(r.room()->_listPanel->isVisible());
     EXPECT_EQ(list(r), nullptr);
+}
+
+// Hidden, the panel waits off the window's right edge, so it slides in from the edge rather
+// than appearing mostly in place; it goes back there when it slides out.
+TEST(MakeupLists, ThePanelWaitsOffTheRightEdgeAtEverySize) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Room r(true, window);
+        Node* area = r.room()->_listArea;
+        auto left = [&] { return area->convertToWorldSpace(Vec2(0, 0)).x; };
+        EXPECT_GE(left(), window.width - 0.5f);
+        openBox(r, 11, "eyebox_makeup");
+        EXPECT_LT(left(), window.width);
+        r.stage.tap(r.at(r.face()));
+        r.stage.advance(0.3);
+        EXPECT_GE(left(), window.width - 0.5f);
+    }
 }
 
 // At every window size the panel slides fully into the window, and out of sight again.
