@@ -4,12 +4,55 @@
 # given), played headless on the built pack; then the whole play-through's stages (one child from
 # the logo to the show, at 768 x 1024) into its playthrough/ folder.
 #   scripts/screenshots.sh [OUT_DIR]      needs a built tree (cmake --build build)
+#   scripts/screenshots.sh --window [OUT_DIR] [ROOM]
+#       plays ROOM (default 8) in a real window under Xvfb for a few seconds, takes a picture of
+#       the window and looks for the headless frame it matches (Debian's xvfb, x11-apps and
+#       imagemagick); says how far apart the two are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+window=0
+if [ "${1:-}" = "--window" ]; then window=1; shift; fi
 out=${1:-build/screenshots}
 game=build/app/quiltera
 [ -x "$game" ] || { echo "screenshots: $game is missing; build first" >&2; exit 1; }
 mkdir -p "$out"
+
+if [ "$window" = 1 ]; then
+  room=${2:-8}
+  for tool in Xvfb xwd xwininfo /usr/bin/convert /usr/bin/compare; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (apt-get install xvfb x11-apps imagemagick)" >&2; exit 1; }
+  done
+  dir="$out/window" && rm -rf "$dir" && mkdir -p "$dir/frames"
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1024x1280x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  sleep 1
+  DISPLAY=$display "$game" --room "$room" --seconds 8 >"$dir/game.log" 2>&1 &
+  play=$!
+  sleep 5
+  id=$(DISPLAY=$display xwininfo -root -tree | awk '/"Quiltera"/ {print $1; exit}')
+  [ -n "$id" ] || { echo "screenshots: no window appeared; see $dir/game.log" >&2; exit 1; }
+  DISPLAY=$display xwd -id "$id" -silent >"$dir/window.xwd"
+  wait $play
+  /usr/bin/convert "$dir/window.xwd" "$dir/window.png"
+  # The window's clock is the wall's: compare with every headless frame from 3.5 s to 7 s.
+  { echo "wait 3.5"; for i in $(seq -w 0 209); do echo "shot f$i.png"; echo "wait 0.0167"; done; } >"$dir/frames/frames.txt"
+  program="$PWD/$game"
+  (cd "$dir/frames" && "$program" --headless --room "$room" --script frames.txt >/dev/null 2>&1)
+  best="" least=""
+  for frame in "$dir"/frames/f*.png; do
+    n=$(/usr/bin/compare -metric AE -fuzz 2% "$dir/window.png" "$frame" null: 2>&1 || true)
+    n=${n%%.*}
+    [[ "$n" =~ ^[0-9]+$ ]] || continue
+    if [ -z "$least" ] || [ "$n" -lt "$least" ]; then least=$n best=$frame; fi
+  done
+  [ -n "$best" ] || { echo "screenshots: the window picture matches no headless frame in size" >&2; exit 1; }
+  peak=$(/usr/bin/compare -metric PAE "$dir/window.png" "$best" null: 2>&1 || true)
+  echo "screenshots: the window ($dir/window.png) is headless frame $(basename "$best"):" \
+       "$least pixels differ by more than 2 %, the largest difference is $peak"
+  exit 0
+fi
 
 # name, then the program's options: where to start and how long to play before the shot
 screens=(
