@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the wardrobe's drawings (assets/src/dressup/*.svg): the five category buttons and their
 pressed tabs, the list panel and its arrow, and the list icons (hair styles, earrings, necklaces,
-dresses, shoes and hand-held things), in the pack's palette (docs/assets.md). Its output is
+dresses, shoes and hand-held things, and the wear-nothing cross), in the pack's palette (docs/assets.md). Its output is
 committed; run it again after changing the tables below."""
 import os
 
@@ -163,6 +163,9 @@ def main():
         svg(f"list_shoes{i}.png", 130, 90, placed(shoe(c, b), 130, 90))
     for i in range(1, 7):
         svg(f"list_shouchi{i}.png", 110, 120, placed(handheld(i), 110, 120))
+    # The lists' wear-nothing item (the makeup room's too): a cross, so it reads as "take it off".
+    svg("x.png", 100, 100, circle(50, 50, 44, RED)
+        + f'<path d="M33 33 L67 67 M67 33 L33 67" fill="none" stroke="{CLOUD}" stroke-width="10" stroke-linecap="round"/>')
     for k, symbol in enumerate(BUTTONS, 1):
         svg(f"button{k}_dressup.png", 90, 90, circle(45, 45, 42, LIGHT) + placed(symbol, 90, 90, 130))
         svg(f"_button{k}_dressup.png", 110, 96,
