@@ -220,8 +220,20 @@ void MenuLayer::setButtonShow(bool show) {
 }
 
 void MenuLayer::backMenuFunc2(Node* button) {
-    if (button) button->runAction(ScaleTo::create(0.2f, 0.9f * GameOther::getWindowSmallScale()));
     buttonSound();
+    if (!button) {
+        nextAction();
+        return;
+    }
+    // The room hears "next" once the button has shrunk; a press during the shrink is the same press.
+    if (button->getActionByTag(kNextShrinkTag)) return;
+    Action* shrink = Sequence::create(ScaleTo::create(0.2f, 0.9f * GameOther::getWindowSmallScale()),
+                                      CallFunc::create([this] { nextAction(); }));
+    shrink->setTag(kNextShrinkTag);
+    button->runAction(shrink);
+}
+
+void MenuLayer::nextAction() {
     int house = GameScene::_houseIndex;
     auto toMap = [] { GameScene::setLoading(GameScene::gameScene, houseSelect, 0); };
     auto firstPress = [&](int slot) {

@@ -15,6 +15,7 @@ public:
     bool menuButton(qe::Touch* touch, bool collapse, bool a, bool showRight);
     void closeMenu();
     void setButtonShow(bool show);
+    // The next button: it shrinks in 0.2 s, then the room's story moves on (nextAction).
     void backMenuFunc2(qe::Node* button);
     bool isColumnOpen() const;
 
@@ -38,4 +39,7 @@ private:
     void refreshRoom();
     void openPhoto();
     qe::Sprite* columnButton(const char* picture, const qe::Vec2& at);
+    // What "next" does in the current room: its closing words first, then the way on.
+    void nextAction();
+    static constexpr int kNextShrinkTag = 31;
 };

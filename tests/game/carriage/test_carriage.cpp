@@ -251,6 +251,7 @@ TEST(Carriage, TheFinishButtonOpensTheClosingBubbleOnceThenLeadsToTheFlowerRoom)
 TEST(Carriage, TheMenusNextOpensTheSameBubbleWhichLeadsToTheMap) {
     Workshop w(kNoneWon);
     w.stage.tap(Vec2(710, 971));
+    w.stage.advance(0.25);  // "next" acts once its button has shrunk
     ASSERT_NE(w.room()->_dialog, nullptr);
     EXPECT_EQ(w.room()->childTouchMode, 3);
     w.stage.advance(30);  // the bubble ends by itself

@@ -84,6 +84,7 @@ TEST(DiyLeaving, TheClosingBubbleLeadsWhereTheStoryGoes) {
             w.stage.advance(1.5);
         } else {
             w.stage.tap(kNext);
+            w.stage.advance(0.25);  // "next" acts once its button has shrunk
         }
         EXPECT_EQ(GameOther::duihua[1], 1);
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
@@ -104,6 +105,7 @@ TEST(DiyLeaving, UnderTheGoodbyeTheBowlIsNotPickedUp) {
     w.makePaste({1, 2});
     ASSERT_EQ(w.room()->_step, 3);
     w.stage.tap(kNext);
+    w.stage.advance(0.25);  // "next" acts once its button has shrunk
     w.stage.advance(2.8);  // she walks in, her one line fades in
     ASSERT_EQ(w.room()->childTouchMode, 3);
     Vec2 bowl = Workshop::at(w.bowl());
@@ -119,6 +121,7 @@ TEST(DiyLeaving, ALaterNextGoesStraightOn) {
         Workshop w(true, Size(768, 1024), fromSpa);
         GameOther::duihua[1] = 1;
         w.stage.tap(kNext);
+        w.stage.advance(0.25);  // "next" acts once its button has shrunk
         EXPECT_EQ(roomAfterSwitch(w), fromSpa ? houseMask : houseSelect);
     }
 }

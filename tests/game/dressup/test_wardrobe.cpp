@@ -216,6 +216,7 @@ TEST(WardrobeBubbles, TappingThroughTheGreetingEndsItOnce) {
 TEST(WardrobeBubbles, TheArrowOpensTheClosingBubbleThenTheMap) {
     Wardrobe w;
     w.stage.tap(kNext);
+    w.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(GameOther::duihua[7], 1);
     EXPECT_EQ(w.room()->childTouchMode, 3);
     ASSERT_NE(w.room()->_dialog, nullptr);
@@ -230,6 +231,7 @@ TEST(WardrobeBubbles, ALaterArrowGoesStraightToTheMap) {
     Wardrobe w;
     GameOther::duihua[7] = 1;
     w.stage.tap(kNext);
+    w.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(w.room()->childTouchMode, 0);
     w.stage.frames(16);
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);

@@ -156,6 +156,7 @@ TEST(WardrobeBubbles, ItemTapsUnderTheClosingBubbleChangeNothing) {
     w.settleButtons();
     w.openCategory(4);
     w.stage.tap(kNext);
+    w.stage.advance(0.25);  // "next" acts once its button has shrunk
     ASSERT_EQ(w.room()->childTouchMode, 3);
     w.tapItem(3);
     EXPECT_EQ(GameData::getInstance()->getXiegengIndex(), 0);

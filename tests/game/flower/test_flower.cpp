@@ -325,6 +325,7 @@ TEST(FlowerRoom, LeavingRightAfterTheLastPieceKeepsThePart) {
     f.placeAll();
     f.stage.advance(1.1);  // the fairy is back: "next" opens the closing bubble
     f.stage.tap(Vec2(710, 971));
+    f.stage.advance(0.25);  // "next" acts once its button has shrunk
     ASSERT_EQ(f.room()->childTouchMode, 3);
     ASSERT_NE(f.room()->_dialog, nullptr);
     for (int i = 0; i < 6; ++i) {
@@ -421,6 +422,7 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         f.stage.advance(kUntilBarIsUp);
         f.place(0);
         f.stage.tap(Vec2(710, 971));
+        f.stage.advance(0.25);  // "next" acts once its button has shrunk
         f.stage.advance(0.5);
         EXPECT_EQ(GameScene::_houseIndex, houseSelect);
         EXPECT_EQ(GameOther::duihua[9], 0);

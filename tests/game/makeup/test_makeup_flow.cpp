@@ -115,6 +115,7 @@ TEST(MakeupFarewell, CapturesTheFaceAsksForTheAdAndLeavesWhenTheHostSaysSo) {
         Room r(true);
         GameData::getInstance()->initMakeupData();
         r.stage.tap(kNext);
+        r.stage.advance(0.25);  // "next" acts once its button has shrunk
         ASSERT_NE(r.room()->_dialog, nullptr);
         EXPECT_EQ(r.room()->childTouchMode, 3);
         r.stage.advance(1.3);
@@ -139,6 +140,7 @@ TEST(MakeupFarewell, LaterVisitsCaptureAtOnceAndOnlyOnce) {
     GameOther::duihua[5] = 1;
     GameData::getInstance()->initMakeupData();
     r.stage.tap(kNext);
+    r.stage.advance(0.25);  // "next" acts once its button has shrunk
     RenderTexture* face = GameData::getInstance()->getMakeUpRender();
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 1);
@@ -153,6 +155,7 @@ TEST(MakeupFarewell, LaterVisitsCaptureAtOnceAndOnlyOnce) {
 
     r.stage.advance(0.5);
     r.stage.tap(kNext);  // again, before the ad closed
+    r.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(GameData::getInstance()->getMakeUpRender(), face);
     EXPECT_EQ(face->getReferenceCount(), 1u);
     EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 2);
@@ -164,6 +167,7 @@ TEST(MakeupFarewell, ASecondCaptureReleasesTheFirstOnce) {
     GameOther::duihua[5] = 1;
     GameData::getInstance()->initMakeupData();
     r.stage.tap(kNext);
+    r.stage.advance(0.25);  // "next" acts once its button has shrunk
     RefPtr<RenderTexture> first(GameData::getInstance()->getMakeUpRender());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->getReferenceCount(), 2u);  // GameData's and ours
@@ -172,6 +176,7 @@ TEST(MakeupFarewell, ASecondCaptureReleasesTheFirstOnce) {
     r.settle();
     r.stage.advance(3.1);
     r.stage.tap(kNext);
+    r.stage.advance(0.25);  // "next" acts once its button has shrunk
     RenderTexture* second = GameData::getInstance()->getMakeUpRender();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first.get());
@@ -185,6 +190,7 @@ TEST(MakeupFarewell, LeavingAnotherWayKeepsThePreviousFace) {
     Room r(true);
     GameOther::duihua[5] = 1;
     r.stage.tap(kNext);
+    r.stage.advance(0.25);  // "next" acts once its button has shrunk
     RenderTexture* face = GameData::getInstance()->getMakeUpRender();
     GameScene::setLoading(GameScene::gameScene, houseMakeUp, 0);
     r.settle();
@@ -212,6 +218,7 @@ TEST(MakeupFarewell, RefreshStartsOverWithABlankFace) {
     Room r(true);
     GameOther::duihua[5] = 1;
     r.stage.tap(kNext);  // a face captured earlier
+    r.stage.advance(0.25);  // "next" acts once its button has shrunk
     GameScene::setLoading(GameScene::gameScene, houseMakeUp, 0);
     r.settle();
     r.stage.advance(3.1);

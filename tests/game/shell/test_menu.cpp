@@ -246,6 +246,7 @@ TEST_P(Menu, NextButtonFirstPressOpensTheClosingDialogueLaterPressesLeave) {
         GameOther::isFormSpa = c.fromSpa;
         Room r(c.house, GetParam());
         r.stage.tap(r.at.next);
+        r.stage.advance(0.25);  // "next" acts once its button has shrunk
         EXPECT_EQ(GameOther::duihua[static_cast<size_t>(c.slot)], 1);
         r.settle();
         EXPECT_EQ(GameMain::gameMainInstance->houseType, c.after);
@@ -258,6 +259,7 @@ TEST_P(Menu, MakeupNextAsksForTheInterstitialAndLeavesWhenItCloses) {
     GameOther::duihua[5] = 1;
     Room r(houseMakeUp, GetParam());
     r.stage.tap(r.at.next);
+    r.stage.advance(0.25);  // "next" acts once its button has shrunk
     r.settle();
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseMakeUp);  // no direct switch
     auto methods = r.host->methods();
@@ -273,6 +275,7 @@ TEST_P(Menu, FlowerNextGoesStraightToTheMapWhileTheFlowerIsUnfinished) {
     Room r(houseFlower, GetParam());
     r.stage.advance(7.0);  // the room takes touches once its tool bar is up
     r.stage.tap(r.at.next);
+    r.stage.advance(0.25);  // "next" acts once its button has shrunk
     r.settle();
     EXPECT_EQ(GameOther::duihua[9], 0);
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
@@ -291,6 +294,7 @@ TEST_P(Menu, AfterTheClosingBubbleARoomWithoutItsOwnClassLeavesAsTheHubTableSays
         GameOther::duihua.fill(0);
         Room r(house, GetParam());
         r.stage.tap(r.at.next);
+        r.stage.advance(0.25);  // "next" acts once its button has shrunk
         EXPECT_EQ(r.mediator()->childTouchMode, 3);
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
         r.stage.advance(40);  // the whole bubble, untouched

@@ -75,6 +75,7 @@ TEST(RoomHooks, TheClosingBubbleIsHandedToTheRoomThatHoldsIt) {
         Hub hub(house);
         ASSERT_EQ(hub.room(), lastRoom);
         hub.stage.tap(kNext);
+        hub.stage.advance(0.25);  // "next" acts once its button has shrunk
         ASSERT_NE(hub.room()->dialog, nullptr);
         EXPECT_EQ(hub.room()->dialog->getParent(), hub.room());
         EXPECT_EQ(hub.room()->childTouchMode, 3);
@@ -86,6 +87,7 @@ TEST(RoomHooks, TheClosingBubbleIsHandedToTheRoomThatHoldsIt) {
 TEST(RoomHooks, TheDiyRoomsFirstNextStartsItsSecondBatchAndHidesNext) {
     Hub hub(houseDIY);
     hub.stage.tap(kNext);
+    hub.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(hub.room()->heard, std::vector<std::string>{"first next"});
     EXPECT_EQ(GameOther::duihua[1], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
@@ -104,6 +106,7 @@ TEST(RoomHooks, TheMakeupRoomsLaterNextCapturesTheFace) {
     Hub hub(houseMakeUp);
     GameOther::duihua[5] = 1;
     hub.stage.tap(kNext);
+    hub.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(hub.room()->heard, std::vector<std::string>{"capture"});
 }
 
@@ -111,12 +114,14 @@ TEST(RoomHooks, TheFlowerRoomOpensItsBubbleOnlyWhenTheFlowerIsDone) {
     {
         Hub hub(houseFlower);
         hub.stage.tap(kNext);
+        hub.stage.advance(0.25);  // "next" acts once its button has shrunk
         EXPECT_TRUE(hub.room()->heard.empty());
         EXPECT_EQ(GameOther::duihua[9], 0);
     }
     Hub hub(houseFlower);
     hub.room()->flowerDone = true;
     hub.stage.tap(kNext);
+    hub.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(hub.room()->heard, std::vector<std::string>{"closing"});
     EXPECT_EQ(GameOther::duihua[9], 1);
 }
@@ -143,4 +148,17 @@ TEST(RoomHooks, TheFairysBubbleTellsTheRoomOfEachLine) {
     hub.stage.advance(3);
     EXPECT_FALSE(hub.room()->heard.empty());
     for (const auto& h : hub.room()->heard) EXPECT_EQ(h, "next line");
+}
+
+TEST(RoomHooks, NextActsOnceItsButtonHasShrunkAndOnlyOnceForAPressDuringTheShrink) {
+    Hub hub(houseMask);
+    hub.stage.tap(kNext);
+    hub.stage.advance(0.1);
+    EXPECT_TRUE(hub.room()->heard.empty()) << "next acted before its button shrank";
+    hub.stage.tap(kNext);  // pressed again while it shrinks
+    hub.stage.advance(0.3);
+    EXPECT_EQ(hub.room()->heard, std::vector<std::string>{"closing"});
+    EXPECT_EQ(GameScene::_houseIndex, houseMask);  // the second press did not also leave
+    hub.stage.advance(0.5);
+    EXPECT_EQ(GameScene::_houseIndex, houseMask);
 }

@@ -153,6 +153,7 @@ TEST(ShowTimeline, NextGoesBackToTheStreetAndTheRoomIsForgotten) {
     Show show;
     show.settle();
     show.stage.tap(Vec2(710, 971));  // the menu bar's "next"
+    show.stage.advance(0.25);  // "next" acts once its button has shrunk
     show.stage.advance(0.5);
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
     EXPECT_EQ(ShowMediator::showMediatorInstance, nullptr);
@@ -162,6 +163,7 @@ TEST(ShowTimeline, LeavingBeforeTheCarriageArrivesStopsTheTimeline) {
     Show show(Size(768, 1024), [] { storeFace(40, 50); });
     show.stage.advance(1.0);
     show.stage.tap(Vec2(710, 971));
+    show.stage.advance(0.25);  // "next" acts once its button has shrunk
     show.stage.advance(kArrival + 4);
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
     EXPECT_EQ(show.plays("particle1.mp3"), 0);  // the arrival never came

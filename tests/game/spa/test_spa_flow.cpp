@@ -68,6 +68,7 @@ TEST(SpaFlow, TheFarewellLeavesForTheMapAndResetsTheSpa) {
     Spa s;
     GameOther::spaQueban = true;
     s.stage.tap(Vec2(710, 971));  // next
+    s.stage.advance(0.25);  // "next" acts once its button has shrunk
     ASSERT_NE(s.room()->getDialog(), nullptr);
     EXPECT_EQ(s.room()->childTouchMode, 3);
     s.stage.advance(10);
