@@ -29,8 +29,10 @@ TEST(EndToEnd, TheWardrobeDressesThePrincessInOneOfEachAndLeaves) {
     json fading = run.dump("fading.json");
     const json* upper = e2e::findNode(fading["tree"], "hair");  // the upper layer
     ASSERT_NE(upper, nullptr);
-    for (const auto& slot : (*upper)["skeleton"]["slots"])
-        if (slot["name"] == "meimao1" || slot["name"] == "meimao2") EXPECT_EQ(slot["color"][3], 0) << slot["name"];
+    for (const auto& slot : (*upper)["skeleton"]["slots"]) {
+        if (slot["name"] != "meimao1" && slot["name"] != "meimao2") continue;
+        EXPECT_EQ(slot["color"][3], 0) << slot["name"];
+    }
     bool greyed = false;
     std::function<void(const json&)> walk = [&](const json& node) {
         if (node.contains("skeleton"))
