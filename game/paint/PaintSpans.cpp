@@ -474,7 +474,9 @@ long long stampExtent(const DrawRect& s) {
 
 }  // namespace
 
-struct BatchScratch::Tables {
+// On cache lines of its own: the row tables are written by every tick (measured: the copy
+// tick is some 5% slower when they share a line with whatever the allocator put beside them).
+struct alignas(64) BatchScratch::Tables {
     SpanLists spans;
     RowUnion rowUnion;
     CoverTable cover;
