@@ -475,7 +475,7 @@ long long stampExtent(const DrawRect& s) {
 }  // namespace
 
 // On cache lines of its own: the row tables are written by every tick (measured: the copy
-// tick is some 5% slower when they share a line with whatever the allocator put beside them).
+// tick is a few percent slower when they share a line with whatever the allocator put beside them).
 struct alignas(64) BatchScratch::Tables {
     SpanLists spans;
     RowUnion rowUnion;
