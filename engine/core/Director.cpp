@@ -69,6 +69,7 @@ void Director::swapScene() {
 
 void Director::mainLoop(float dt) {
     if (!animating_) return;
+    scheduler_.beginFrame();
     std::vector<std::function<void()>> posted;
     {
         std::lock_guard<std::mutex> lock(postedMutex_);

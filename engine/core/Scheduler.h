@@ -20,6 +20,9 @@ public:
     size_t count() const;
 
     // Fires what is due, in the order the timers were scheduled.
+    // The frame has begun: a timer scheduled from now on (by a host callback, an action or
+    // another timer) starts counting at the next frame.
+    void beginFrame() { updating_ = true; }
     void update(float dt);
 
 private:

@@ -161,6 +161,16 @@ TEST_F(CompositeActions, ActionStartedByACallBackCountsFromTheNextFrame) {
     EXPECT_NEAR(node->getPositionX(), 30, 1e-3f);
 }
 
+TEST_F(CompositeActions, TimerScheduledByACallBackCountsFromTheNextFrame) {
+    // The hand-over from an action's end to a timer: the timer fires a whole interval later.
+    int firedAt = -1, frame = 0;
+    node->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] {
+        node->scheduleOnce([&](float) { firedAt = frame; }, 0.5f, "after");
+    })));
+    for (frame = 1; frame <= 70 && firedAt < 0; ++frame) run(1);
+    EXPECT_EQ(firedAt, 60);
+}
+
 TEST_F(CompositeActions, CallBackStoppingItsOwnSequenceEndsItThere) {
     std::vector<int> after;
     Action* seq = Sequence::create(CallFunc::create([&] { node->stopAllActions(); }), mark(after),

@@ -39,13 +39,11 @@ struct Intro : ShellStage {
     std::vector<std::pair<std::string, double>> starts;
 };
 
-// When a voice starts, to the frame: the story's nominal time less one frame for every place
-// where an action's end schedules the next timer (the timer counts the frame it was started
-// in). A line that follows a line on the same page has one such hand-over, a page change two.
+// When a voice starts, to the frame: the story's own time, however many times an action's end
+// hands over to a timer on the way (a timer starts counting the frame after it was scheduled).
 struct Start {
     const char* voice;
     double seconds;
-    int framesEarly;
 };
 
 int frameOf(double seconds) { return static_cast<int>(std::lround(seconds * 60)); }
@@ -54,7 +52,7 @@ void expectStarts(const Intro& i, const std::vector<Start>& expected) {
     ASSERT_EQ(i.starts.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k) {
         EXPECT_EQ(i.starts[k].first, expected[k].voice);
-        EXPECT_EQ(frameOf(i.starts[k].second), frameOf(expected[k].seconds) - expected[k].framesEarly)
+        EXPECT_EQ(frameOf(i.starts[k].second), frameOf(expected[k].seconds))
             << expected[k].voice;
     }
 }
@@ -68,9 +66,9 @@ TEST(Intro, StoryRunsByItselfAndEndsOnTheMap) {
     i.runTo(45);
     // Line 1 after 1.5 s + bar 0.6 s + fade 0.6 s; 4.5 s a line; 1.2 s between a page's lines;
     // a page change is bar down 0.6 + 1 + 1, bar up 0.6, fade 0.6.
-    expectStarts(i, {{"chahua1.mp3", 2.7, 0}, {"chahua2.mp3", 8.4, 1}, {"chahua3.mp3", 16.7, 3},
-                     {"chahua4.mp3", 22.4, 4}, {"chahua5.mp3", 30.7, 6}, {"chahua6.mp3", 36.4, 7}});
-    EXPECT_EQ(frameOf(i.mapAt), frameOf(41.5) - 8);
+    expectStarts(i, {{"chahua1.mp3", 2.7}, {"chahua2.mp3", 8.4}, {"chahua3.mp3", 16.7},
+                     {"chahua4.mp3", 22.4}, {"chahua5.mp3", 30.7}, {"chahua6.mp3", 36.4}});
+    EXPECT_EQ(frameOf(i.mapAt), frameOf(41.5));
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
 }
 
@@ -101,7 +99,7 @@ TEST(Intro, TapDuringALineEndsItTapsDuringFadesDoNothing) {
     EXPECT_EQ(ShellStage::count(Kind::StopAllEffects), stops);
     // Line 2 follows the tap after the fades; the rest keeps its rhythm from there.
     double shift = 8.4 - (4.0 + 1.2);
-    expectStarts(i, {{"chahua1.mp3", 2.7, 0}, {"chahua2.mp3", 8.4 - shift, 0}, {"chahua3.mp3", 16.7 - shift, 2}});
+    expectStarts(i, {{"chahua1.mp3", 2.7}, {"chahua2.mp3", 8.4 - shift}, {"chahua3.mp3", 16.7 - shift}});
 }
 
 TEST(Intro, TapOnTheSecondLineTurnsThePage) {
