@@ -427,7 +427,10 @@ void DIYMediator::toolsFuncHuaban(Touch*, int kind) {
         petal->setPosition(oldest->getPosition());
         oldest->removeFromParent();
     } else {
-        petal->setPosition(static_cast<float>(Random::intIn(-40, 40)), static_cast<float>(Random::intIn(-20, 20)));
+        // x is drawn before y: arguments of one call may be evaluated in any order.
+        float x = static_cast<float>(Random::intIn(-40, 40));
+        float y = static_cast<float>(Random::intIn(-20, 20));
+        petal->setPosition(x, y);
     }
     petal->setVisible(false);
     p_.petals->addChild(petal);
@@ -492,7 +495,9 @@ void DIYMediator::toolsFuncBaolibang(Touch*) {
         std::string bit = format("huabansuipian%d_bowl_diy.png", std::max(1, petalKindOf(petal->getName())));
         for (int i = 0; i < kBitsPerPetal; ++i) {
             Sprite* piece = Sprite::create(bit);
-            piece->setPosition(static_cast<float>(Random::intIn(-55, 55)), static_cast<float>(Random::intIn(-15, 30)));
+            float x = static_cast<float>(Random::intIn(-55, 55));
+            float y = static_cast<float>(Random::intIn(-15, 30));
+            piece->setPosition(x, y);
             piece->setOpacity(0);
             p_.bits->addChild(piece);
         }

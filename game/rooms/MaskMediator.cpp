@@ -273,6 +273,7 @@ void MaskMediator::onExit() {
     if (!GameOther::isFormSpa) GameData::getInstance()->initMaskData();
     refresh();
     if (makeupMediatorInstance == this) makeupMediatorInstance = nullptr;
+    if (_node && _uiBottom && _node->getParent() == _uiBottom) _node = nullptr;  // the tray goes with the room
     ButtonMediator::onExit();
 }
 
