@@ -307,7 +307,7 @@ void MacheMediator::addPeishi(Sprite* picture, int index) {
         RemoveSelf::create(), nullptr));
 }
 
-void MacheMediator::toolsFuncMache(Sprite* picture, int index, Vec2) {
+void MacheMediator::toolsFuncMache(Sprite* picture, int, Vec2) {
     int t = cellCodeApplied / 10, j = cellCodeApplied % 10;
     if (t < 0 || t >= kTypes || j < 0 || j >= kItemsPerType) return;
     int previous = currentItems[static_cast<size_t>(t)];
@@ -332,7 +332,6 @@ void MacheMediator::toolsFuncMache(Sprite* picture, int index, Vec2) {
 
     // The new part fades in; parts still fading go on from where they are.
     unschedule(kFadeKey);
-    (void)index;
     fadingTypes.erase(std::remove(fadingTypes.begin(), fadingTypes.end(), t), fadingTypes.end());
     fadingTypes.push_back(t);
     setTypeAlpha(t, 0);

@@ -30,7 +30,7 @@ public:
     qe::RefPtr<qe::RenderTexture> renderTexture;
 
     // Where a capture may be written: an absolute path to a ".png" or ".jpg" file (not a link,
-    // not a folder) in a folder that exists, with no ".." in it. Empty when refused, with why.
+    // not a folder) in a folder that exists, with no ".." in it. False when refused, with why.
     static bool isWritablePhotoPath(const std::string& path, std::string* why);
 };
 
