@@ -59,13 +59,17 @@ TEST_F(Surface, FollowsTheFirstFingerAndIgnoresTheOthersWhateverOrderTheyLift) {
     surface.touchMoved(4, Vec2(210, 200));
     surface.touchMoved(3, Vec2(110, 100));
     surface.touchEnded(4, Vec2(210, 200));
+    EXPECT_TRUE(app.seen.empty());  // input waits for the frame thread
+    surface.frame();
     EXPECT_EQ(surface.followedFinger(), 3);
     surface.touchEnded(3, Vec2(110, 100));
     surface.touchEnded(3, Vec2(110, 100));  // a lift told twice
+    surface.frame();
     EXPECT_EQ(app.seen, (std::vector<std::string>{"began 3", "moved 3", "ended 3"}));
     EXPECT_FALSE(surface.followedFinger());
     surface.touchBegan(4, Vec2(50, 50));  // the next finger down is followed
     surface.touchCancelled(4, Vec2(50, 50));
+    surface.frame();
     EXPECT_EQ(app.seen.back(), "cancelled 4");
 }
 
@@ -80,11 +84,13 @@ TEST_F(Surface, AThousandFingersLeaveNothingHeld) {
 TEST_F(Surface, GoingAwayCancelsTheFollowedFingerAndTouchesWaitForTheReturn) {
     surface.touchBegan(7, Vec2(100, 100));
     surface.touchMoved(7, Vec2(120, 100));
-    surface.pause();
+    surface.pause();  // takes effect at once, with the input before it
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"began 7", "moved 7", "cancelled 7", "background"}));
     surface.touchBegan(8, Vec2(10, 10));  // nothing is played while away
     surface.touchEnded(7, Vec2(120, 100));
     surface.resume();
     surface.touchBegan(9, Vec2(10, 10));
+    surface.frame();
     EXPECT_EQ(app.seen, (std::vector<std::string>{"began 7", "moved 7", "cancelled 7", "background", "foreground",
                                                   "began 9"}));
 }
