@@ -89,6 +89,11 @@ Vec2 point(float x, float y) { return {x, y}; }
 }  // namespace
 
 bool start(const StartSettings& settings) {
+    if (EmbeddedFrontend::insideGame()) {
+        // A host method the start-up called: the start lock is this thread's already.
+        log("quiltera: start called from inside the game (a host method calling back); refused");
+        return false;
+    }
     std::lock_guard<std::mutex> lock(g_startMutex);
     Game& g = game();
     bool launched = false;
@@ -145,7 +150,10 @@ void resume() {
 }
 
 void note(const std::string& line) {
-    game().surface.withGame([&] { log("%s", line.c_str()); }, "a log line");
+    if (EmbeddedFrontend::insideGame())
+        log("%s", line.c_str());  // the game's thread, holding its lock
+    else
+        game().surface.withGame([&] { log("%s", line.c_str()); }, "a log line");
 }
 
 void setHostCalls(std::function<std::vector<HostCall>()> calls) {

@@ -2,7 +2,9 @@
 // ignored, and going to the background lets go of the followed one.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Director.h"
@@ -93,4 +95,57 @@ TEST_F(Surface, GoingAwayCancelsTheFollowedFingerAndTouchesWaitForTheReturn) {
     surface.frame();
     EXPECT_EQ(app.seen, (std::vector<std::string>{"began 7", "moved 7", "cancelled 7", "background", "foreground",
                                                   "began 9"}));
+}
+
+TEST_F(Surface, HostTimeRunsInWholeIntervalsAndLongGapsAreClamped) {
+    const double start = surface.now();
+    struct Case {
+        double seconds;
+        double advanced;  // game time run by this frame, the rest carried
+    } cases[] = {
+        {1.0 / 120, 0},            // half an interval: carried
+        {1.0 / 120, 1.0 / 60},     // the carried half completes one
+        {0.05, 3.0 / 60},
+        {5.0, 0.25},               // back from a debugger stop: clamped
+        {-1, 0},                   // a clock going backwards counts as no time
+        {std::nan(""), 0},
+        {0, 0},
+    };
+    double expected = start;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(surface.frame(c.seconds));
+        expected += c.advanced;
+        EXPECT_NEAR(surface.now(), expected, 1e-6) << "after a frame of " << c.seconds << " s";
+    }
+}
+
+TEST_F(Surface, AJitteryHostRunsTheSameStepsAsASteadyOne) {
+    const double start = surface.now();
+    // 2 s in uneven gaps, none longer than the clamp.
+    const double gaps[] = {0.004, 0.031, 0.017, 0.0, 0.09, 0.008, 0.05};
+    double wall = 0;
+    for (int i = 0; wall + 0.2 < 2.0; ++i) {
+        double gap = gaps[i % 7];
+        surface.frame(gap);
+        wall += gap;
+    }
+    surface.frame(2.0 - wall);
+    EXPECT_NEAR(surface.now() - start, 2.0, 1e-6);
+}
+
+TEST_F(Surface, InputFromAnotherThreadTakesEffectInOrderBeforeTheNextFrame) {
+    std::thread host([&] {
+        surface.touchBegan(5, Vec2(10, 10));
+        surface.touchMoved(5, Vec2(20, 10));
+        surface.backKey();
+        surface.touchEnded(5, Vec2(30, 10));
+        surface.pause();   // applied at once, on the host's thread, under the game's lock
+        surface.resume();  // queued
+    });
+    host.join();
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"began 5", "moved 5", "ended 5", "background"}));
+    EXPECT_TRUE(surface.paused());
+    surface.frame();
+    EXPECT_FALSE(surface.paused());
+    EXPECT_EQ(app.seen.back(), "foreground");
 }
