@@ -137,13 +137,14 @@ TEST_F(Surface, InputFromAnotherThreadTakesEffectInOrderBeforeTheNextFrame) {
     std::thread host([&] {
         surface.touchBegan(5, Vec2(10, 10));
         surface.touchMoved(5, Vec2(20, 10));
+        surface.post([&] { app.seen.push_back("callback"); });  // a host callback's way in
         surface.backKey();
         surface.touchEnded(5, Vec2(30, 10));
         surface.pause();   // applied at once, on the host's thread, under the game's lock
         surface.resume();  // queued
     });
     host.join();
-    EXPECT_EQ(app.seen, (std::vector<std::string>{"began 5", "moved 5", "ended 5", "background"}));
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"began 5", "moved 5", "callback", "ended 5", "background"}));
     EXPECT_TRUE(surface.paused());
     surface.frame();
     EXPECT_FALSE(surface.paused());
