@@ -128,7 +128,7 @@ TEST(EmbeddedThreads, HostThreadsHammerTheGameWhileFramesRun) {
             case 2: native::backKey(); break;
             case 3: Host::fire(Host::kBannerShown); break;
             case 4: Host::fire(Host::kInterstitialClosed); break;
-            default: native::resize(768, 1024); break;
+            default: native::resize(rng() % 2 ? 768 : 1080, rng() % 2 ? 1024 : 1920); break;
             }
             std::this_thread::yield();
         }
@@ -146,7 +146,7 @@ TEST(EmbeddedThreads, HostThreadsHammerTheGameWhileFramesRun) {
     threads.emplace_back(fingers, 2u);
     threads.emplace_back(lifecycle);
     threads.emplace_back(snapshots);
-    std::vector<uint8_t> pixels(768 * 1024 * 4);
+    std::vector<uint8_t> pixels(1080 * 1920 * 4);
     for (int i = 0; i < 1200; ++i) {
         native::frame(1.0 / 60);
         if (i % 30 == 0) native::picture(pixels.data(), pixels.size());
