@@ -74,7 +74,9 @@ bool EmbeddedFrontend::frame(double seconds) {
 }
 
 void EmbeddedFrontend::runSteps(int steps) {
-    if (steps <= 0) return;
+    // Away, the game's loop stands still: nothing to run, nothing to redraw, no time to carry.
+    if (clock_.inBackground()) carried_ = 0;
+    if (steps <= 0 || clock_.inBackground()) return;
     clock_.frames(steps);
     changes_ += static_cast<uint64_t>(steps);
 }

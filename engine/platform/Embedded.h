@@ -39,7 +39,7 @@ public:
     // The frame thread. frame() runs one animation interval, as tests and scenarios do.
     // frame(seconds) runs the time that passed: whole animation intervals, the rest carried to
     // the next call, so every frame rate gives the game the same steps at the same time. Both
-    // apply the queued input first and answer false when refused.
+    // apply the queued input first and answer false when refused; away (paused), they run no time.
     bool frame();
     bool frame(double seconds);
     // Draws the current frame (only when something changed since the last picture) into

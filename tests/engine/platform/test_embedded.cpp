@@ -117,6 +117,17 @@ TEST_F(Surface, HostTimeRunsInWholeIntervalsAndLongGapsAreClamped) {
         expected += c.advanced;
         EXPECT_NEAR(surface.now(), expected, 1e-6) << "after a frame of " << c.seconds << " s";
     }
+    // Away, frames run no time and carry none into the return.
+    surface.frame(1.0 / 120);
+    surface.pause();
+    surface.frame(0.1);
+    surface.frame();
+    EXPECT_NEAR(surface.now(), expected, 1e-6);
+    surface.resume();
+    surface.frame(1.0 / 120);
+    EXPECT_NEAR(surface.now(), expected, 1e-6) << "the half interval before going away was dropped";
+    surface.frame(1.0 / 120);
+    EXPECT_NEAR(surface.now(), expected + 1.0 / 60, 1e-6);
 }
 
 TEST_F(Surface, AJitteryHostRunsTheSameStepsAsASteadyOne) {
