@@ -127,7 +127,7 @@ const Binding kCallbacks[] = {
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
-    Director::getInstance();
+    Director::getInstance();  // before any host thread can queue a callback on it
     auto* host = &Host::install<RecordingJniHost>(vm);
     native::setHostCalls([host] { return host->calls(); });
     const std::string package = hostPackage();

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Log.h"
 #include "core/Director.h"
 #include "core/Events.h"
 #include "platform/Embedded.h"
@@ -160,4 +161,16 @@ TEST_F(Surface, InputFromAnotherThreadTakesEffectInOrderBeforeTheNextFrame) {
     surface.frame();
     EXPECT_FALSE(surface.paused());
     EXPECT_EQ(app.seen.back(), "foreground");
+}
+
+TEST_F(Surface, TouchesPilingUpWithoutFramesAreDroppedButTheLiftIsNot) {
+    surface.touchBegan(1, Vec2(10, 10));
+    for (size_t i = 0; i < EmbeddedFrontend::kMaxQueuedTouches + 100; ++i) surface.touchMoved(1, Vec2(11, 10));
+    surface.touchEnded(1, Vec2(12, 10));
+    Log::clear();
+    surface.frame();
+    EXPECT_TRUE(Log::contains("the later ones were dropped"));
+    EXPECT_EQ(app.seen.size(), EmbeddedFrontend::kMaxQueuedTouches + 1);  // the down, the moves kept, the lift
+    EXPECT_EQ(app.seen.back(), "ended 1");
+    EXPECT_FALSE(surface.followedFinger());
 }
