@@ -93,8 +93,9 @@ void Dailog::answerYes() {
         return;
     }
     GameOther::duihua[1] = 1;
-    // isFormSpa stays as it is: it says the player came from the spa, and the spa clears it only
-    // on a later visit. The DIY room's own continue flag leads the closing bubble to the spa.
+    // The spa opens on its mask page with the list for a child who goes to use her mask; it
+    // clears the flag when it opens.
+    GameOther::isFormSpa = true;
     if (room) room->answeredYes();  // the DIY room sets its continue flag, initAnimation(1)
     if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
 }

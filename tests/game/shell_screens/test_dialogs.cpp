@@ -269,6 +269,7 @@ TEST(Dailog, AnswersSwitchRoomsOnlyOnceTheBoxHasLeft) {
         {"mask room, no", houseMask, 0, 0, false, houseMask, false},
         {"workshop after its closing, yes: the spa", houseDIY, 1, 1, true, houseMask, false},
         {"workshop after its closing, no", houseDIY, 1, 1, false, houseDIY, false},
+        {"workshop before its closing, yes: her goodbye, then the spa's list", houseDIY, 1, 0, true, houseDIY, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,7 +300,7 @@ TEST(Dailog, YesPressedTwiceQuicklyAnswersOnce) {
     q.stage.tap(yes);
     q.stage.advance(1.7);
     EXPECT_EQ(GameOther::duihua[1], 1);
-    EXPECT_FALSE(GameOther::isFormSpa);  // the workshop's continue flag carries the way to the spa
+    EXPECT_TRUE(GameOther::isFormSpa);  // the spa will open on its mask list
     EXPECT_EQ(GameScene::_houseIndex, houseDIY);
     EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
 }
