@@ -273,3 +273,25 @@ TEST(Carriage, TheFinishButtonStandsClearOfTheTrayOnEveryWindow) {
         EXPECT_EQ(w.room()->childTouchMode, 3);
     }
 }
+
+// A swipe along the tray scrolls it (or, in its first half second, is refused) and puts nothing
+// on the carriage, wherever it began; a tap after it still does.
+TEST(Carriage, ASwipeOnTheTrayPutsNothingOn) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (double wait : {0.1, 0.6}) {
+            SCOPED_TRACE(testing::Message() << window.width << " after " << wait << " s");
+            Workshop w(kAllWon, {}, nullptr, window);
+            w.stage.advance(wait);
+            Vec2 from = w.centre(w.icons()[2]->getItemPicture());
+            w.stage.drag(from, from - Vec2(window.width * 0.6f, 0), 0.5);
+            w.stage.advance(2);
+            EXPECT_EQ(w.room()->mache->getNumberOfRunningActions(), 0u);
+            for (const auto& slots : kSlots)
+                for (const auto& slot : slots) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
+            EXPECT_EQ(w.codes().size(), 10u);
+            w.tapPart(2);
+            w.stage.advance(1.5);
+            EXPECT_TRUE(w.wears("chuanglian1_mache", "pifu3"));
+        }
+    }
+}
