@@ -302,3 +302,54 @@ TEST(SpaTreatments, EachPaintingToolActsExactlyWhereTheTableOfWorkingPointsSays)
         }
     }
 }
+
+// The cream and the gem's paint fade after a stroke whatever comes next: lifting the tool again
+// before the fade and letting go off the princess, or stroking again while it fades.
+TEST(SpaTreatments, CreamAndGemPaintFadeWhateverTheOrderOfLiftsAndStrokes) {
+    struct Case {
+        int page;
+        const char* tool;
+        const char* sprite;
+        const char* canvas;
+        Vec2 (*tip)(Sprite*);
+        bool strokeAgain;  // else the second lift paints nothing
+    };
+    const Case cases[] = {
+        {1, "bottle1", "famo_kongbai", "famo_kongbai.png", combTip, false},
+        {1, "bottle1", "famo_kongbai", "famo_kongbai.png", combTip, true},
+        {4, "baoshi4_mask", "mianmo_kongbai", MaskMediator::kGemCanvas, maskBrushTip, false},
+        {4, "baoshi4_mask", "mianmo_kongbai", MaskMediator::kGemCanvas, maskBrushTip, true},
+    };
+    auto painted = [](Image* image) {
+        int n = 0;
+        for (size_t i = 3; i < image->getDataLen(); i += 4) n += image->getData()[i] != 0;
+        return n;
+    };
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << window.width << " " << c.tool << (c.strokeAgain ? " stroked again" : ""));
+            Spa s(true, window);
+            auto* sprite = dynamic_cast<Sprite*>(s.face()->getChildByName(c.sprite));
+            ASSERT_NE(sprite, nullptr);
+            Vec2 on = Spa::at(sprite);
+            s.hold(c.page, c.tool);
+            s.rub(on, 4, c.tip);
+            s.release(0.2);
+            Image* canvas = DrawImageManager::_s_instance->getInitImageIcon(c.canvas);
+            ASSERT_GT(painted(canvas), 0);
+            s.stage.advance(0.6);  // the fade waits 1 s, then takes 1 s
+            s.hold(c.page, c.tool);
+            if (c.strokeAgain) {
+                s.rub(on + Vec2(6, 6) * GameOther::getWindowSmallScale(), 4, c.tip);
+            } else {
+                s.finger = Vec2(4, 4);  // off the princess: the tip is off the screen
+                s.stage.move(s.finger);
+                s.stage.frames(1);
+            }
+            s.release(0.2);
+            s.stage.advance(2.5);
+            EXPECT_EQ(painted(DrawImageManager::_s_instance->getInitImageIcon(c.canvas)), 0);
+            EXPECT_EQ(sprite->getOpacity(), 255);
+        }
+    }
+}
