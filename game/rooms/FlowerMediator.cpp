@@ -680,15 +680,21 @@ void FlowerMediator::fling() {
     flower->runAction(EaseExponentialOut::create(RotateBy::create(std::fabs(d) / 10, d * 10)));
 }
 
-void FlowerMediator::onTouchEnded(Touch* touch, Event* event) {
+void FlowerMediator::onTouchEnded(Touch* touch, Event* event) { letGo(touch, event, false); }
+
+// A cancel stops the spin where it is (no fling) and ends a carry without a tap.
+void FlowerMediator::onTouchCancelled(Touch* touch, Event* event) { letGo(touch, event, true); }
+
+void FlowerMediator::letGo(Touch* touch, Event* event, bool cancelled) {
     if (_spinTouch) {
         _spinTouch = false;
         if (_spinMoved) {
             _spinMoved = false;
-            fling();
+            if (!cancelled) fling();
         }
     }
-    if (dragActive) ButtonMediator::onTouchEnded(touch, event);
+    if (dragActive && cancelled) ButtonMediator::onTouchCancelled(touch, event);
+    else if (dragActive) ButtonMediator::onTouchEnded(touch, event);
     moved = true;
     clickTargetNode = nullptr;
     if (_tableView && _barHeldAt) {
@@ -698,4 +704,3 @@ void FlowerMediator::onTouchEnded(Touch* touch, Event* event) {
     }
 }
 
-void FlowerMediator::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(touch, event); }

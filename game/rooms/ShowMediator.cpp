@@ -361,7 +361,8 @@ void ShowMediator::onTouchMoved(Touch* touch, Event*) {
 }
 
 void ShowMediator::onTouchEnded(Touch* touch, Event*) { touchEnd(touch); }
-void ShowMediator::onTouchCancelled(Touch* touch, Event*) { touchEnd(touch); }
+// A cancelled touch lets go of whoever was carried but never mirrors her: it was no tap.
+void ShowMediator::onTouchCancelled(Touch*, Event*) { clickTargetNode = nullptr; }
 
 void ShowMediator::touchEnd(Touch* touch) {
     if (!clickTargetNode) return;

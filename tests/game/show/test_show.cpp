@@ -322,6 +322,36 @@ TEST(ShowTouches, ATapMirrorsThePrincessAndADragMovesHerWithoutMirroring) {
     }
 }
 
+// A cancel ends the touch without being a tap: a finger resting on her when the game goes away
+// (or the host cancels it) does not mirror her, and the next touch is taken as usual.
+TEST(ShowTouches, ACancelledTouchNeverMirrorsThePrincess) {
+    for (Size window : kWindows) {
+        SCOPED_TRACE(window.width);
+        Show show(window);
+        show.settle();
+        ShowMediator* room = show.room();
+        SpineNode* girl = room->girlNode.get();
+        Vec2 at = Show::on(girl, Vec2(-100, -100));
+
+        show.stage.down(at);
+        show.stage.frames(1);
+        ASSERT_EQ(room->getClickTargetNode(), girl);
+        show.stage.frontend().enterBackground();
+        show.stage.frontend().enterForeground();
+        show.stage.frames(1);
+        EXPECT_FLOAT_EQ(girl->getScaleX(), 1);
+        EXPECT_EQ(room->getClickTargetNode(), nullptr);
+
+        show.stage.down(at);
+        show.stage.frontend().touchCancel(at);
+        show.stage.frames(1);
+        EXPECT_FLOAT_EQ(girl->getScaleX(), 1);
+
+        show.stage.tap(at);  // a real tap still mirrors
+        EXPECT_FLOAT_EQ(girl->getScaleX(), -1);
+    }
+}
+
 TEST(ShowTouches, ThePrinceIsDraggedButNeverMirrored) {
     Show show;
     show.settle();
