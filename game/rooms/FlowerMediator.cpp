@@ -487,7 +487,11 @@ void FlowerMediator::toolsFuncHuaduo(Touch* touch) {
     Sprite* piece = pieceNode(_pieceIndex);
     if (!piece) return;
     _hitMask = hitMaskFor(piece);
-    if (!GameOther::getIsClickNodeByColor(piece, touch->getLocation(), _hitMask)) return;
+    // A child lines up the carried picture, drawn up and left of the finger, as often as the
+    // finger itself: either over the place's own pixels takes the piece.
+    bool fingerOn = GameOther::getIsClickNodeByColor(piece, touch->getLocation(), _hitMask);
+    bool pictureOn = dropIcon && GameOther::getIsClickNodeByColor(piece, dropIcon->convertToWorldSpaceAR(Vec2()), _hitMask);
+    if (!fingerOn && !pictureOn) return;
 
     GameSoundManager::getInstance()->playEffect("tiedongxi.mp3");
     dragActive = false;
