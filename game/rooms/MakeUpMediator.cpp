@@ -274,8 +274,9 @@ void MakeUpMediator::chooseBrow(int group) {
     // A hop still in the air lands by itself (and shows the shadow): a second one started from
     // mid-air would leave the brush hanging there.
     if (first->getActionByTag(kBrowHopTag)) return;
-    Action* hop = Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([shadow] {
-                                       if (shadow) shadow->setVisible(true);
+    // The shadow comes back only with its brush: another box may have hidden the group meanwhile.
+    Action* hop = Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([first, shadow] {
+                                       if (shadow) shadow->setVisible(first->isVisible());
                                    }));
     hop->setTag(kBrowHopTag);
     first->runAction(hop);

@@ -158,6 +158,22 @@ TEST(MakeupBrushes, AnEyebrowBoxShowsOnlyItsFourBrushesAndTheirShadows) {
     EXPECT_FALSE(r.item(2, "_eyebrows_brush9")->isVisible());
     r.stage.advance(0.6);
     EXPECT_TRUE(r.item(2, "_eyebrows_brush9")->isVisible());
+
+    // Another box while the first group's brush still hops: that brush and its shadow stay
+    // hidden when it lands, on every window.
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Room w(true, window);
+        w.showPage(2);
+        w.stage.tap(w.at(2, "eyebrows_box1"));
+        w.stage.advance(0.2);
+        w.stage.tap(w.at(2, "eyebrows_box2"));
+        w.stage.advance(0.8);
+        EXPECT_FALSE(w.item(2, "eyebrows_brush1")->isVisible());
+        EXPECT_FALSE(w.item(2, "_eyebrows_brush1")->isVisible());
+        EXPECT_TRUE(w.item(2, "eyebrows_brush5")->isVisible());
+        EXPECT_TRUE(w.item(2, "_eyebrows_brush5")->isVisible());
+    }
 }
 
 // A child taps again before a hop has landed: the hopping brush or pencil still comes down
