@@ -193,18 +193,27 @@ TEST(Carriage, TheTrayCannotBeSwipedInItsFirstHalfSecond) {
     EXPECT_TRUE(w.room()->list->getTableView()->isMoveEnabled());
 }
 
+// Won in tray order or not, each part won since the last visit hops with its burst; the rest of
+// the tray stays still.
 TEST(Carriage, PartsWonSinceTheLastVisitHopWithABurstAndAreThenForgotten) {
-    Workshop w(kAllWon, {{2, 1}, {4, 2}});
-    Node* roof = w.icon(21)->getItemPicture();
-    float restY = roof->getPositionY();
-    w.stage.advance(0.8 + 0.3);
-    EXPECT_GT(roof->getPositionY(), restY + 1) << "the won part is not hopping";
-    EXPECT_EQ(GameOther::macheIndexVector.size(), 2u) << "forgotten before the hop ended";
-    w.stage.advance(0.3 + 1.0 / 60);
-    EXPECT_TRUE(GameOther::macheIndexVector.empty());
-    int bursts = 0;
-    w.room()->getReaderUINode()->walkInDrawOrder([&](Node* n) { bursts += dynamic_cast<ParticleSystem*>(n) != nullptr; });
-    EXPECT_EQ(bursts, 2);
+    for (const auto& justWon : {std::vector<std::array<int, 2>>{{2, 1}, {4, 2}}, std::vector<std::array<int, 2>>{{4, 2}, {2, 1}}}) {
+        SCOPED_TRACE(justWon[0][0]);
+        Workshop w(kAllWon, justWon);
+        Node* roof = w.icon(21)->getItemPicture();
+        Node* wheel = w.icon(42)->getItemPicture();
+        Node* still = w.icon(11)->getItemPicture();
+        float roofY = roof->getPositionY(), wheelY = wheel->getPositionY(), stillY = still->getPositionY();
+        w.stage.advance(0.8 + 0.3);
+        EXPECT_GT(roof->getPositionY(), roofY + 1) << "the won roof is not hopping";
+        EXPECT_GT(wheel->getPositionY(), wheelY + 1) << "the won wheel is not hopping";
+        EXPECT_FLOAT_EQ(still->getPositionY(), stillY);
+        EXPECT_EQ(GameOther::macheIndexVector.size(), 2u) << "forgotten before the hop ended";
+        w.stage.advance(0.3 + 1.0 / 60);
+        EXPECT_TRUE(GameOther::macheIndexVector.empty());
+        int bursts = 0;
+        w.room()->getReaderUINode()->walkInDrawOrder([&](Node* n) { bursts += dynamic_cast<ParticleSystem*>(n) != nullptr; });
+        EXPECT_EQ(bursts, 2);
+    }
 }
 
 TEST(Carriage, TheWorkshopWearsTheStoredPartsAndARefreshTakesThemOff) {
