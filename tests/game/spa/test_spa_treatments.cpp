@@ -70,6 +70,43 @@ TEST(SpaTreatments, TheSwabTakesASpotsCoreOnlyAfterTheNeedle) {
     EXPECT_TRUE(GameOther::spaFengci2[1]);
 }
 
+// The swab's square has a side of the small scale times 10, whole points in the core's space: a
+// working point just inside half a side left of the core takes it, just outside does not.
+TEST(SpaTreatments, TheSwabsSquareIsTenTimesTheSmallScale) {
+    struct Row {
+        Size window;
+        float beyond;  // how far left of the core's edge, in half sides of the square
+        bool taken;
+    };
+    for (const Row& row : {Row{Size(768, 1024), 0.8f, true}, Row{Size(768, 1024), 1.2f, false},
+                           Row{Size(2048, 1536), 0.8f, true}, Row{Size(2048, 1536), 1.2f, false}}) {
+        SCOPED_TRACE(row.window.width);
+        SCOPED_TRACE(row.beyond);
+        Spa s(true, row.window);
+        const int half = static_cast<int>(GameOther::getWindowSmallScale() * 10) / 2;
+        // Scaled as the icon is drawn: the fixture's tips are in the icon's own units.
+        auto scaled = [](Vec2 (*tip)(Sprite*)) {
+            return [tip](Sprite* i) {
+                Vec2 k = GameOther::getNodeToParentScale(i);
+                Vec2 t = tip(i);
+                return Vec2(t.x * k.x, t.y * k.y);
+            };
+        };
+        Node* spot = s.zawu("acne")->getChildByName("acne2");
+        Node* core = spot->getChildByName("_acne");
+        s.hold(3, "acne_needle3_mask");
+        s.rub(Spa::at(spot->getChildByName("acne")), 2, scaled(needleTip));
+        s.release();
+        ASSERT_TRUE(GameOther::spaFengci[1]);
+
+        Vec2 edge = core->convertToWorldSpace(Vec2(-row.beyond * half, core->getContentSize().height / 2));
+        s.hold(3, "mianqian3_mask");
+        s.tipOver({edge}, scaled(swabTip));
+        s.release();
+        EXPECT_EQ(GameOther::spaFengci2[1], row.taken);
+    }
+}
+
 TEST(SpaTreatments, TheSprayFadesTheTanInSixtyTwoMovesOnlyOverAFaceMask) {
     Spa s;
     Node* tan = s.zawu("shaihei");
