@@ -257,6 +257,33 @@ TEST(FlowerRoom, ThePictureOverItsPlaceTakesThePieceWhereverTheFingerIs) {
     }
 }
 
+// While a piece is carried the bar under it stays put, however far sideways the finger goes,
+// and it does not coast off when the piece is let go.
+TEST(FlowerRoom, TheBarHoldsStillWhileAPieceIsCarried) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        FlowerRoom f(2, window);
+        f.stage.advance(kUntilBarIsUp);
+        auto* bar = dynamic_cast<ui::ScrollView*>(f.stage.find("tableView"));
+        ASSERT_NE(bar, nullptr);
+        Vec2 from = centreOf(f.icon(1));
+        f.stage.down(from);
+        f.stage.advance(0.35);
+        ASSERT_NE(f.room()->getDropIcon(), nullptr);
+        const Vec2 held = bar->getInnerContainerPosition();
+        Vec2 at = from;
+        for (int i = 0; i < 12; ++i) {
+            at = at + Vec2(-25, i < 6 ? 2 : 0);
+            f.stage.move(at);
+            f.stage.frames(1);
+            ASSERT_EQ(bar->getInnerContainerPosition(), held) << "step " << i;
+        }
+        f.stage.up(at);
+        f.stage.advance(1.0);
+        EXPECT_EQ(bar->getInnerContainerPosition(), held);
+    }
+}
+
 // Going away mid-gesture cancels the touch: a carried piece goes back unplaced and a spin stops
 // where it is, with no fling.
 TEST(FlowerRoom, ACancelledTouchPlacesNothingAndFlingsNothing) {
