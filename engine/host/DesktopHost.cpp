@@ -1,6 +1,7 @@
 // The desktop host back-end.
 #include "host/DesktopHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -58,11 +59,24 @@ std::optional<std::string> DesktopHost::callStaticString(const std::string& clas
     return path;
 }
 
+namespace {
+// Checked before any folder is made: a relative or climbing value would make folders wherever
+// the game happens to run.
+bool usableBase(const char* variable, const char* value) {
+    if (!value || !*value) return false;
+    std::filesystem::path p(value);
+    bool climbs = std::any_of(p.begin(), p.end(), [](const std::filesystem::path& part) { return part == ".."; });
+    if (p.is_absolute() && !climbs) return true;
+    log("host: %s=\"%s\" is not a plain absolute folder; ignored", variable, value);
+    return false;
+}
+}  // namespace
+
 std::optional<std::filesystem::path> DesktopHost::pictureFolder() {
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    if (pictures && *pictures) return std::filesystem::path(pictures) / "Quiltera";
+    if (usableBase("XDG_PICTURES_DIR", pictures)) return std::filesystem::path(pictures) / "Quiltera";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::filesystem::path(home) / "Pictures" / "Quiltera";
+    if (usableBase("HOME", home)) return std::filesystem::path(home) / "Pictures" / "Quiltera";
     return std::nullopt;
 }
 

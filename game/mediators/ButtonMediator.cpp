@@ -271,7 +271,16 @@ void ButtonMediator::scrollTray(Touch* touch) {
 // ---- touch ended ---------------------------------------------------------------------------
 
 void ButtonMediator::onTouchEnded(Touch* touch, Event*) { touchEnd(touch); }
-void ButtonMediator::onTouchCancelled(Touch* touch, Event*) { touchEnd(touch); }
+// A cancel (the game going away, the host taking the finger) ends the gesture without choosing:
+// a drag ends as the room ends it, the tray settles, but nothing is tapped or jumps.
+void ButtonMediator::onTouchCancelled(Touch* touch, Event*) {
+    if (dropTargetNode) onDropEnd(touch);
+    moved = true;
+    if (!clickTargetNode) return;
+    decodePage(touch->getLocation().x > touchStart.x);
+    restoreShadowOnRelease(clickTargetNode);
+    clickTargetNode = nullptr;
+}
 
 void ButtonMediator::touchEnd(Touch* touch) {
     if (dropTargetNode) onDropEnd(touch);

@@ -342,8 +342,9 @@ bool DIYMediator::onTouchBegan(Touch* touch, Event* event) {
         return true;
     }
     if (childTouchMode == 0) {
+        Node* held = clickTargetNode;  // another finger's (the bowl's hold): not this touch's to drop
         bool claimed = ButtonMediator::onTouchBegan(touch, event);
-        if (clickTargetNode && !isRoomTool(clickTargetNode)) {
+        if (clickTargetNode && clickTargetNode != held && !isRoomTool(clickTargetNode)) {
             clickTargetNode = nullptr;  // the hold timer finds nothing to pick up
             return false;
         }

@@ -210,9 +210,14 @@ void DressUpMediator::initAnimation() {
 
 // ---- the face ----------------------------------------------------------------------------
 
+// How far the head has turned: the local turns of "toubu" (twice), "bone" and "bone2" of the
+// upper layer, the same sum the show takes, so a head turned through its neck bones turns the face.
 float DressUpMediator::headWorldRotation() const {
-    Bone* head = _upperSkeleton ? _upperSkeleton->findBone("toubu") : nullptr;
-    return head ? head->getWorldRotationX() : 0;
+    auto local = [this](const char* name) {
+        const Bone* bone = _upperSkeleton ? _upperSkeleton->findBone(name) : nullptr;
+        return bone ? bone->getRotation() : 0.0f;
+    };
+    return 2 * local("toubu") + local("bone") + local("bone2");
 }
 
 // The captured face stays GameData's: a sprite of our own shows its texture.

@@ -487,7 +487,11 @@ void FlowerMediator::toolsFuncHuaduo(Touch* touch) {
     Sprite* piece = pieceNode(_pieceIndex);
     if (!piece) return;
     _hitMask = hitMaskFor(piece);
-    if (!GameOther::getIsClickNodeByColor(piece, touch->getLocation(), _hitMask)) return;
+    // A child lines up the carried picture, drawn up and left of the finger, as often as the
+    // finger itself: either over the place's own pixels takes the piece.
+    bool fingerOn = GameOther::getIsClickNodeByColor(piece, touch->getLocation(), _hitMask);
+    bool pictureOn = dropIcon && GameOther::getIsClickNodeByColor(piece, dropIcon->convertToWorldSpaceAR(Vec2()), _hitMask);
+    if (!fingerOn && !pictureOn) return;
 
     GameSoundManager::getInstance()->playEffect("tiedongxi.mp3");
     dragActive = false;
@@ -680,15 +684,21 @@ void FlowerMediator::fling() {
     flower->runAction(EaseExponentialOut::create(RotateBy::create(std::fabs(d) / 10, d * 10)));
 }
 
-void FlowerMediator::onTouchEnded(Touch* touch, Event* event) {
+void FlowerMediator::onTouchEnded(Touch* touch, Event* event) { letGo(touch, event, false); }
+
+// A cancel stops the spin where it is (no fling) and ends a carry without a tap.
+void FlowerMediator::onTouchCancelled(Touch* touch, Event* event) { letGo(touch, event, true); }
+
+void FlowerMediator::letGo(Touch* touch, Event* event, bool cancelled) {
     if (_spinTouch) {
         _spinTouch = false;
         if (_spinMoved) {
             _spinMoved = false;
-            fling();
+            if (!cancelled) fling();
         }
     }
-    if (dragActive) ButtonMediator::onTouchEnded(touch, event);
+    if (dragActive && cancelled) ButtonMediator::onTouchCancelled(touch, event);
+    else if (dragActive) ButtonMediator::onTouchEnded(touch, event);
     moved = true;
     clickTargetNode = nullptr;
     if (_tableView && _barHeldAt) {
@@ -698,4 +708,3 @@ void FlowerMediator::onTouchEnded(Touch* touch, Event* event) {
     }
 }
 
-void FlowerMediator::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(touch, event); }

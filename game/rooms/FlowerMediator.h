@@ -26,6 +26,7 @@ public:
     void onTouchMoved(qe::Touch* touch, qe::Event* event) override;
     void onTouchEnded(qe::Touch* touch, qe::Event* event) override;
     void onTouchCancelled(qe::Touch* touch, qe::Event* event) override;
+    void letGo(qe::Touch* touch, qe::Event* event, bool cancelled);
     void onVirtualDropBegin(qe::Touch* touch) override;
     void onVirtualDropMove(qe::Touch* touch) override;
     void onVirtualDropEnd(qe::Touch* touch) override;

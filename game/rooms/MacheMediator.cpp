@@ -149,7 +149,6 @@ void MacheMediator::createMacheCell() {
     }
     std::vector<ListIconMediator*> items;
     std::vector<size_t> won;  // places in the tray of the parts won since the last visit
-    size_t nextWon = 0;
     for (int i = 0; i < kTypes * kItemsPerType; ++i) {
         int t = i / kItemsPerType, j = i % kItemsPerType;
         if (j == currentItems[static_cast<size_t>(t)] || GameOther::macheItems[static_cast<size_t>(i)] == 0) continue;
@@ -160,14 +159,10 @@ void MacheMediator::createMacheCell() {
         if (!icon) continue;
         icon->setTag(cellCode(t, j));
         icon->setparentNode(this);
-        for (size_t k = nextWon; k < GameOther::macheIndexVector.size(); ++k) {
-            const auto& record = GameOther::macheIndexVector[k];
-            if (record[0] == t && record[1] == j) {
-                won.push_back(items.size());
-                nextWon = k + 1;
-                break;
-            }
-        }
+        // Whatever order the parts were won in: each one in the tray hops once.
+        const auto& justWon = GameOther::macheIndexVector;
+        if (std::any_of(justWon.begin(), justWon.end(), [t, j](const auto& r) { return r[0] == t && r[1] == j; }))
+            won.push_back(items.size());
         items.push_back(icon);
     }
 

@@ -274,8 +274,9 @@ void MakeUpMediator::chooseBrow(int group) {
     // A hop still in the air lands by itself (and shows the shadow): a second one started from
     // mid-air would leave the brush hanging there.
     if (first->getActionByTag(kBrowHopTag)) return;
-    Action* hop = Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([shadow] {
-                                       if (shadow) shadow->setVisible(true);
+    // The shadow comes back only with its brush: another box may have hidden the group meanwhile.
+    Action* hop = Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([first, shadow] {
+                                       if (shadow) shadow->setVisible(first->isVisible());
                                    }));
     hop->setTag(kBrowHopTag);
     first->runAction(hop);
@@ -674,13 +675,9 @@ void MakeUpMediator::clearMeimao() { clearLayer("eyebrows_kongbai", "eyebrows_ko
 
 void MakeUpMediator::cleaMouth() { clearLayer("mouth_kongbai", "mouth_kongbai.png"); }
 
+// A stroke still running when the room goes is the hub's to drop (it does so for every room
+// before the room leaves the stage), so only the canvases are cleared here.
 void MakeUpMediator::refresh() {
-    // A stroke still running (the room left under the finger) is finished now, while its layer
-    // exists: later ticks would paint a sprite that is gone, and into a canvas cleared below.
-    if (DrawImageManager* paint = DrawImageManager::_s_instance) {
-        if (paint->getTargetSprite()) paint->onEndTouch();
-        while (!paint->getStampQueue().empty() || paint->isStrokeEnded()) paint->drawTick(0);
-    }
     clearSaihong();
     clearEye();
     clearMeimao();

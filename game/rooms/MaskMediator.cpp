@@ -691,10 +691,11 @@ void MaskMediator::gemEnd() {
 // The end of a hair-mask or gem drag: when owed, a burst over the sprite, then the paint fades
 // and the canvas is blank again.
 void MaskMediator::finishFade(Sprite* sprite, const char* canvas, const char* plist) {
-    if (!sprite) return;
-    sprite->stopAllActions();
-    if (!_isFinishEffect) return;
+    // A drag that painted nothing owes no fade, and must not stop the one an earlier stroke owes.
+    if (!sprite || !_isFinishEffect) return;
     _isFinishEffect = false;
+    sprite->stopAllActions();
+    sprite->setOpacity(255);  // the new paint shows in full before it fades
     if (ParticleSystem* burst = ParticleSystem::create(plist)) {
         burst->setScale(GameOther::getWindwoWidthScale());
         addChild(burst, 10);

@@ -1,7 +1,14 @@
 // The photo frame and the capture record behind it.
 #include "rooms/PrintScreen.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "action/Actions.h"
 #include "base/Log.h"
@@ -89,6 +96,37 @@ bool PrintScreenManager::isWritablePhotoPath(const std::string& path, std::strin
     return true;
 }
 
+// The picture goes to a fresh name of our own beside the target (created exclusively, so never
+// through a link) and is renamed into place once whole: a write that fails half way leaves no
+// half photo, and the final name is never opened (a link put there is replaced, not followed).
+bool PrintScreenManager::writePhoto(const RenderTexture& texture, const std::string& path, std::string* why) {
+    namespace fs = std::filesystem;
+    auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    fs::path target(path);
+    std::string ext = target.extension().string();
+    std::string pattern = (target.parent_path() / ("." + target.stem().string() + "-XXXXXX" + ext)).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkostemps(name.data(), static_cast<int>(ext.size()), O_CLOEXEC);
+    if (fd < 0) return fail(std::string("no file could be made beside it (") + std::strerror(errno) + ")");
+    fchmod(fd, 0644);  // the album's, not only ours as a temporary file would be
+    close(fd);
+    std::string temp(name.data());
+    if (!texture.saveToFile(temp)) {
+        unlink(temp.c_str());
+        return fail("the picture could not be encoded or stored");
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::string reason = std::strerror(errno);
+        unlink(temp.c_str());
+        return fail("it could not be put in place (" + reason + ")");
+    }
+    return true;
+}
+
 void PrintScreenManager::beginSavePrintScreen() {
     if (!renderTexture) return;
     if (!saved) {
@@ -102,8 +140,8 @@ void PrintScreenManager::beginSavePrintScreen() {
             log("PrintScreen: not writing \"%s\": %s", path->c_str(), why.c_str());
             return;
         }
-        if (!renderTexture->saveToFile(*path)) {
-            log("PrintScreen: could not write \"%s\"", path->c_str());
+        if (!writePhoto(*renderTexture, *path, &why)) {
+            log("PrintScreen: could not write \"%s\": %s", path->c_str(), why.c_str());
             return;
         }
         saved = true;

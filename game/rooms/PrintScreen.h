@@ -32,6 +32,8 @@ public:
     // Where a capture may be written: an absolute path to a ".png" or ".jpg" file (not a link,
     // not a folder) in a folder that exists, with no ".." in it. False when refused, with why.
     static bool isWritablePhotoPath(const std::string& path, std::string* why);
+    // Writes `texture` to `path` whole or not at all (nothing left behind on failure, with why).
+    static bool writePhoto(const qe::RenderTexture& texture, const std::string& path, std::string* why);
 };
 
 class PrintScreen : public GameMediator {

@@ -193,18 +193,27 @@ TEST(Carriage, TheTrayCannotBeSwipedInItsFirstHalfSecond) {
     EXPECT_TRUE(w.room()->list->getTableView()->isMoveEnabled());
 }
 
+// Won in tray order or not, each part won since the last visit hops with its burst; the rest of
+// the tray stays still.
 TEST(Carriage, PartsWonSinceTheLastVisitHopWithABurstAndAreThenForgotten) {
-    Workshop w(kAllWon, {{2, 1}, {4, 2}});
-    Node* roof = w.icon(21)->getItemPicture();
-    float restY = roof->getPositionY();
-    w.stage.advance(0.8 + 0.3);
-    EXPECT_GT(roof->getPositionY(), restY + 1) << "the won part is not hopping";
-    EXPECT_EQ(GameOther::macheIndexVector.size(), 2u) << "forgotten before the hop ended";
-    w.stage.advance(0.3 + 1.0 / 60);
-    EXPECT_TRUE(GameOther::macheIndexVector.empty());
-    int bursts = 0;
-    w.room()->getReaderUINode()->walkInDrawOrder([&](Node* n) { bursts += dynamic_cast<ParticleSystem*>(n) != nullptr; });
-    EXPECT_EQ(bursts, 2);
+    for (const auto& justWon : {std::vector<std::array<int, 2>>{{2, 1}, {4, 2}}, std::vector<std::array<int, 2>>{{4, 2}, {2, 1}}}) {
+        SCOPED_TRACE(justWon[0][0]);
+        Workshop w(kAllWon, justWon);
+        Node* roof = w.icon(21)->getItemPicture();
+        Node* wheel = w.icon(42)->getItemPicture();
+        Node* still = w.icon(11)->getItemPicture();
+        float roofY = roof->getPositionY(), wheelY = wheel->getPositionY(), stillY = still->getPositionY();
+        w.stage.advance(0.8 + 0.3);
+        EXPECT_GT(roof->getPositionY(), roofY + 1) << "the won roof is not hopping";
+        EXPECT_GT(wheel->getPositionY(), wheelY + 1) << "the won wheel is not hopping";
+        EXPECT_FLOAT_EQ(still->getPositionY(), stillY);
+        EXPECT_EQ(GameOther::macheIndexVector.size(), 2u) << "forgotten before the hop ended";
+        w.stage.advance(0.3 + 1.0 / 60);
+        EXPECT_TRUE(GameOther::macheIndexVector.empty());
+        int bursts = 0;
+        w.room()->getReaderUINode()->walkInDrawOrder([&](Node* n) { bursts += dynamic_cast<ParticleSystem*>(n) != nullptr; });
+        EXPECT_EQ(bursts, 2);
+    }
 }
 
 TEST(Carriage, TheWorkshopWearsTheStoredPartsAndARefreshTakesThemOff) {
@@ -271,5 +280,27 @@ TEST(Carriage, TheFinishButtonStandsClearOfTheTrayOnEveryWindow) {
         w.tapFinish();
         w.stage.advance(0.45);
         EXPECT_EQ(w.room()->childTouchMode, 3);
+    }
+}
+
+// A swipe along the tray scrolls it (or, in its first half second, is refused) and puts nothing
+// on the carriage, wherever it began; a tap after it still does.
+TEST(Carriage, ASwipeOnTheTrayPutsNothingOn) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (double wait : {0.1, 0.6}) {
+            SCOPED_TRACE(testing::Message() << window.width << " after " << wait << " s");
+            Workshop w(kAllWon, {}, nullptr, window);
+            w.stage.advance(wait);
+            Vec2 from = w.centre(w.icons()[2]->getItemPicture());
+            w.stage.drag(from, from - Vec2(window.width * 0.6f, 0), 0.5);
+            w.stage.advance(2);
+            EXPECT_EQ(w.room()->mache->getNumberOfRunningActions(), 0u);
+            for (const auto& slots : kSlots)
+                for (const auto& slot : slots) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
+            EXPECT_EQ(w.codes().size(), 10u);
+            w.tapPart(2);
+            w.stage.advance(1.5);
+            EXPECT_TRUE(w.wears("chuanglian1_mache", "pifu3"));
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DiyFixture.h"
+#include "rooms/MaskMediator.h"
 #include "shell/BarDialog.h"
 #include "shell/MenuLayer.h"
 
@@ -76,6 +77,7 @@ TEST(DiyLeaving, TheClosingBubbleLeadsWhereTheStoryGoes) {
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         Workshop w(true, Size(768, 1024), c.fromSpa);
+        GameOther::duihua[2] = 1;  // the spa greeted earlier: going there is a return
         if (c.byYes) {
             w.makePaste({1, 2});
             w.fillJar();
@@ -91,11 +93,33 @@ TEST(DiyLeaving, TheClosingBubbleLeadsWhereTheStoryGoes) {
         w.stage.advance(2.1);  // she walks in and says goodbye
         ASSERT_NE(w.room()->_dialog, nullptr);
         EXPECT_EQ(w.room()->childTouchMode, 3);
-        EXPECT_EQ(GameOther::isFormSpa, c.fromSpa);  // it keeps meaning "came from the spa"
+        // "Came from the spa", or "going to the spa's yes": the spa opens on its mask list.
+        EXPECT_EQ(GameOther::isFormSpa, c.fromSpa || c.byYes);
         w.stage.advance(0.7);
         w.stage.tap(Vec2(384, 500));  // the one line has faded in: a tap ends it
         EXPECT_EQ(roomAfterSwitch(w), c.expected);
+        if (c.expected != houseMask) continue;
+        ASSERT_NE(MaskMediator::makeupMediatorInstance, nullptr);
+        EXPECT_EQ(MaskMediator::makeupMediatorInstance->currentPage, -1);
+        EXPECT_TRUE(MaskMediator::makeupMediatorInstance->isListShown());
+        EXPECT_FALSE(GameOther::isFormSpa);
     }
+}
+
+// A trip from the spa's "yes" that never went back (the back key on the workshop) is over at the
+// map: the next visit from the map leads back to the map.
+TEST(DiyLeaving, TheTripFlagEndsWhenTheWorkshopIsLeftForTheMap) {
+    Workshop w(true, Size(768, 1024), true);
+    w.stage.back();
+    EXPECT_EQ(roomAfterSwitch(w), houseSelect);
+    EXPECT_FALSE(GameOther::isFormSpa);
+    GameScene::setLoading(GameScene::gameScene, houseDIY, 0);
+    EXPECT_EQ(roomAfterSwitch(w), houseDIY);
+    GameOther::duihua[1] = 1;
+    w.stage.advance(4.6);
+    w.stage.tap(kNext);
+    w.stage.advance(0.25);
+    EXPECT_EQ(roomAfterSwitch(w), houseSelect);
 }
 
 // Her goodbye owns the screen even while the bowl waits to be poured: a tap on the bowl ends the

@@ -148,7 +148,14 @@ TEST(WardrobeFace, TheFaceFollowsTheHeadBone) {
     Sprite* face = w.room()->getFace();
     ASSERT_NE(face, nullptr);
     Bone* head = w.upper()->findBone("toubu");
-    float rest = head->getWorldRotationX();
+    // The head's turn: "toubu" counted twice with the neck bones "bone" and "bone2", all local.
+    auto turn = [&] {
+        float sum = 0;
+        for (const char* name : {"toubu", "toubu", "bone", "bone2"})
+            if (Bone* b = w.upper()->findBone(name)) sum += b->getRotation();
+        return sum;
+    };
+    float rest = w.room()->getGirlFaceRoa();
     bool turned = false;
     for (int frame = 0; frame < 90; ++frame) {
         w.stage.frames(1);
@@ -157,10 +164,18 @@ TEST(WardrobeFace, TheFaceFollowsTheHeadBone) {
         ASSERT_NEAR(face->getPositionX(), expected.x, 1e-3);
         ASSERT_NEAR(face->getPositionY(), expected.y + 55, 1e-3);
         // Node rotations turn clockwise, bone rotations the other way.
-        ASSERT_NEAR(face->getRotation(), rest - head->getWorldRotationX(), 1e-4);
+        ASSERT_NEAR(face->getRotation(), rest - turn(), 1e-4);
         turned = turned || std::abs(face->getRotation()) > 1;
     }
     EXPECT_TRUE(turned) << "the idle never turned the head";
+
+    // A head turned through its neck bones (the idle here keys "toubu" only) turns the face too.
+    Bone* neck = w.upper()->findBone("bone2");
+    ASSERT_NE(neck, nullptr);
+    neck->rotation = 7;
+    w.stage.frames(1);
+    ASSERT_FLOAT_EQ(neck->getRotation(), 7) << "the idle resets the neck: the case shows nothing";
+    EXPECT_NEAR(face->getRotation(), rest - turn(), 1e-4);
 }
 
 TEST(WardrobeFace, NoCaptureMeansNoFaceAndTheRoomStillPlays) {

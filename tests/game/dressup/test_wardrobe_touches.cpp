@@ -2,6 +2,8 @@
 // while it moves, the menu bar's fold notice, taps under a bubble, and odd button names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/dressup/Wardrobe.h"
 
 using namespace qe;
@@ -171,4 +173,32 @@ TEST(WardrobeBubbles, ItemTapsWhileTouchesAreOffChangeNothing) {
     w.room()->_touchEnabled = false;
     w.tapItem(3);
     EXPECT_EQ(GameData::getInstance()->getXiegengIndex(), 0);
+}
+
+// Dragging a list scrolls it: nothing is put on, whichever list and wherever the finger began.
+TEST(WardrobePanel, DraggingAListChoosesNothing) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (int k = 1; k <= 5; ++k) {
+            SCOPED_TRACE(testing::Message() << window.width << " list " << k);
+            GameData* data = GameData::getInstance();
+            data->initDressupData();
+            Wardrobe w(true, window);
+            w.settleButtons();
+            w.openCategory(k);
+            const int before[] = {data->getHairIndex(), data->getEarringIndex(), data->getNecklaceIndex(),
+                                  data->getDressIndex(), data->getXiegengIndex(), data->getZhuangshiIndex()};
+            RecordingAudioEngine::current()->clearCalls();
+            TableView* table = w.list()->getTableView();
+            Vec2 from = centre(table->cellAtIndex(1));
+            float s = GameOther::getWindowSmallScale();
+            w.stage.drag(from, from + Vec2(0, 150 * s), 0.4);
+            w.stage.advance(0.5);
+            w.stage.drag(from, from - Vec2(0, 60 * s), 0.3);
+            w.stage.advance(0.5);
+            const int after[] = {data->getHairIndex(), data->getEarringIndex(), data->getNecklaceIndex(),
+                                 data->getDressIndex(), data->getXiegengIndex(), data->getZhuangshiIndex()};
+            EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+            EXPECT_EQ(w.effects("liftbutton.mp3"), 0);
+        }
+    }
 }

@@ -111,6 +111,49 @@ TEST(MakeupBrushes, EachPaintsItsLayerUnderItsTipAndNowhereElse) {
     }
 }
 
+// Each brush's tip from the finger, by the numbers of its row: factor 0.85 along the 30 degree
+// tilt, 0.8 for foundation, and the blush's short tip from brush 6 on. The paint engine's last
+// point is the tip in the layer's space.
+TEST(MakeupBrushes, TheTipSitsWhereItsRowPutsIt) {
+    struct Row {
+        int page;
+        const char* brush;
+        const char* layer;
+        double along, up;  // tip = finger + (-along x h x sx, up x h x sy)
+    };
+    const Row rows[] = {
+        {1, "yanxian_brush2", "yanxian_kongbai_makeup", 0.85 * 0.5, 0.85 * 0.8660254},
+        {6, "blush_brush5", "blush_kongbai", 0.85 * 0.5, 0.85 * 0.8660254},
+        {7, "blush_brush6", "blush_kongbai", 0.5 * 0.5, 0.5},
+        {10, "mianzhuang_brush1", "mianzhuang_kongbai", 0.8 * 0.5, 0.8 * 0.8660254},
+    };
+    for (Size window : {Size(768, 1024), Size(1080, 1920)}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.brush);
+            SCOPED_TRACE(window.width);
+            Room r(true, window);
+            r.showPage(row.page);
+            r.stage.down(r.at(row.page, row.brush));
+            r.stage.advance(0.35);
+            Sprite* icon = r.room()->getDropIcon();
+            ASSERT_NE(icon, nullptr);
+            Sprite* layer = r.layer(row.layer);
+            Vec2 finger = r.at(layer) + Vec2(30, -40);
+            r.stage.move(finger);
+            r.stage.frames(1);
+            double h = icon->getContentSize().height;
+            Vec2 s = GameOther::getNodeToParentScale(icon);
+            Vec2 tip(static_cast<float>(finger.x - h * row.along * s.x), static_cast<float>(finger.y + h * row.up * s.y));
+            Vec2 expected = layer->convertToNodeSpace(tip);
+            Vec2 last = DrawImageManager::getInstance()->getLastPoint();
+            EXPECT_NEAR(last.x, expected.x, 0.01);
+            EXPECT_NEAR(last.y, expected.y, 0.01);
+            r.stage.up(finger);
+            r.stage.advance(0.5);
+        }
+    }
+}
+
 TEST(MakeupBrushes, AnItemThatIsNoBrushPaintsNothing) {
     Room r;
     strokeToMiddle(r, {1, "eyeliner_pencil1", "yanxian_kongbai_makeup", "", 30, 0.85f, false});
@@ -158,6 +201,22 @@ TEST(MakeupBrushes, AnEyebrowBoxShowsOnlyItsFourBrushesAndTheirShadows) {
     EXPECT_FALSE(r.item(2, "_eyebrows_brush9")->isVisible());
     r.stage.advance(0.6);
     EXPECT_TRUE(r.item(2, "_eyebrows_brush9")->isVisible());
+
+    // Another box while the first group's brush still hops: that brush and its shadow stay
+    // hidden when it lands, on every window.
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Room w(true, window);
+        w.showPage(2);
+        w.stage.tap(w.at(2, "eyebrows_box1"));
+        w.stage.advance(0.2);
+        w.stage.tap(w.at(2, "eyebrows_box2"));
+        w.stage.advance(0.8);
+        EXPECT_FALSE(w.item(2, "eyebrows_brush1")->isVisible());
+        EXPECT_FALSE(w.item(2, "_eyebrows_brush1")->isVisible());
+        EXPECT_TRUE(w.item(2, "eyebrows_brush5")->isVisible());
+        EXPECT_TRUE(w.item(2, "_eyebrows_brush5")->isVisible());
+    }
 }
 
 // A child taps again before a hop has landed: the hopping brush or pencil still comes down

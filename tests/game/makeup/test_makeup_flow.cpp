@@ -154,11 +154,34 @@ TEST(MakeupFarewell, LaterVisitsCaptureAtOnceAndOnlyOnce) {
     EXPECT_FLOAT_EQ(r.room()->_upperSkeleton->getGlobalZOrder(), 2);
 
     r.stage.advance(0.5);
-    r.stage.tap(kNext);  // again, before the ad closed
+    r.stage.tap(kNext);  // again, before the ad closed: the host is not asked for a second ad
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(GameData::getInstance()->getMakeUpRender(), face);
     EXPECT_EQ(face->getReferenceCount(), 1u);
-    EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 2);
+    EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 1);
+}
+
+// One interstitial until that one has closed or failed; after that a press asks again.
+TEST(MakeupFarewell, OneAdAtATimeUntilTheHostReportsIt) {
+    for (const char* callback : {Host::kInterstitialClosed, Host::kInterstitialFailed}) {
+        SCOPED_TRACE(callback);
+        Room r(true);
+        GameOther::duihua[5] = 1;
+        GameData::getInstance()->initMakeupData();
+        for (int press = 0; press < 3; ++press) {
+            r.stage.tap(kNext);
+            r.stage.advance(0.25);
+        }
+        EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 1);
+        Host::fire(callback);  // the ad is gone; the room is leaving for the map
+        r.stage.frames(1);
+        EXPECT_FALSE(ADManager::interstitialPending);
+        ADManager::showAmobInterstial();
+        EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 2);
+        Host::fire(callback);
+        r.settle();
+        EXPECT_EQ(r.house(), houseSelect);
+    }
 }
 
 // GameData owns the face: a later visit's capture gives back the first picture exactly once.

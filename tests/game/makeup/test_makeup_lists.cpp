@@ -2,6 +2,8 @@
 // a click on each item puts on the princess and stores, the peek, and the panel's ways out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/RecordingAudio.h"
 #include "game/makeup/MakeupRoom.h"
 #include "lists/ListIconMediator.h"
@@ -293,5 +295,35 @@ TEST(MakeupLists, ThePanelSlidesIntoTheWindowAtEverySize) {
         r.stage.tap(r.at(r.face()));
         r.stage.advance(0.3);
         EXPECT_FALSE(r.room()->_listPanel->isVisible());
+    }
+}
+
+// Dragging a list scrolls it and chooses nothing, in every list, at the design size and wider.
+TEST(MakeupLists, DraggingAListChoosesNothing) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (const Box& box : kBoxes) {
+            SCOPED_TRACE(testing::Message() << window.width << " " << box.name);
+            GameData* data = GameData::getInstance();
+            data->initMakeupData();
+            Room r(true, window);
+            openBox(r, box.page, box.name);
+            r.stage.advance(1);  // the peek is over: the list takes the finger
+            ASSERT_NE(list(r), nullptr);
+            auto* pupils = dynamic_cast<Sprite*>(r.face()->getChildByName("meitong"));
+            std::string eyes = pupils->getTexture()->getPath();
+            const int before[] = {data->getHairIndex(), data->getEarringIndex(), data->getNecklaceIndex()};
+            RecordingAudioEngine::current()->clearCalls();
+            Vec2 from = cellAt(r, 1);
+            float s = GameOther::getWindowSmallScale();
+            r.stage.drag(from, from + Vec2(0, 150 * s), 0.4);
+            r.stage.advance(0.6);
+            r.stage.drag(from, from - Vec2(0, 60 * s), 0.3);
+            r.stage.advance(0.6);
+            EXPECT_EQ(plays("liftbutton.mp3"), 0);
+            EXPECT_EQ(pupils->getTexture()->getPath(), eyes);
+            const int after[] = {data->getHairIndex(), data->getEarringIndex(), data->getNecklaceIndex()};
+            EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+            EXPECT_NE(list(r), nullptr);  // the panel stays for its own list
+        }
     }
 }

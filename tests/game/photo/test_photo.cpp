@@ -1,6 +1,9 @@
 // The photo frame through the menu bar's photo button: what the capture holds, the frame's
 // layout, each button's host call, the written file, and paths the frame refuses to write.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -202,6 +205,49 @@ TEST(Photo, APathTheFrameMayNotWriteWritesNothingAndAsksNothing) {
     room.stage.tap(room.centre(room.frame()->albumButton));
     room.stage.advance(0.3);
     EXPECT_EQ(room.count("savePrintScreen"), 0);
+}
+
+// A write that fails half way (the file size limit standing in for a full disk) leaves nothing
+// under the name nor beside it, claims nothing and asks nothing; the next press writes it whole.
+// An older file at the name is replaced whole, never written through.
+TEST(Photo, AFailedWriteLeavesNoHalfPhotoAndTheNextPressWritesItWhole) {
+    for (const char* ext : {".png", ".jpg"}) {
+        SCOPED_TRACE(ext);
+        PhotoRoom room;
+        std::string folder = test::scratchFolder(std::string("photo-fail") + (ext + 1));
+        std::string path = folder + "/photo" + ext;
+        std::ofstream(path) << "an older photo";
+        room.host->answerString("getSDPictures", path);
+        room.takePhoto();
+        room.host->clearCalls();
+
+        rlimit was{};
+        getrlimit(RLIMIT_FSIZE, &was);
+        rlimit small = was;
+        small.rlim_cur = 512;
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        room.stage.tap(room.centre(room.frame()->albumButton));
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, oldHandler);
+        room.stage.advance(0.3);
+        EXPECT_EQ(room.count("savePrintScreen"), 0);
+        EXPECT_FALSE(PrintScreenManager::getInstance()->saved);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{std::string("photo") + ext});
+        EXPECT_EQ(fs::file_size(path), std::string("an older photo").size());
+
+        room.stage.tap(room.centre(room.frame()->albumButton));
+        room.stage.advance(0.3);
+        EXPECT_EQ(room.count("savePrintScreen"), 1);
+        RefPtr<Image> written = Image::create();
+        ASSERT_TRUE(written->initWithImageFile(path));
+        EXPECT_EQ(written->getWidth(), 768);
+        EXPECT_EQ(written->getHeight(), 1024);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::others_read);
+    }
 }
 
 TEST(Photo, ClosingBringsBackThePanelsItHidAndThenTheMenu) {

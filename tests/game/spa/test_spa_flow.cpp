@@ -1,6 +1,7 @@
 // The spa's shell: the greeting and the tray's arrival, the mask list and its panel, the trip to
 // the DIY room and back, leaving for the map, and the layouts on other screens.
 #include "SpaFixture.h"
+#include "audio/RecordingAudio.h"
 #include "lists/ListIconMediator.h"
 #include "lists/ListMediator.h"
 #include "paint/DrawImageManager.h"
@@ -246,4 +247,34 @@ TEST(SpaFlow, WithTheListInATouchOnThePanelBodyKeepsItAndOneOnItsArrowClosesIt) 
     EXPECT_FALSE(s.room()->isListShown());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(s.room()->getList(), nullptr);
+}
+
+// Dragging the mask list scrolls it: no mask is chosen and the plus item asks nothing.
+TEST(SpaFlow, DraggingTheMaskListChoosesNothing) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (int masks : {0, 6}) {
+            SCOPED_TRACE(testing::Message() << window.width << " with " << masks << " masks");
+            Spa s(true, window);
+            for (int k = 0; k < masks; ++k) GameOther::mianmos[static_cast<size_t>(k)] = 1;
+            s.showPage(2);
+            s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+            s.stage.advance(0.7);
+            ListMediator* list = s.room()->getList();
+            ASSERT_NE(list, nullptr);
+            RecordingAudioEngine::current()->clearCalls();
+            Sprite* first = list->getItems()[0]->getItemPicture();
+            Vec2 from = first->convertToWorldSpace(Vec2(first->getContentSize().width / 2, first->getContentSize().height / 2));
+            float k = GameOther::getWindowSmallScale();
+            s.stage.drag(from, from + Vec2(0, 120 * k), 0.4);
+            s.stage.advance(0.5);
+            s.stage.drag(from, from - Vec2(0, 60 * k), 0.3);
+            s.stage.advance(1.5);
+            EXPECT_FALSE(s.room()->isMaskChosen());
+            int lifts = 0;
+            for (const auto& c : RecordingAudioEngine::current()->calls()) lifts += c.file == "liftbutton.mp3";
+            EXPECT_EQ(lifts, 0);
+            for (Node* child : GameScene::gameScene->getParent()->getChildren())
+                EXPECT_EQ(dynamic_cast<Dailog*>(child), nullptr);
+        }
+    }
 }
