@@ -6,8 +6,9 @@ by the shell's carriage drawing, so an icon shows the part as it will look on th
 it again after changing a drawing; its output is committed. Palette: docs/assets.md."""
 import os
 
-from draw_shell import (CLOUD, GOLD, METAL, MINT, OUT, PAPER, PINK, PINK_LIGHT, SKY, SKY_TOP, SUN, WOOD_LIGHT, YES,
-                        carriage_region, rounded_button, st, star, svg)
+from art import (CLOUD, GOLD, METAL, MINT, OUT, PAPER, PINK, PINK_LIGHT, SKY, SKY_TOP, SUN, WOOD_LIGHT, YES, st,
+                 svg)
+from draw_shell import carriage_region, rounded_button, star
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.join(HERE, "..", "src")

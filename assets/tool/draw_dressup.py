@@ -3,27 +3,16 @@
 pressed tabs, the list panel and its arrow, and the list icons (hair styles, earrings, necklaces,
 dresses, shoes and hand-held things, and the wear-nothing cross), in the pack's palette (docs/assets.md). Its output is
 committed; run it again after changing the tables below."""
+import functools
 import os
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "dressup")
+from art import (CLOUD, GOLD, GRASS, HAIR, HAIR_BROWN, LILAC, METAL, MINT, OUT, PAPER, PINK, PINK_DEEP,
+                 PINK_LIGHT, ROOF, SKIN, SKY, SUN, WOOD, write_svg)
 
-OUTLINE = "#6b4a5e"
-SKIN, SKIN_SHADE = "#ffe1cf", "#f6c3a8"
-HAIR_GOLD, HAIR_SHADE, HAIR_BROWN = "#f7c65a", "#e0a53c", "#9a6447"
-PINK, LIGHT, DEEP = "#ff8fbe", "#ffc7de", "#e25e9c"
-LILAC, MINT, SKY, CLOUD = "#c3a3f0", "#8fdcc8", "#bfe7ff", "#ffffff"
-GRASS, WOOD, WOOD_LIGHT, RED = "#8fd47c", "#c98e5e", "#e8b98a", "#f47a7a"
-SUN, GOLD, METAL, PAPER = "#ffd84f", "#ffc94a", "#cfd8e3", "#fffaf2"
+FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "dressup")
+svg = functools.partial(write_svg, FOLDER)  # svg(name, w, h, body) writes a drawing of the wardrobe
 
-LINE = f'stroke="{OUTLINE}" stroke-linejoin="round" stroke-linecap="round"'
-
-
-def svg(name, w, h, body):
-    text = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
-            f'{body}\n</svg>\n')
-    stem = name[:-4] if name.endswith(".png") else name
-    with open(os.path.join(OUT, stem + ".svg"), "w") as f:
-        f.write(text)
+LINE = f'stroke="{OUT}" stroke-linejoin="round" stroke-linecap="round"'
 
 
 def shape(d, fill, width=3):
@@ -49,7 +38,7 @@ def head(hair, style):
         parts += [circle(24, 20, 12, hair), circle(76, 20, 12, hair)]
     parts += [circle(50, 52, 24, SKIN),
               shape("M27 44 Q34 24 50 26 Q66 24 73 44 Q60 34 50 38 Q40 34 27 44 Z", hair),
-              f'<circle cx="41" cy="54" r="3" fill="{OUTLINE}"/><circle cx="59" cy="54" r="3" fill="{OUTLINE}"/>',
+              f'<circle cx="41" cy="54" r="3" fill="{OUT}"/><circle cx="59" cy="54" r="3" fill="{OUT}"/>',
               f'<path d="M44 64 Q50 69 56 64" fill="none" {LINE} stroke-width="2"/>']
     return "".join(parts)
 
@@ -120,8 +109,8 @@ def handheld(kind):
                 + shape("M62 12 L68 28 L86 29 L72 40 L77 57 L62 47 L47 57 L52 40 L38 29 L56 28 Z", SUN))
     if kind == 4:
         return (shape("M40 92 L50 56 L60 92 Z", GRASS)
-                + circle(36, 40, 12, PINK) + circle(64, 40, 12, RED) + circle(50, 24, 12, LILAC)
-                + circle(50, 48, 10, SUN) + shape("M36 80 Q50 72 64 80 L62 88 Q50 82 38 88 Z", LIGHT, 2))
+                + circle(36, 40, 12, PINK) + circle(64, 40, 12, ROOF) + circle(50, 24, 12, LILAC)
+                + circle(50, 48, 10, SUN) + shape("M36 80 Q50 72 64 80 L62 88 Q50 82 38 88 Z", PINK_LIGHT, 2))
     if kind == 5:
         return (shape("M8 50 Q50 0 92 50 Q78 42 64 50 Q50 42 36 50 Q22 42 8 50 Z", MINT)
                 + f'<path d="M50 26 L50 84 Q50 94 40 92" fill="none" {LINE} stroke-width="4"/>')
@@ -139,19 +128,19 @@ def placed(body, w, h, size=100):
 
 # ---- the tables ----
 
-HAIR = [(c, s) for c in (HAIR_GOLD, HAIR_BROWN, LILAC) for s in range(4)]
+HAIR_STYLES = [(c, s) for c in (HAIR, HAIR_BROWN, LILAC) for s in range(4)]
 JEWELS = [(c, s) for c in (PINK, MINT, LILAC) for s in range(4)]
-NECKLACE_STONES = [(c, s) for c in (RED, SKY, PINK) for s in range(4)]
-DRESSES = [(PINK, LIGHT, 0), (LILAC, CLOUD, 1), (MINT, CLOUD, 2), (SKY, LILAC, 0), (RED, SUN, 1),
-           (LIGHT, DEEP, 2), (SUN, PINK, 0), (DEEP, LIGHT, 1), (CLOUD, SKY, 2), (GRASS, SUN, 1)]
-SHOES = [(PINK, None), (RED, SUN), (LILAC, None), (SKY, CLOUD), (MINT, None), (GOLD, PINK),
-         (CLOUD, PINK), (DEEP, None), (SUN, LILAC), (METAL, SKY)]
-BUTTONS = [head(HAIR_GOLD, 0), earring(PINK, 3), dress(PINK, LIGHT, 1), shoe(RED, SUN), handheld(1)]
+NECKLACE_STONES = [(c, s) for c in (ROOF, SKY, PINK) for s in range(4)]
+DRESSES = [(PINK, PINK_LIGHT, 0), (LILAC, CLOUD, 1), (MINT, CLOUD, 2), (SKY, LILAC, 0), (ROOF, SUN, 1),
+           (PINK_LIGHT, PINK_DEEP, 2), (SUN, PINK, 0), (PINK_DEEP, PINK_LIGHT, 1), (CLOUD, SKY, 2), (GRASS, SUN, 1)]
+SHOES = [(PINK, None), (ROOF, SUN), (LILAC, None), (SKY, CLOUD), (MINT, None), (GOLD, PINK),
+         (CLOUD, PINK), (PINK_DEEP, None), (SUN, LILAC), (METAL, SKY)]
+BUTTONS = [head(HAIR, 0), earring(PINK, 3), dress(PINK, PINK_LIGHT, 1), shoe(ROOF, SUN), handheld(1)]
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for i, (c, s) in enumerate(HAIR, 1):
+    os.makedirs(FOLDER, exist_ok=True)
+    for i, (c, s) in enumerate(HAIR_STYLES, 1):
         svg(f"list_hair{i}_dressup.png", 120, 120, placed(head(c, s), 120, 120))
     for i, (c, s) in enumerate(JEWELS, 1):
         svg(f"list_earring{i}_dressup.png", 100, 110, placed(earring(c, s), 100, 110))
@@ -164,10 +153,10 @@ def main():
     for i in range(1, 7):
         svg(f"list_shouchi{i}.png", 110, 120, placed(handheld(i), 110, 120))
     # The lists' wear-nothing item (the makeup room's too): a cross, so it reads as "take it off".
-    svg("x.png", 100, 100, circle(50, 50, 44, RED)
+    svg("x.png", 100, 100, circle(50, 50, 44, ROOF)
         + f'<path d="M33 33 L67 67 M67 33 L33 67" fill="none" stroke="{CLOUD}" stroke-width="10" stroke-linecap="round"/>')
     for k, symbol in enumerate(BUTTONS, 1):
-        svg(f"button{k}_dressup.png", 90, 90, circle(45, 45, 42, LIGHT) + placed(symbol, 90, 90, 130))
+        svg(f"button{k}_dressup.png", 90, 90, circle(45, 45, 42, PINK_LIGHT) + placed(symbol, 90, 90, 130))
         svg(f"_button{k}_dressup.png", 110, 96,
             shape("M4 10 Q4 4 10 4 L88 4 Q106 4 106 48 Q106 92 88 92 L10 92 Q4 92 4 86 Z", PINK)
             + placed(symbol, 110, 96, 125))

@@ -10,8 +10,9 @@ import json
 import math
 import os
 
-from draw_shell import (CHEEK, CLOUD, EYE, GOLD, GRASS, GRASS_DEEP, HAIR_BROWN, LILAC, METAL, OUT, PAPER, PINK,
-                        PINK_DEEP, PINK_LIGHT, ROOF, SKY, SUN, WOOD, WOOD_LIGHT, face, rounded_button, st, star, svg)
+from art import (CHEEK, CLOUD, EYE, GOLD, GRASS, GRASS_DEEP, HAIR_BROWN, LILAC, METAL, OUT, PAPER, PINK,
+                 PINK_DEEP, PINK_LIGHT, ROOF, SKY, SUN, WOOD, WOOD_LIGHT, st, svg)
+from draw_shell import face, rounded_button, star
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FLOWER = os.path.join(HERE, "..", "src", "flower")

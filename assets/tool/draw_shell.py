@@ -8,39 +8,18 @@ import math
 import os
 import re
 
+from art import (CHEEK, CLOUD, EYE, FONT, GOLD, GRASS, GRASS_DEEP, HAIR, HAIR_BROWN, HAIR_SHADE, LILAC, LIPS,
+                 METAL, MINT, OUT, PAPER, PINK, PINK_DEEP, PINK_LIGHT, ROOF, SKIN, SKIN_SHADE, SKY, SKY_TOP, SUN,
+                 WOOD, WOOD_LIGHT, YES, lw, st, svg)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.join(HERE, "..", "src")
-
-# The palette of docs/assets.md.
-OUT = "#6b4a5e"
-SKIN, SKIN_SHADE, CHEEK, EYE, LIPS = "#ffe1cf", "#f6c3a8", "#ff9fb2", "#4a3357", "#e8587a"
-HAIR, HAIR_SHADE, HAIR_BROWN = "#f7c65a", "#e0a53c", "#9a6447"
-PINK, PINK_LIGHT, PINK_DEEP = "#ff8fbe", "#ffc7de", "#e25e9c"
-LILAC, MINT = "#c3a3f0", "#8fdcc8"
-SKY, SKY_TOP, CLOUD = "#bfe7ff", "#9bd6ff", "#ffffff"
-GRASS, GRASS_DEEP, WOOD, WOOD_LIGHT = "#8fd47c", "#62b660", "#c98e5e", "#e8b98a"
-ROOF, SUN, GOLD, METAL, YES, PAPER = "#f47a7a", "#ffd84f", "#ffc94a", "#cfd8e3", "#7fcf6e", "#fffaf2"
-FONT = "DejaVu Sans"
 
 # Skins 1..13 of the princess: hair and dress colours cycle through these.
 HAIRS = [HAIR, HAIR_BROWN, "#f4a460", "#5b3a29", "#ff9ec7", "#c9a0ff", "#ffe08a", "#e06b3c",
          "#3b2b3f", "#ffd1a1", "#8fd0ff", "#a7e3a0", "#f7c65a"]
 DRESSES = [PINK, LILAC, MINT, SKY_TOP, SUN, ROOF, PINK_DEEP, "#ffb36b", "#9be7ff", "#d7b8ff",
            "#ff7aa8", "#7ad9b0", PINK_LIGHT]
-
-
-def svg(w, h, body):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
-            f'{body}\n</svg>\n')
-
-
-def lw(w, h):
-    """The palette's line weight for a picture of this size."""
-    return 4 if max(w, h) > 120 else 3 if max(w, h) > 40 else 2
-
-
-def st(width=4):
-    return f'stroke="{OUT}" stroke-width="{width}" stroke-linejoin="round" stroke-linecap="round"'
 
 
 def text(x, y, words, size, fill=OUT, weight="bold", anchor="middle", outline=None):
