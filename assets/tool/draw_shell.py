@@ -11,6 +11,7 @@ import re
 from art import (CHEEK, CLOUD, EYE, FONT, GOLD, GRASS, GRASS_DEEP, HAIR, HAIR_BROWN, HAIR_SHADE, LILAC, LIPS,
                  METAL, MINT, OUT, PAPER, PINK, PINK_DEEP, PINK_LIGHT, ROOF, SKIN, SKIN_SHADE, SKY, SKY_TOP, SUN,
                  WOOD, WOOD_LIGHT, YES, lw, st, svg)
+from draw_dressup import wardrobe_part
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.join(HERE, "..", "src")
@@ -156,47 +157,20 @@ def part_earring(w, h, colour):
             f'<path d="M{w / 2},{h * 0.35} L{w * 0.9},{h * 0.68} L{w / 2},{h - 2} L{w * 0.1},{h * 0.68} Z" fill="{colour}" {st(2)}/>')
 
 
-def part_bodice(w, h, dress):
-    return (f'<path d="M{w * 0.18},4 L{w * 0.82},4 L{w * 0.95},{h - 4} L{w * 0.05},{h - 4} Z" fill="{dress}" {st(lw(w, h))}/>'
-            f'<path d="M{w * 0.35},4 Q{w * 0.5},{h * 0.25} {w * 0.65},4" fill="{SKIN}" {st(3)}/>'
-            f'<path d="M{w * 0.1},{h * 0.8} Q{w * 0.5},{h * 0.92} {w * 0.9},{h * 0.8}" fill="none" stroke="{GOLD}" stroke-width="8" stroke-linecap="round"/>')
 
 
-def part_skirt(w, h, dress):
-    return (f'<path d="M{w * 0.25},4 L{w * 0.75},4 Q{w * 0.9},{h * 0.5} {w - 4},{h - 10} Q{w / 2},{h + 4} 4,{h - 10} Q{w * 0.1},{h * 0.5} {w * 0.25},4 Z" '
-            f'fill="{dress}" {st(lw(w, h))}/>'
-            f'<path d="M14,{h - 18} Q{w * 0.3},{h - 2} {w / 2},{h - 14} Q{w * 0.7},{h - 2} {w - 14},{h - 18}" fill="none" stroke="#ffffff" stroke-width="5" stroke-linecap="round" opacity="0.8"/>')
 
 
-def part_sleeve(w, h, dress):
-    return (f'<rect x="{w * 0.2}" y="{h * 0.25}" width="{w * 0.6}" height="{h * 0.72}" rx="{w * 0.3}" fill="{SKIN}" {st(3)}/>'
-            f'<ellipse cx="{w / 2}" cy="{h * 0.2}" rx="{w / 2 - 2}" ry="{h * 0.18}" fill="{dress}" {st(3)}/>')
 
 
-def part_bow(w, h, dress):
-    return (f'<path d="M{w / 2},{h / 2} L4,4 L4,{h - 4} Z M{w / 2},{h / 2} L{w - 4},4 L{w - 4},{h - 4} Z" fill="{dress}" {st(3)}/>'
-            f'<circle cx="{w / 2}" cy="{h / 2}" r="{h * 0.2}" fill="{GOLD}" {st(2)}/>')
 
 
-def part_hand(w, h, _):
-    return f'<circle cx="{w / 2}" cy="{h / 2}" r="{min(w, h) / 2 - 3}" fill="{SKIN}" {st(3)}/>'
 
 
-def part_shoe(w, h, colour):
-    return (f'<path d="M3,{h * 0.35} Q{w * 0.5},{h * 0.1} {w - 3},{h * 0.55} Q{w - 3},{h - 3} {w * 0.5},{h - 3} L3,{h - 3} Z" fill="{colour}" {st(2)}/>'
-            f'<circle cx="{w * 0.4}" cy="{h * 0.45}" r="{h * 0.12}" fill="{GOLD}"/>')
 
 
-def part_held(w, h, colour):
-    """Something the princess holds: a little bag or a flower."""
-    return (f'<path d="M{w * 0.3},{h * 0.35} Q{w * 0.5},{h * 0.02} {w * 0.7},{h * 0.35}" fill="none" {st(3)}/>'
-            f'<rect x="4" y="{h * 0.35}" width="{w - 8}" height="{h * 0.6}" rx="8" fill="{colour}" {st(3)}/>'
-            + heart(w / 2, h * 0.65, min(w, h) * 0.16, "#ffffff", 2))
 
 
-def part_belt(w, h, colour):
-    return (f'<rect x="3" y="{h * 0.25}" width="{w - 6}" height="{h * 0.5}" rx="{h * 0.25}" fill="{colour}" {st(2)}/>'
-            + star(w / 2, h / 2, h * 0.4, GOLD, 2))
 
 
 def part_necklace(w, h, colour):
@@ -233,34 +207,29 @@ def part_legs(w, h, _):
             f'<rect x="{w * 0.58}" y="2" width="{w * 0.3}" height="{h - 4}" rx="{w * 0.14}" fill="{SKIN}" {st(3)}/>')
 
 
-CHARACTER_PARTS = [  # (slot name pattern, drawing, colour table)
+CHARACTER_PARTS = [  # (slot name pattern, drawing, colour table); the wardrobe's looks are draw_dressup's
     (r"^lian_dressup$", part_face, DRESSES),
     (r"^bozi_dressup$", part_neck, DRESSES),
     (r"^tui_dressup$", part_legs, DRESSES),
-    (r"^_?chushihair_(dressup|makeup)$", None, HAIRS),
+    (r"^_?chushihair_makeup$", None, HAIRS),
     (r"^meimao[12]$", part_brow, HAIRS),
-    (r"^earring1_(dressup|makeup)$", part_earring, DRESSES),
-    (r"^chushidress_1$", part_bodice, DRESSES),
-    (r"^chushidress_2$", part_skirt, DRESSES),
-    (r"^chushidress_[34]$", part_sleeve, DRESSES),
-    (r"^dress4_[56]$", part_bow, DRESSES),
-    (r"^(youshou2|zuoshou)$", part_hand, DRESSES),
-    (r"^shoes", part_shoe, DRESSES),
-    (r"^shouchi[13]$", part_held, DRESSES),
-    (r"^shouchi5$", part_belt, DRESSES),
-    (r"^necklace1_(dressup|makeup)$", part_necklace, DRESSES),
+    (r"^earring1_makeup$", part_earring, DRESSES),
+    (r"^necklace1_makeup$", part_necklace, DRESSES),
     (r"^shenti_makeup$", part_shoulders, DRESSES),
 ]
 
 
-# Slots whose first skin is "nothing": a jewel or a thing held is worn only once chosen, so the
-# lists' "none" item (skin "pifu1") takes it off.
-NOTHING_AT_FIRST = r"^(earring1_(dressup|makeup)|necklace1_(dressup|makeup)|shouchi[135])$"
+# Slots whose first skin is "nothing": a jewel is worn only once chosen, so the lists' "none"
+# item (skin "pifu1") takes it off.
+NOTHING_AT_FIRST = r"^(earring1_makeup|necklace1_makeup)$"
 
 
 def character_region(name, w, h):
     m = re.match(r"^(.*)_(\d+)$", name)
     slot, skin = (m.group(1), int(m.group(2))) if m else (name, 1)
+    worn = wardrobe_part(slot, skin, w, h)  # the wardrobe's looks come from its item tables
+    if worn is not None:
+        return worn
     if skin == 1 and re.match(NOTHING_AT_FIRST, slot):
         return ""
     for pattern, draw, colours in CHARACTER_PARTS:
@@ -553,9 +522,11 @@ def room_backgrounds():
                                   + shelf(800, 460, 240, [("bottle", MINT), ("jar", PINK_LIGHT), ("bottle", SKY_TOP)])
                                   + bubbles([(80, 120, 30), (150, 60, 18), (680, 140, 36), (610, 70, 16), (-120, 260, 26),
                                              (900, 280, 30), (384, 50, 20)])),
-        "bg_dressup.png": wall_room("#eadcff", "#f3eaff", "#f6d6e6", 800,
-                                    wardrobe(-290, 180) + wardrobe(820, 180) + bunting(150, [PINK, LILAC, "#ffffff", SUN])
-                                    + f'<ellipse cx="384" cy="950" rx="360" ry="90" fill="{PINK_LIGHT}" {st()}/>'
+        # The rug she stands on is hers (a slot of her skeleton), so it stays under her feet at
+        # every window shape; the floor starts above her feet. In a 4:3 window the left margin
+        # is behind the category buttons, so the wardrobe stands on the right only.
+        "bg_dressup.png": wall_room("#eadcff", "#f3eaff", "#f6d6e6", 720,
+                                    wardrobe(820, 120) + bunting(150, [PINK, LILAC, "#ffffff", SUN])
                                     + star(140, 80, 20, GOLD) + star(620, 60, 24, GOLD) + heart(384, 60, 22, LILAC)),
         "bg_diy.png": wall_room("#fbe3c4", "#f6d5ae", WOOD, 760,
                                 shelf(-270, 300, 240, [("jar", PINK), ("jar", SUN), ("jar", GRASS)])
