@@ -478,11 +478,21 @@ def wall_room(wall, stripe, floor, floor_line, extras=""):
 
 
 def window(x, y, w, h, curtain=PINK_LIGHT):
+    """An arched window with curtains on a rod, tied back at their middle: soft drapes with round
+    hems, so they read as cloth and not as points beside whatever stands in front."""
+    def drape(edge, inner, tie):
+        # from the rod at the outer edge, in to the tie, out again to a rounded hem
+        hem = y + h + 18
+        return (f'<path d="M{edge},{y - 8} L{inner},{y - 8} Q{tie},{y + h * 0.3} {tie},{y + h * 0.58} '
+                f'Q{tie},{y + h * 0.8} {inner},{hem - 6} Q{(inner + edge) / 2},{hem + 6} {edge},{hem} Z" '
+                f'fill="{curtain}" {st(3)}/>'
+                f'<ellipse cx="{(tie + edge) / 2}" cy="{y + h * 0.58}" rx="{abs(tie - edge) / 2 + 2}" ry="6" fill="{GOLD}" {st(2)}/>')
     return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{w / 2}" fill="{SKY}" {st()}/>'
             + cloud(x + w * 0.45, y + h * 0.45, w * 0.25)
             + f'<line x1="{x + w / 2}" y1="{y + 8}" x2="{x + w / 2}" y2="{y + h}" {st(4)}/>'
-            f'<path d="M{x - 20},{y} Q{x + w * 0.2},{y + h * 0.5} {x - 5},{y + h + 20} L{x - 30},{y + h + 20} L{x - 30},{y} Z" fill="{curtain}" {st()}/>'
-            f'<path d="M{x + w + 20},{y} Q{x + w * 0.8},{y + h * 0.5} {x + w + 5},{y + h + 20} L{x + w + 30},{y + h + 20} L{x + w + 30},{y} Z" fill="{curtain}" {st()}/>')
+            + drape(x - 26, x + w * 0.22, x + 4) + drape(x + w + 26, x + w * 0.78, x + w - 4)
+            + f'<rect x="{x - 36}" y="{y - 16}" width="{w + 72}" height="10" rx="5" fill="{WOOD}" {st(3)}/>'
+            f'<circle cx="{x - 38}" cy="{y - 11}" r="8" fill="{GOLD}" {st(2)}/><circle cx="{x + w + 38}" cy="{y - 11}" r="8" fill="{GOLD}" {st(2)}/>')
 
 
 def shelf(x, y, w, things):
@@ -531,8 +541,9 @@ def room_backgrounds():
         "bg_diy.png": wall_room("#fbe3c4", "#f6d5ae", WOOD, 760,
                                 shelf(-270, 300, 240, [("jar", PINK), ("jar", SUN), ("jar", GRASS)])
                                 + shelf(800, 300, 240, [("jar", LILAC), ("jar", ROOF), ("jar", MINT)])
-                                + window(300, 60, 170, 150, "#ffe8a8")
-                                + bunting(250, [ROOF, SUN, GRASS, SKY_TOP])
+                                # her head is at the middle of the wall: the windows stand either side of her
+                                + window(50, 330, 140, 170, "#ffe8a8") + window(578, 330, 140, 170, "#ffe8a8")
+                                + bunting(24, [ROOF, SUN, GRASS, SKY_TOP])
                                 + f'<rect x="{L}" y="840" width="{BG}" height="40" fill="{WOOD_LIGHT}" {st()}/>'),
         "bg_huaduo.png": background(sky_and_ground(640) + hills(650) + cloud(90, 140, 70) + cloud(660, 90, 60)
                                     + cloud(L + 120, 300, 70) + cloud(R - 110, 260, 80)
