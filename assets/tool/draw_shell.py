@@ -554,7 +554,10 @@ def room_backgrounds():
         "bg_mache.png": background(sky_and_ground(660) + hills(665) + castle(384, 660, 0.8)
                                    + cloud(110, 150, 70) + cloud(680, 110, 60) + cloud(L + 140, 330, 80) + cloud(R - 140, 300, 70)
                                    + f'<path d="M{L},{B} L{L},900 Q384,760 {R},900 L{R},{B} Z" fill="{WOOD_LIGHT}" opacity="0.8"/>'
-                                   + "".join(tree(x, 680, 170) for x in (L + 90, -80, 850, R - 90))),
+                                   # right of the castle only flowers: a 4:3 window puts the finish button there
+                                   + "".join(tree(x, 680, 170) for x in (L + 90, -80))
+                                   + "".join(flower(x, y, 14, c) for x, y, c in ((850, 676, PINK), (905, 688, SUN),
+                                                                                  (965, 674, LILAC), (1025, 686, "#ffffff")))),
         "bg_show.png": stage(),
         "chahua1_bg.png": background(sky_and_ground(700, GRASS, "#8c7fd6", "#ffc7de") + hills(705, GRASS_DEEP, 0.6)
                                      + castle(384, 700, 1.15) + star(L + 100, 80, 16, "#ffffff") + star(120, 40, 12, "#ffffff")
