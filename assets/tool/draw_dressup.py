@@ -252,11 +252,16 @@ def both_earrings(w, h, look):
                    for x in (size / 2, w - size / 2))
 
 
-def stage(w, h):
-    """The round rug she stands on, so she stands on it at every window shape."""
-    return (f'<ellipse cx="{w / 2}" cy="{h / 2}" rx="{w / 2 - 3}" ry="{h / 2 - 3}" fill="{PINK_LIGHT}" {st(4)}/>'
-            f'<ellipse cx="{w / 2}" cy="{h / 2 + 2}" rx="{w * 0.36:.1f}" ry="{h * 0.26:.1f}" fill="none" stroke="{CLOUD}" '
-            'stroke-width="4" opacity="0.7"/>')
+def legs_on_rug(w, h):
+    """Her legs (the top 112 points, 70 wide, in the middle) standing on the round rug of the
+    bottom 50: the rug is hers so that it stays under her feet at every window shape."""
+    rug_y, rug_h = h - 51, 50
+    cx, top = w / 2, 0
+    return (f'<ellipse cx="{cx}" cy="{rug_y + rug_h / 2}" rx="{w / 2 - 3}" ry="{rug_h / 2 - 3}" fill="{PINK_LIGHT}" {st(4)}/>'
+            f'<ellipse cx="{cx}" cy="{rug_y + rug_h / 2 + 2}" rx="{w * 0.36:.1f}" ry="{rug_h * 0.26:.1f}" fill="none" '
+            f'stroke="{CLOUD}" stroke-width="4" opacity="0.7"/>'
+            + "".join(f'<rect x="{cx + dx - 10.5:.1f}" y="{top + 2}" width="21" height="108" rx="10" fill="{SKIN}" {st(3)}/>'
+                      for dx in (-16, 16)))
 
 
 DRESS_PARTS = {"chushidress_1": bodice, "chushidress_2": skirt, "chushidress_3": sleeve, "chushidress_4": sleeve,
@@ -267,8 +272,8 @@ def wardrobe_part(slot, skin, w, h):
     """The drawing of one slot of the wardrobe princess in one skin ("" draws nothing), or None
     for a slot that is not hers to say."""
     row = skin - 1
-    if slot == "wutai_dressup":
-        return stage(w, h)
+    if slot == "tui_dressup":
+        return legs_on_rug(w, h)
     if slot == "_chushihair_dressup":
         return back_hair(w, h, *HAIRS[row])
     if slot == "chushihair_dressup":

@@ -202,15 +202,11 @@ def part_neck(w, h, _):
     return f'<rect x="{w * 0.2}" y="2" width="{w * 0.6}" height="{h - 4}" rx="{w * 0.2}" fill="{SKIN_SHADE}" {st(3)}/>'
 
 
-def part_legs(w, h, _):
-    return (f'<rect x="{w * 0.12}" y="2" width="{w * 0.3}" height="{h - 4}" rx="{w * 0.14}" fill="{SKIN}" {st(3)}/>'
-            f'<rect x="{w * 0.58}" y="2" width="{w * 0.3}" height="{h - 4}" rx="{w * 0.14}" fill="{SKIN}" {st(3)}/>')
 
 
 CHARACTER_PARTS = [  # (slot name pattern, drawing, colour table); the wardrobe's looks are draw_dressup's
     (r"^lian_dressup$", part_face, DRESSES),
     (r"^bozi_dressup$", part_neck, DRESSES),
-    (r"^tui_dressup$", part_legs, DRESSES),
     (r"^_?chushihair_makeup$", None, HAIRS),
     (r"^meimao[12]$", part_brow, HAIRS),
     (r"^earring1_makeup$", part_earring, DRESSES),

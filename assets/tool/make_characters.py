@@ -24,11 +24,12 @@ SKELETONS = {
         ("earring1_dressup", "toubu", 0, 34, 128, 38),
     ], ["daiji", "donghua1"]),
     "huanzhuang_xiaceng": ([("toubu", "root", 0, 98), ("body", "root", 0, 0)], [
-        ("wutai_dressup", "body", 0, -260, 300, 50),
         ("_chushihair_dressup", "toubu", 0, 35, 190, 250),
         # Her own neck, face and legs, under whatever she wears; a captured face covers the face.
+        # The legs' picture carries the rug she stands on (its foot: -285 to -235), so it stays
+        # under her feet at every window shape.
         ("bozi_dressup", "body", 0, 86, 40, 44), ("lian_dressup", "toubu", 0, 55, 96, 116),
-        ("tui_dressup", "body", 0, -186, 70, 112),
+        ("tui_dressup", "body", 0, -208, 300, 156),
         ("chushidress_1", "body", 0, 22, 150, 110), ("chushidress_2", "body", 0, -88, 230, 124),
         ("chushidress_3", "body", -74, 12, 38, 100), ("chushidress_4", "body", 74, 12, 38, 100),
         ("dress4_5", "body", -48, -12, 36, 26), ("dress4_6", "body", 48, -12, 36, 26),
