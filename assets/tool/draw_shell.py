@@ -455,9 +455,12 @@ def title_bushes():
 
 
 def title_background():
-    return background(sky_and_ground(700) + hills(705) + cloud(L + 140, 120, 90) + cloud(R - 120, 200, 80)
+    # The sun sits left of the rainbow, inside the part of the design screen that 4:3 and 9:16
+    # windows both show, peeking from behind a cloud.
+    return background(sky_and_ground(700) + hills(705)
+                      + f'<circle cx="84" cy="84" r="56" fill="{SUN}" {st()}/>'
+                      + cloud(L + 140, 120, 90) + cloud(R - 120, 200, 80)
                       + cloud(120, 420, 60, 0.8) + cloud(640, 470, 70, 0.8)
-                      + f'<circle cx="{R - 170}" cy="{T + 150}" r="70" fill="{SUN}" {st()}/>'
                       + "".join(tree(x, 720, 180) for x in (L + 80, -60, 830, R - 60))
                       + title_bushes()
                       + "".join(flower(x, y, 10, c) for x, y, c in [(L + 40, 960, PINK), (-120, 1000, SUN), (860, 990, LILAC),
