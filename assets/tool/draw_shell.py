@@ -776,7 +776,7 @@ LINES = {  # what each room's speaker says, one picture per line
                ["Do I look pretty?", "Now let's find a dress!"]),
     "dressup": (["Help me choose an outfit!", "Tap the clothes and jewels below.", "Try as many as you like."],
                 ["I love it! Let's go out."]),
-    "huaduo": (["Hello! I am the flower fairy.", "Let's grow a flower together.", "Spin the pot and water the seed.", "Watch it bloom!"],
+    "huaduo": (["Hello! I am the flower fairy.", "Let's grow a flower together.", "Carry each piece to its grey place.", "Watch it bloom!"],
                ["What a beautiful flower!", "Thank you, fairy!", "I'll wear it to the ball."]),
     # The carriage room has one bubble (its first), opened when the child is done decorating.
     "mache": (["My carriage is ready!", "Off to the ball we go!"], ["Let's decorate my carriage!", "Choose wheels, a roof and curtains."]),
@@ -833,7 +833,13 @@ def shell_pictures():
     for n, words in enumerate(INTRO, 1):
         p[f"duihua{n}_chahua.png"] = line_picture(640, 140, words, 32)
     p["huaxian_duihua_huaduo.png"] = svg(180, 50, f'<rect x="3" y="3" width="174" height="44" rx="22" fill="{LILAC}" {st(3)}/>' + text(90, 33, "Fairy", 24, "#ffffff"))
-    p["gongzhu_duihua_huaduo.png"] = svg(180, 50, f'<rect x="3" y="3" width="174" height="44" rx="22" fill="{PINK}" {st(3)}/>' + text(90, 33, "Princess", 24, "#ffffff"))
+    # The princess speaks the flower room's goodbye but is not in the room: her plate carries her face.
+    p["gongzhu_duihua_huaduo.png"] = svg(180, 50, f'<rect x="3" y="3" width="174" height="44" rx="22" fill="{PINK}" {st(3)}/>'
+                                         f'<path d="M8,27 C6,4 44,4 42,27 L44,44 Q25,48 6,44 Z" fill="{HAIR}" {st(2)}/>'
+                                         + face(25, 27, 13, mouth=False)
+                                         + f'<path d="M13,20 C12,8 38,8 37,20 C32,14 28,13 25,17 C22,13 18,14 13,20 Z" fill="{HAIR}" {st(2)}/>'
+                                         f'<path d="M17,9 L19,1 L23,6 L25,0 L27,6 L31,1 L33,9 Z" fill="{GOLD}" {st(1.5)}/>'
+                                         + text(108, 33, "Princess", 24, "#ffffff"))
     p["xunwenkuang_duihua_mask.png"] = question_box(560, 420, "No face mask yet. Make one in the workshop?", MINT)
     p["xunwenkuang_duihua_diy.png"] = question_box(560, 420, "Your mask is ready! Try it at the spa?", SUN)
     p["yes_duihua_mask.png"] = svg(170, 90, rounded_button(170, 90, YES, f'<path d="M58,46 L78,64 L112,28" fill="none" stroke="#ffffff" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>'))
