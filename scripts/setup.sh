@@ -12,9 +12,9 @@ build_packages=(build-essential cmake ninja-build pkg-config
           libpng-dev libjpeg-dev libpixman-1-dev nlohmann-json3-dev libpugixml-dev librsvg2-dev
           libsdl2-dev libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core)
 # test: the test and benchmark programs, the sanitizer and fuzz build, the host bridge's JVM
-# test and the window tests on a virtual display.
+# test and the window tests on a virtual display; the README's pictures (screenshots.sh --docs).
 test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
-          xvfb)
+          xvfb libgdk-pixbuf2.0-bin)
 packages=("${build_packages[@]}")
 [ "$mode" = "--play" ] || packages+=("${test_packages[@]}")
 missing=()
