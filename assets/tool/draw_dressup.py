@@ -138,15 +138,16 @@ def placed(body, w, h, size=100):
 HAIRS = [(HAIR, 0), (HAIR, 1), (HAIR_BROWN, 0), ("#f4a460", 2), ("#5b3a29", 3), ("#ff9ec7", 0), (LILAC, 1),
          ("#ffe08a", 3), ("#e06b3c", 2), ("#3b2b3f", 1), (SKY_TOP, 0), (MINT, 3), (HAIR, 2)]
 # (colour, drop): 0 round, 1 heart, 2 star, 3 diamond; row 0 wears none
-EARRINGS = [None] + [(c, d) for c in (PINK, MINT, LILAC) for d in range(4)]
-NECKLACES = [None] + [(c, d) for c in (ROOF, SKY_TOP, PINK) for d in range(4)]
+# (neighbouring items differ in colour, so a child sees each pick change her)
+EARRINGS = [None] + [(c, d) for d in range(4) for c in (PINK, MINT, LILAC)]
+NECKLACES = [None] + [(c, d) for d in range(4) for c in (ROOF, SKY_TOP, PINK)]
 # (colour, trim, style): 0 plain, 1 puffed sleeves, 2 a frill at the hem
 DRESSES = [(PINK, PINK_LIGHT, 1), (PINK_LIGHT, PINK_DEEP, 0), (LILAC, CLOUD, 1), (MINT, CLOUD, 2),
            (SKY_TOP, LILAC, 0), (ROOF, SUN, 1), (PINK, PINK_LIGHT, 2), (SUN, PINK, 0), (PINK_DEEP, PINK_LIGHT, 1),
            (CLOUD, SKY_TOP, 2), (GRASS, SUN, 1), (LILAC, PINK_LIGHT, 2), (MINT, SUN, 0)]
 # (colour, bow colour or None)
 SHOES = [(PINK_DEEP, None), (PINK, None), (ROOF, SUN), (LILAC, None), (SKY_TOP, CLOUD), (MINT, None),
-         (GOLD, PINK), (CLOUD, PINK), (PINK_DEEP, SUN), (SUN, LILAC), (METAL, SKY_TOP), (PINK, SUN), (LILAC, CLOUD)]
+         ("#ffb36b", PINK), (PINK_LIGHT, PINK_DEEP), (PINK_DEEP, SUN), (SUN, LILAC), (METAL, SKY_TOP), (PINK, SUN), (LILAC, CLOUD)]
 # the thing held (handheld()'s kinds); row 0 holds nothing
 HELD = [None, 1, 2, 3, 4, 5, 6] + [None] * 6
 SKINS = 13
