@@ -59,13 +59,13 @@ if [ "$window" = 1 ]; then
 fi
 
 # name, then the program's options: where to start and how long to play before the shot, each
-# at a moment that shows the room: its greeting bubble up and read, the show once the carriage
+# at a moment that shows the room: its bubble slid in and read, the show once the carriage
 # has driven in (3 s) and the princess has faded in (3 s more).
 screens=(
   "splash   --seconds 0.5"
   "title    --seconds 4"
   "map      --room 5 --seconds 3"
-  "intro    --room 0 --seconds 2"
+  "intro    --room 0 --seconds 4"
   "makeup   --room 1 --seconds 3"
   "show     --room 2 --seconds 7"
   "spa      --room 3 --seconds 3"

@@ -560,8 +560,9 @@ def room_backgrounds():
         "bg_show.png": stage(),
         "chahua1_bg.png": background(sky_and_ground(700, GRASS, "#8c7fd6", "#ffc7de") + hills(705, GRASS_DEEP, 0.6)
                                      + castle(384, 700, 1.15) + star(L + 100, 80, 16, "#ffffff") + star(120, 40, 12, "#ffffff")
-                                     + star(660, 70, 14, "#ffffff") + star(R - 90, 150, 18, "#ffffff")
-                                     + f'<circle cx="{R - 200}" cy="{T + 170}" r="60" fill="#fff3c4" {st()}/>'
+                                     + star(560, 60, 14, "#ffffff") + star(R - 90, 150, 18, "#ffffff")
+                                     # the moon inside what both 4:3 and 9:16 windows show
+                                     + f'<circle cx="700" cy="110" r="52" fill="#fff3c4" {st()}/>'
                                      + "".join(tree(x, 720, 190) for x in (L + 80, -40, 810, R - 60))),
         "chahua2_bg.png": wall_room("#ffe1ec", "#ffeef4", WOOD_LIGHT, 800,
                                     window(150, 150, 200, 300) + window(470, 150, 200, 300)
@@ -572,8 +573,8 @@ def room_backgrounds():
                                                [(L + 80, 80, 14), (60, 150, 10), (200, 50, 16), (420, 120, 12), (600, 60, 18),
                                                 (740, 200, 10), (R - 90, 90, 14), (-150, 300, 12), (920, 380, 16), (100, 520, 10),
                                                 (680, 560, 12), (L + 60, 620, 10), (R - 60, 640, 12)])
-                                     + f'<circle cx="{R - 190}" cy="{T + 160}" r="70" fill="#fff3c4" {st()}/>'
-                                     + f'<circle cx="{R - 160}" cy="{T + 140}" r="60" fill="#3f3a78"/>'
+                                     + f'<circle cx="690" cy="120" r="60" fill="#fff3c4" {st()}/>'
+                                     + f'<circle cx="716" cy="102" r="52" fill="#3f3a78"/>'
                                      + f'<ellipse cx="384" cy="840" rx="300" ry="60" fill="{LILAC}" opacity="0.5"/>'),
     }
 
