@@ -1,6 +1,7 @@
-// The built pack's wardrobe: each list icon shows the look its item puts on. Item n of a list
-// dresses the princess in skin "pifu" + (n + 1), so icon n and the slot's picture of skin n + 1
-// must share their main colour; an icon a look behind (or ahead) shows another colour.
+// The built pack's lists that re-skin the princess (the wardrobe's and the makeup table's): each
+// list icon shows the look its item puts on. Item n of such a list dresses her in skin "pifu" +
+// (n + 1), so icon n and the slot's picture of skin n + 1 must share their main colour; an icon a
+// look behind (or ahead) shows another colour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +20,8 @@ using Rgb = uint32_t;
 Rgb rgb(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
 
 // Colours every look shares, so they say nothing about which look it is: the outline, gold
-// settings, white highlights and the skin.
-const Rgb kShared[] = {0x6b4a5e, 0xffc94a, 0xffffff, 0xffe1cf, 0xf6c3a8};
+// settings, white highlights, the skin and the paper plate under the makeup table's icons.
+const Rgb kShared[] = {0x6b4a5e, 0xffc94a, 0xffffff, 0xffe1cf, 0xf6c3a8, 0xfffaf2};
 
 // The most common fully opaque colour of a pack picture that is not a shared one; 0 and a
 // failure when the picture cannot be read.
@@ -67,9 +68,13 @@ const List kLists[] = {
     {"dress", "list_dress%d.png", "huanzhuang_xiaceng_chushidress_2_%d.png", 10},
     {"shoes", "list_shoes%d.png", "huanzhuang_xiaceng_shoes1_1_%d.png", 10},
     {"held", "list_shouchi%d.png", "huanzhuang_xiaceng_shouchi1_%d.png", 6},
+    {"makeup hair", "list_hair%d_makeup.png", "huazhuang_xiaceng__chushihair_makeup_%d.png", 12},
+    {"makeup fringe", "list_hair%d_makeup.png", "huazhuang_shangceng_chushihair_makeup_%d.png", 12},
+    {"makeup earrings", "list_earring%d_makeup.png", "huazhuang_shangceng_earring1_makeup_%d.png", 12},
+    {"makeup necklace", "list_necklace%d_makeup.png", "huazhuang_xiaceng_necklace1_makeup_%d.png", 12},
 };
 
-TEST(WardrobeLooks, EachListIconShowsTheColourItsItemPutsOn) {
+TEST(ListLooks, EachListIconShowsTheColourItsItemPutsOn) {
     for (const List& list : kLists) {
         SCOPED_TRACE(list.what);
         int unlikeTheSkinBefore = 0;
