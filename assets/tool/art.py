@@ -14,9 +14,11 @@ SHADOW_OPACITY = 0.18  # soft shadows are the outline colour at this opacity
 FONT = "DejaVu Sans"
 
 
-def svg(w, h, body):
-    """A whole SVG document of w x h design points."""
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
+def svg(w, h, body, view=None):
+    """A whole SVG document of w x h design points; view (width, height) draws a body made at
+    another size scaled into it."""
+    vw, vh = view or (w, h)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {vw} {vh}">\n'
             f'{body}\n</svg>\n')
 
 

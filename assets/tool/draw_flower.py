@@ -125,9 +125,8 @@ def icon(drawing, w, h, rotation):
     # at least ICON_MIN wide and high (a thin stem), the drawing in the middle
     out_w, out_h = max(ICON_MIN, round(bw * s)), max(ICON_MIN, round(bh * s))
     vw, vh = out_w / s, out_h / s
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{out_w}" height="{out_h}" viewBox="0 0 {vw:.1f} {vh:.1f}">\n'
-            f'<g transform="translate({vw / 2:.1f} {vh / 2:.1f}) rotate({rotation}) translate({-w / 2} {-h / 2})">{drawing}</g>\n'
-            '</svg>\n')
+    return svg(out_w, out_h, f'<g transform="translate({vw / 2:.1f} {vh / 2:.1f}) rotate({rotation}) '
+                             f'translate({-w / 2} {-h / 2})">{drawing}</g>', (f"{vw:.1f}", f"{vh:.1f}"))
 
 
 # ---------------------------------------------------------------- the fairy, the bar, the button
