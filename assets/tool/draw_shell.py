@@ -834,13 +834,14 @@ def shell_pictures():
     for n, words in enumerate(INTRO, 1):
         p[f"duihua{n}_chahua.png"] = line_picture(640, 140, words, 32)
     p["huaxian_duihua_huaduo.png"] = svg(180, 50, f'<rect x="3" y="3" width="174" height="44" rx="22" fill="{LILAC}" {st(3)}/>' + text(90, 33, "Fairy", 24, "#ffffff"))
-    # The princess speaks the flower room's goodbye but is not in the room: her plate carries her face.
-    p["gongzhu_duihua_huaduo.png"] = svg(180, 50, f'<rect x="3" y="3" width="174" height="44" rx="22" fill="{PINK}" {st(3)}/>'
-                                         f'<path d="M8,27 C6,4 44,4 42,27 L44,44 Q25,48 6,44 Z" fill="{HAIR}" {st(2)}/>'
-                                         + face(25, 27, 13, mouth=False)
-                                         + f'<path d="M13,20 C12,8 38,8 37,20 C32,14 28,13 25,17 C22,13 18,14 13,20 Z" fill="{HAIR}" {st(2)}/>'
-                                         f'<path d="M17,9 L19,1 L23,6 L25,0 L27,6 L31,1 L33,9 Z" fill="{GOLD}" {st(1.5)}/>'
-                                         + text(108, 33, "Princess", 24, "#ffffff"))
+    # The princess speaks the flower room's goodbye but is not in the room: her plate carries her
+    # face, standing out above and below the plate (the band keeps the fairy's plate's place).
+    p["gongzhu_duihua_huaduo.png"] = svg(180, 84, f'<rect x="3" y="20" width="174" height="44" rx="22" fill="{PINK}" {st(3)}/>'
+                                         f'<path d="M8,44 C4,8 64,8 60,44 L64,76 Q34,84 4,76 Z" fill="{HAIR}" {st(3)}/>'
+                                         + face(34, 46, 22, mouth=True)
+                                         + f'<path d="M14,36 C12,14 56,14 54,36 C46,26 40,24 34,31 C28,24 22,26 14,36 Z" fill="{HAIR}" {st(2)}/>'
+                                         f'<path d="M22,16 L25,3 L30,11 L34,1 L38,11 L43,3 L46,16 Z" fill="{GOLD}" {st(2)}/>'
+                                         + text(118, 50, "Princess", 22, "#ffffff"))
     p["xunwenkuang_duihua_mask.png"] = question_box(560, 420, "No face mask yet. Make one in the workshop?", MINT)
     p["xunwenkuang_duihua_diy.png"] = question_box(560, 420, "Your mask is ready! Try it at the spa?", SUN)
     p["yes_duihua_mask.png"] = svg(170, 90, rounded_button(170, 90, YES, f'<path d="M58,46 L78,64 L112,28" fill="none" stroke="#ffffff" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>'))
