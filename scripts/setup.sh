@@ -12,10 +12,10 @@ build_packages=(build-essential cmake ninja-build pkg-config
           libpng-dev libjpeg-dev libpixman-1-dev nlohmann-json3-dev libpugixml-dev librsvg2-dev
           libsdl2-dev libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core)
 # test: the test and benchmark programs, the sanitizer and fuzz build, the host bridge's JVM
-# test, the window tests on a virtual display and the desktop Java host's window (default-jre:
-# AWT's X11 part, which the headless JDK lacks).
+# test, the window tests on a virtual display, the desktop Java host's window (default-jre:
+# AWT's X11 part, which the headless JDK lacks) and the README's pictures (screenshots.sh --docs).
 test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless default-jre
-          xvfb)
+          xvfb libgdk-pixbuf2.0-bin)
 packages=("${build_packages[@]}")
 [ "$mode" = "--play" ] || packages+=("${test_packages[@]}")
 missing=()
