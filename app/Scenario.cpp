@@ -318,7 +318,7 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
                 if (std::string why = whyNotWritable(s.text); !why.empty())
                     return fail("cannot write the screenshot \"" + s.text + "\": " + why);
                 if (!frontend.screenshot(s.text)) return fail("cannot write the screenshot \"" + s.text + "\"");
-                qe::log("Scenario: screenshot written to %s", s.text.c_str());
+                qe::debug("Scenario: screenshot written to %s", s.text.c_str());
                 break;
             case Kind::Dump:
                 if (std::string why = whyNotWritable(s.text); !why.empty())
