@@ -39,6 +39,10 @@ namespace quiltera {
 int runDemo(int argc, char** argv);
 }
 
+// In the sanitizer build: the system's D-Bus library, which SDL's video starts, keeps a buffer
+// for the process's life; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 struct Options {
@@ -303,7 +307,7 @@ int main(int argc, char** argv) {
             printf("quiltera: headless run; screenshot written to %s\n", o.shot.c_str());
         } else {
             fprintf(stderr, "quiltera: cannot write the screenshot \"%s\": %s\n", o.shot.c_str(),
-                    why.empty() ? "the PNG could not be written" : why.c_str());
+                    why.empty() ? "the picture could not be written" : why.c_str());
             status = 1;
         }
     }
