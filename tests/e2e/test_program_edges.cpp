@@ -69,6 +69,14 @@ TEST(ProgramEdges, BadOptionsAreRefusedWithTheReasonAndStatusTwo) {
         EXPECT_EQ(run.status, 2) << c.args.back();
         EXPECT_TRUE(has(run.output, c.says)) << run.output;
     }
+    // The edges of what is allowed play.
+    for (std::vector<std::string> args : {std::vector<std::string>{"--seed", "4294967295"}, {"--seed", "0"},
+                                          {"--size", "1x8192"}, {"--size", "8192x1"}, {"--room", "8"}}) {
+        std::string last = args.back();
+        args.insert(args.begin(), {"--headless", "--seconds", "0"});
+        e2e::Run run = e2e::runProgram(args);
+        EXPECT_EQ(run.status, 0) << last << ": " << run.output;
+    }
     e2e::Run wait = e2e::play("wait 1e9\n");
     EXPECT_EQ(wait.status, 2);
     EXPECT_TRUE(has(wait.output, "scenario.txt:1:")) << wait.output;
@@ -151,6 +159,7 @@ TEST(ProgramEdges, HeadlessPlayRepeatsWithoutASeedAndTheWindowPicksAFreshOneAndS
     std::vector<std::string> seeds;
     for (int i = 0; i < 2; ++i) {
         e2e::Run window = e2e::runProgram({"--room", "spa", "--seconds", "0.2"});
+        if (has(window.output, "built without SDL2")) GTEST_SKIP() << "a build with no window";
         ASSERT_EQ(window.status, 0) << window.output;
         ASSERT_FALSE(has(window.output, "running headless")) << window.output;
         std::smatch m;
