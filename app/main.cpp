@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     FileUtils::setSearchRoot(o.assets);
     Log::setVerbose(o.verbose);
     if (o.seeded) Random::seed(o.seed);
-    auto& host = Host::install<quiltera::RecordingDesktopHost>(o.verbose);
+    auto& host = Host::install<quiltera::RecordingDesktopHost>();
     Director::getInstance()->setWindowSize(o.size);
     if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
     AppDelegate app;
