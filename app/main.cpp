@@ -163,9 +163,11 @@ bool parse(int argc, char** argv, Options& o) {
             for (const RoomName& r : kRoomNames)
                 if (!strcmp(value, r.name)) o.room = r.room;
             if (o.room < 0 && readInt(value, houseAnimation, houseMache, n)) o.room = static_cast<int>(n);
-            if (o.room < 0)
-                return bad("bad --room (want 0 to 8 or a name: intro, map, diy, spa, makeup, dressup, flower, "
-                           "show, carriage)");
+            if (o.room < 0) {
+                std::string want = "bad --room (want 0 to 8 or a name:";
+                for (const RoomName& r : kRoomNames) want += std::string(" ") + r.name;
+                return bad((want + ")").c_str());
+            }
         } else if (a == "--script") {
             o.script = value;
         } else if (a == "--seed") {

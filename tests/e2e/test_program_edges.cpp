@@ -49,7 +49,7 @@ TEST(ProgramEdges, BadOptionsAreRefusedWithTheReasonAndStatusTwo) {
         {{"--headless", "--seconds", "nan"}, "bad --seconds"},
         {{"--headless", "--size", "9000x100"}, "1 to 8192"},
         {{"--headless", "--room", "9"}, "0 to 8"},
-        {{"--headless", "--room", "Spa"}, "spa, makeup"},
+        {{"--headless", "--room", "Spa"}, "a name: intro map diy spa makeup"},
         {{"--headless", "--room", "3x"}, "bad --room"},
         {{"--headless", "--seed", "4294967296"}, "bad --seed"},
         {{"--headless", "--seed", "-1"}, "bad --seed"},
