@@ -32,7 +32,7 @@ if [ "$window" = 1 ]; then
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null || true' EXIT
   sleep 1
-  DISPLAY=$display "$game" --room "$room" --seconds 8 >"$dir/game.log" 2>&1 &
+  DISPLAY=$display "$game" --room "$room" --seed 1 --seconds 8 >"$dir/game.log" 2>&1 &
   play=$!
   sleep 5
   id=$(DISPLAY=$display xwininfo -root -tree | awk '/"Quiltera"/ {print $1; exit}')
@@ -40,10 +40,11 @@ if [ "$window" = 1 ]; then
   DISPLAY=$display xwd -id "$id" -silent >"$dir/window.xwd"
   wait $play
   /usr/bin/convert "$dir/window.xwd" "$dir/window.png"
-  # The window's clock is the wall's: compare with every headless frame from 3.5 s to 7 s.
+  # The window's clock is the wall's: compare with every headless frame from 3.5 s to 7 s. Both
+  # take one seed (a window would pick a fresh one).
   { echo "wait 3.5"; for i in $(seq -w 0 209); do echo "shot f$i.png"; echo "wait 0.0167"; done; } >"$dir/frames/frames.txt"
   program="$PWD/$game"
-  (cd "$dir/frames" && "$program" --headless --room "$room" --script frames.txt >/dev/null 2>&1)
+  (cd "$dir/frames" && "$program" --headless --room "$room" --seed 1 --script frames.txt >/dev/null 2>&1)
   best="" least=""
   for frame in "$dir"/frames/f*.png; do
     n=$(/usr/bin/compare -metric AE -fuzz 2% "$dir/window.png" "$frame" null: 2>&1 || true)

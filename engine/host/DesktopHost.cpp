@@ -41,7 +41,7 @@ bool DesktopHost::callStaticVoid(const std::string& className, const std::string
         log("host: %s.%s%s not found", className.c_str(), method.c_str(), kHostVoidSignature);
         return false;
     }
-    log("host: %s.%s%s", className.c_str(), method.c_str(), kHostVoidSignature);
+    debug("host: %s.%s%s", className.c_str(), method.c_str(), kHostVoidSignature);
     // Nothing is shown on a desktop, so the interstitial is closed as soon as the game goes on.
     if (method == kReportingInterstitial) Host::fire(interstitialClosed_);
     return true;
@@ -54,7 +54,7 @@ std::optional<std::string> DesktopHost::callStaticString(const std::string& clas
         return std::nullopt;
     }
     std::optional<std::string> path = newPicturePath();
-    log("host: %s.%s%s -> %s", className.c_str(), method.c_str(), kHostStringSignature,
+    debug("host: %s.%s%s -> %s", className.c_str(), method.c_str(), kHostStringSignature,
         path ? path->c_str() : "(no picture folder)");
     return path;
 }

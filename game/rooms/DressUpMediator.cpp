@@ -204,7 +204,7 @@ void DressUpMediator::initAnimation() {
             _canPlayAction = true;
             skeleton->addAnimation(0, "daiji", true, 0);
         });
-        skeleton->setStartListener([](int track) { qe::log("DressUpMediator: animation starts on track %d", track); });
+        skeleton->setStartListener([](int track) { qe::debug("DressUpMediator: animation starts on track %d", track); });
     }
 }
 

@@ -118,7 +118,7 @@ void FlowerMediator::onRun() {
     setRightArrowVisible(false);
 
     _flowerKind = Random::intIn(0, 2);
-    qe::log("FlowerMediator: the fairy conjures \"%s\"", kindName(_flowerKind));
+    qe::debug("FlowerMediator: the fairy conjures \"%s\"", kindName(_flowerKind));
     if (!playerNode) qe::log("FlowerMediator: no stage node; the flower room shows only its bars");
     if (!kindNode()) qe::log("FlowerMediator: huaduo.csb has no \"huaduo/%s\"", kindName(_flowerKind));
     initAnimation();

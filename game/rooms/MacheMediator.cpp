@@ -125,11 +125,11 @@ void MacheMediator::initAnimation() {
         addChild(mache);
     mache->update(0);
     mache->setSkin("pifu1");
-    mache->setStartListener([](int) { log("start kaichang animation"); });
-    mache->setEndListener([](int) { log("end kaichang animation"); });
-    mache->setCompleteListener([](int) { log("end kaichang animation"); });
+    mache->setStartListener([](int) { qe::debug("start kaichang animation"); });
+    mache->setEndListener([](int) { qe::debug("end kaichang animation"); });
+    mache->setCompleteListener([](int) { qe::debug("end kaichang animation"); });
     mache->addAnimation(0, "donghua3", true);
-    log("go kaichang animation");
+    qe::debug("go kaichang animation");
 }
 
 void MacheMediator::initMache() {

@@ -210,9 +210,9 @@ void ShowMediator::initAnimation() {
     girlNode->addChild(hairNode.get(), 2);
 
     for (SpineNode* layer : {girlNode.get(), hairNode.get()}) {
-        layer->setStartListener([](int) { qe::log("start kaichang animation"); });
+        layer->setStartListener([](int) { qe::debug("start kaichang animation"); });
         layer->setEndListener([layer](int) {
-            qe::log("end kaichang animation");
+            qe::debug("end kaichang animation");
             layer->addAnimation(0, "daiji", true);
         });
     }
@@ -225,8 +225,8 @@ void ShowMediator::initAnimationMan() {
     if (playerNode) playerNode->addChild(boyNode.get());
     boyNode->setName("boyNode");
     boyNode->setAnimation(0, "daiji", true);
-    boyNode->setStartListener([](int) { qe::log("start kaichang animation"); });
-    boyNode->setEndListener([](int) { qe::log("end kaichang animation"); });
+    boyNode->setStartListener([](int) { qe::debug("start kaichang animation"); });
+    boyNode->setEndListener([](int) { qe::debug("end kaichang animation"); });
 }
 
 // ---- the face ----------------------------------------------------------------------------

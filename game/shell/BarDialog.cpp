@@ -176,7 +176,7 @@ void BarDialog::updateStop(float) {
 // The room the bubble was added to hears dialogOver(part - 1). A room that has no class of its
 // own yet leaves after its closing bubble the way the hub's room table says.
 void BarDialog::tellDialogOver() {
-    qe::log("BarDialog: dialogue %d part %d over", kind, part);
+    qe::debug("BarDialog: dialogue %d part %d over", kind, part);
     if (dialogOverHook) dialogOverHook(kind, part - 1);
     auto* room = dynamic_cast<ButtonMediator*>(getParent());
     if (!room) return;
