@@ -29,7 +29,7 @@ namespace {
 
 const char* const kFaceKey = "updateFaceToSkeleton";
 const char* const kGrayKey = "updateGrayToWhite";
-constexpr size_t kGreetingFlag = 6;
+constexpr float kBubbleDrop = 300;
 constexpr float kFaceWidth = 89, kFaceHeight = 110, kFaceLift = 55;
 
 // One list per category: how many items and the icon of item i.
@@ -105,7 +105,6 @@ DressUpMediator::~DressUpMediator() {
 }
 
 void DressUpMediator::onEnter() {
-    _listShown = false;
     _touchEnabled = true;
     onRun();
     ButtonMediator::onEnter();
@@ -128,19 +127,18 @@ void DressUpMediator::stopListeners() {
 
 void DressUpMediator::onRun() {
     _buttonPanel = GameReaderManager::getNodeReaderFile("dressup_ui2.csb", "left_center", 2);
-    _listPanel = GameReaderManager::getNodeReaderFile("dressup_ui1.csb", "right_center", 2);
+    Node* listPanel = GameReaderManager::getNodeReaderFile("dressup_ui1.csb", "right_center", 2);
     addChild(_buttonPanel);
-    addChild(_listPanel);
+    addChild(listPanel);
     if (GameMain::gameMainInstance) {
         GameMain::gameMainInstance->uiNodes[0] = _buttonPanel;
-        GameMain::gameMainInstance->uiNodes[1] = _listPanel;
+        GameMain::gameMainInstance->uiNodes[1] = listPanel;
     }
-    _listPanel->setPositionX(_listPanel->getPositionX() + panelShift());
-    _listPanel->setVisible(false);
+    Node* listArea = listPanel->getChildByName("quyu_zhuomian_dressup");
+    if (!listArea) qe::log("DressUpMediator: no \"quyu_zhuomian_dressup\" in the list panel");
+    _list.attach(listPanel, listArea);
 
     initAnimation();
-    _listArea = _listPanel->getChildByName("quyu_zhuomian_dressup");
-    if (!_listArea) qe::log("DressUpMediator: no \"quyu_zhuomian_dressup\" in the list panel");
     dressupMediatorInstance = this;
     initData();
     addFace();
@@ -150,14 +148,11 @@ void DressUpMediator::onRun() {
 }
 
 void DressUpMediator::greet() {
-    if (GameOther::duihua[kGreetingFlag] == 0) {
-        GameOther::duihua[kGreetingFlag] = 1;
-        _dialog = BarDialog::create(3, 1);
-        addChild(_dialog);
-        childTouchMode = 2;
-        if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    if (GameOther::duihua[GameOther::kDressUpGreeting] == 0) {
+        GameOther::duihua[GameOther::kDressUpGreeting] = 1;
+        _dialog.open(BarDialog::create(3, 1), kGreetingTouch);
     } else {
-        childTouchMode = 0;
+        childTouchMode = kTrayTouch;
         onInitPage();
     }
 }
@@ -471,20 +466,12 @@ bool DressUpMediator::buttonTouch(Vec2& point, bool fromPanel) {
 
 // ---- the list panel ----------------------------------------------------------------------
 
-ListMediator* DressUpMediator::currentList() const {
-    return _listArea ? dynamic_cast<ListMediator*>(_listArea->getChildByTag(kListTag)) : nullptr;
-}
+ListMediator* DressUpMediator::currentList() const { return _list.list(); }
 
-// Table slides are no actions: ask the table itself.
-bool DressUpMediator::judgeListMove() {
-    ListMediator* list = currentList();
-    TableView* table = list ? list->getTableView() : nullptr;
-    if (_listSliding || (table && table->isSliding())) return true;
-    return _listPanel && _listPanel->getNumberOfRunningActions() > 0;
-}
+bool DressUpMediator::judgeListMove() { return _list.isSliding(); }
 
 void DressUpMediator::initListContent(int category) {
-    if (judgeListMove() || !_listArea) return;
+    if (judgeListMove() || !_list.area) return;
     playEffect("jump.mp3");
     DropMediator::_curListType = category;
     std::vector<ListIconMediator*> icons;
@@ -499,60 +486,23 @@ void DressUpMediator::initListContent(int category) {
         icons.push_back(icon);
     }
     ListMediator* list = ListMediator::create();
-    list->setListView(icons, true, _listArea->getContentSize(), false, false);
-    if (count > 3) {
-        RefPtr<ListMediator> built(list);
-        list->getTableView()->setMoveEnabled(false);
-        _listSliding = true;
-        list->runSlideEnd(list->getListMinContentOffset());
-        runAction(Sequence::create(DelayTime::create(0.02f), CallFunc::create([this, built] {
-                                       if (!_listSliding) return;
-                                       _listSliding = false;
-                                       if (built.get() == currentList()) built->runEndSlideStart();
-                                   }),
-                                   DelayTime::create(0.5f),
-                                   CallFunc::create([built] { built->getTableView()->setMoveEnabled(true); })));
-    }
-    _listArea->removeChildByTag(kListTag);
-    _listArea->addChild(list, 0, kListTag);
-    jiaziMoveIn();
+    list->setListView(icons, true, _list.area->getContentSize(), false, false);
+    _list.show(list, count > 3);
 }
 
-// Half the panel's width at its own scale: the window's width scales the panel, and half its
-// unscaled width left a wide window's panel half in view.
-float DressUpMediator::panelShift() const {
-    return _listPanel ? _listPanel->getContentSize().width / 2 * _listPanel->getScaleX() : 0;
-}
-
-void DressUpMediator::jiaziMoveIn() {
-    if (_listShown || !_listPanel) return;
-    _listPanel->setVisible(true);
-    _listShown = true;
-    Action* slide = Sequence::create(MoveBy::create(0.2f, Vec2(-panelShift(), 0)));
-    slide->setTag(kPanelMoveTag);
-    _listPanel->runAction(slide);
-}
+void DressUpMediator::jiaziMoveIn() { _list.slideIn(); }
 
 bool DressUpMediator::jiaziMoveOut(Touch* touch) {
-    if (!_listShown || !_listPanel || !_listPanel->isVisible()) return false;
+    Node* panel = _list.panel;
+    if (!_list.shown || !panel || !panel->isVisible()) return false;
     if (touch) {
         Vec2 at = touch->getLocation();
         if (buttonTouch(at, true)) return true;
-        Node* back = _listPanel->getChildByName("1houceng_dressup");
-        Node* arrow = _listPanel->getChildByName("5jiantou_dressup");
+        Node* back = panel->getChildByName("1houceng_dressup");
+        Node* arrow = panel->getChildByName("5jiantou_dressup");
         if (GameOther::getIsClickNode(back, at) && !GameOther::getIsClickNode(arrow, at)) return false;
     }
-    if (!_listPanel->getActionByTag(kPanelMoveTag)) {
-        _listShown = false;
-        Action* slide = Sequence::create(MoveBy::create(0.2f, Vec2(panelShift(), 0)),
-                                         CallFunc::create([this] {
-                                             if (_listArea) _listArea->removeChildByTag(kListTag);
-                                             _listPanel->setVisible(false);
-                                             _touchEnabled = true;
-                                         }));
-        slide->setTag(kPanelMoveTag);
-        _listPanel->runAction(slide);
-    }
+    _list.slideOut([this] { _touchEnabled = true; });
     refreshButton();
     return true;
 }
@@ -564,19 +514,18 @@ bool DressUpMediator::onTouchBegan(Touch* touch, Event* event) {
     currentTouch = touch;
     currentEvent = event;
     if (clickTargetNode || dropTargetNode) return false;
-    if (childTouchMode != 0) return onTouchBeganChlid(touch);
+    if (childTouchMode != kTrayTouch) return onTouchBeganChlid(touch);
 
-    MenuLayer* menu = menuLayer();
-    if (menuTouchHook && menuTouchHook(touch, false)) {
-        // Folding the column or toggling the sound flew the buttons in again: keep them.
+    // Folding the column flies the buttons in again (menuFolded).
+    if (menuFirst(touch, MenuFold::TellingTheRoom)) {
+        // Unless the touch folded the column or toggled the sound, it opened it: the buttons go.
+        MenuLayer* menu = menuLayer();
         if (menu && menu->isColumnOpen()) funcButtonHide();
         return true;
     }
-    // Folding a column that is already folded would restart the fly-in under the finger.
-    if (menu && menu->isColumnOpen()) menu->closeMenu();
 
     touchStart = lastTouch = touchNow = touch->getLocation();
-    if (_listShown && GameOther::getIsClickNode(_listArea, touchStart)) return true;
+    if (_list.shown && GameOther::getIsClickNode(_list.area, touchStart)) return true;
     if (judgeListMove()) return true;
     if (jiaziMoveOut(touch)) return true;
     buttonTouch(touchStart, false);
@@ -610,41 +559,26 @@ void DressUpMediator::onEndTouch(Touch*, Sprite*, int) {
 // ---- bubbles -----------------------------------------------------------------------------
 
 bool DressUpMediator::onTouchBeganChlid(Touch*) {
-    if ((childTouchMode == 2 || childTouchMode == 3) && _dialog) {
-        if (_dialog->getNum() == 3)
-            dialogOver(childTouchMode == 3 ? 1 : 0);
-        else
-            _dialog->updateDialog(0);
-    }
+    _dialog.tap();
     return true;
 }
 
-void DressUpMediator::closingDialogueOpened(BarDialog* bubble) { _dialog = bubble; }
+void DressUpMediator::closingDialogueOpened(BarDialog* bubble) { _dialog.adopt(bubble); }
 
 void DressUpMediator::dialogOver(int closing) {
-    // The greeting may end by a tap and then by its own timer: only the first one counts.
-    BarDialog* bubble = _dialog;
+    BarDialog* bubble = _dialog.end();
     if (!bubble) return;
-    bubble->updateStop(0);
     if (closing == 0) {
-        _dialog = nullptr;
         _touchEnabled = false;
-        auto over = [this] {
-            childTouchMode = 0;
-            if (Sprite* next = MenuLayer::rightMenuSprite) {
-                next->setVisible(true);
-                next->setScale(0);
-                next->runAction(EaseBackOut::create(ScaleTo::create(0.4f, GameOther::getWindowSmallScale())));
-            }
-            if (StartScene::isSound) AudioEngine::getInstance()->setBackgroundMusicVolume(1.0f);
-            GameSoundManager::getInstance()->stopAllEffect();
+        BubbleSession::leave(bubble, kBubbleDrop, [this] {
+            childTouchMode = kTrayTouch;
+            BubbleSession::showArrow();
+            BubbleSession::musicBack();
             _touchEnabled = true;
-        };
-        bubble->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, -300)), CallFunc::create(over), RemoveSelf::create()));
+        });
         return;
     }
     _touchEnabled = true;
     GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
-    bubble->ready = false;
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
 }

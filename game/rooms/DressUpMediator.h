@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "mediators/BubbleSession.h"
 #include "mediators/ButtonMediator.h"
+#include "mediators/ListPanel.h"
 #include "state/SpineNode.h"
 
 class BarDialog;
@@ -66,21 +68,16 @@ public:
     ListMediator* currentList() const;
     qe::Sprite* getFace() const { return face.get(); }
 
-    static constexpr int kListTag = 100;
-    static constexpr int kPanelMoveTag = 99;
     static constexpr float kGray = 166.0f / 255.0f;
     static constexpr float kWhiteStep = 4.0f / 255.0f;
 
     // Public for the tests and the scenario dumps, like the base's fields.
     qe::Node* _buttonPanel = nullptr;
-    qe::Node* _listPanel = nullptr;
-    qe::Node* _listArea = nullptr;
+    ListPanel _list;  // its panel "right_center" and list area "quyu_zhuomian_dressup"
     qe::RefPtr<SpineNode> _lowerSkeleton;  // kept: they live under the stage node, not this layer
     qe::RefPtr<SpineNode> _upperSkeleton;
-    BarDialog* _dialog = nullptr;
+    BubbleSession _dialog{this};
     bool _touchEnabled = true;
-    bool _listShown = false;
-    bool _listSliding = false;
     bool _canPlayAction = true;
     std::vector<int> _highlightQueue;
     int _highlightIndex = 0;
@@ -96,7 +93,6 @@ private:
     // A slot of the upper skeleton, else of the lower; null when neither has it.
     qe::Slot* findSlot(const std::string& name) const;
     float headWorldRotation() const;
-    float panelShift() const;
     void greet();
     void stopListeners();
 

@@ -23,9 +23,9 @@ TEST(WardrobeBuild, ThePrincessStandsInTwoLayersOnTheStageNode) {
     EXPECT_EQ(w.upper()->findSlot("meimao1")->color.a, 0);
     EXPECT_EQ(w.upper()->findSlot("meimao2")->color.a, 0);
     EXPECT_EQ(w.skinOf("chushidress_1"), "pifu1");
-    EXPECT_FALSE(w.room()->_listPanel->isVisible());
+    EXPECT_FALSE(w.room()->_list.panel->isVisible());
     EXPECT_EQ(GameMain::gameMainInstance->uiNodes[0], w.room()->_buttonPanel);
-    EXPECT_EQ(GameMain::gameMainInstance->uiNodes[1], w.room()->_listPanel);
+    EXPECT_EQ(GameMain::gameMainInstance->uiNodes[1], w.room()->_list.panel);
 }
 
 TEST(WardrobeBuild, TheButtonsFlyInOneAfterAnother) {
@@ -88,8 +88,8 @@ TEST(WardrobeBuild, ButtonsAndListFitOtherWindows) {
         for (int k = 1; k <= 5; ++k) EXPECT_TRUE(onScreen(w.button(k))) << k;
         w.openCategory(3);
         ASSERT_NE(w.list(), nullptr);
-        EXPECT_TRUE(w.room()->_listShown);
-        EXPECT_TRUE(onScreen(w.room()->_listArea));
+        EXPECT_TRUE(w.room()->_list.shown);
+        EXPECT_TRUE(onScreen(w.room()->_list.area));
         EXPECT_TRUE(onScreen(w.panelChild("5jiantou_dressup")));
         w.tapItem(4);
         EXPECT_EQ(GameData::getInstance()->getDressIndex(), 5);
@@ -185,7 +185,7 @@ TEST(WardrobeBubbles, TheFirstVisitGreetsThenOffersTheArrow) {
     // Taps during the greeting open no list.
     w.stage.advance(3.1);
     w.stage.tap(centre(w.button(2)));
-    EXPECT_FALSE(w.room()->_listShown);
+    EXPECT_FALSE(w.room()->_list.shown);
     w.stage.advance(20);  // the three lines run out by themselves
     EXPECT_EQ(w.room()->_dialog, nullptr);
     EXPECT_EQ(w.room()->childTouchMode, 0);
@@ -210,7 +210,7 @@ TEST(WardrobeBubbles, TappingThroughTheGreetingEndsItOnce) {
     EXPECT_LE(heard.size(), 1u);
     w.settleButtons();
     w.openCategory(4);
-    EXPECT_TRUE(w.room()->_listShown);
+    EXPECT_TRUE(w.room()->_list.shown);
 }
 
 TEST(WardrobeBubbles, TheArrowOpensTheClosingBubbleThenTheMap) {
