@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "action/Actions.h"
-#include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "lists/GameListIconMediator.h"
@@ -16,7 +15,6 @@
 #include "shell/BarDialog.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
-#include "shell/StartScene.h"
 #include "state/GameData.h"
 #include "state/SpineNode.h"
 #include "utils/GameOther.h"

@@ -98,6 +98,24 @@ TEST(SpaFlow, TheListHoldsThePlusItemUntilSixMasksAreMade) {
     }
 }
 
+// The list scrolls across by itself after the panel is in: the table slides by its own ticks,
+// and a second tap on the bottle then must not build the list again.
+TEST(SpaFlow, ASecondTapOnTheBottleWhileTheListSlidesKeepsTheList) {
+    for (double after : {0.1, 0.3}) {  // the panel sliding in; the new list scrolling back across
+        SCOPED_TRACE(after);
+        Spa s;
+        for (int k = 0; k < 4; ++k) GameOther::mianmos[static_cast<size_t>(k)] = 1;
+        s.showPage(2);
+        s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+        RefPtr<ListMediator> first(s.room()->getList());
+        ASSERT_NE(first.get(), nullptr);
+        s.stage.advance(after);
+        s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+        EXPECT_EQ(s.room()->getList(), first.get());
+        EXPECT_TRUE(s.room()->isListShown());
+    }
+}
+
 TEST(SpaFlow, ATouchOutsideThePanelClosesItAndOnTheMaskBrushStillLiftsTheBrush) {
     Spa s;
     s.showPage(2);
