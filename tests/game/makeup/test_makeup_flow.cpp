@@ -99,12 +99,12 @@ TEST(MakeupPages, TouchesAreIgnoredWhileThePagesRoll) {
     r.stage.tap(r.at(brush));  // on the strip while it rolls by
     r.stage.advance(0.1);
     EXPECT_EQ(r.room()->getClickTargetNode(), nullptr);
-    EXPECT_FALSE(r.room()->_listShown);
+    EXPECT_FALSE(r.room()->_list.shown);
     r.stage.advance(3);
     r.showPage(13);
     r.stage.tap(r.at(brush));
     r.stage.advance(0.3);
-    EXPECT_TRUE(r.room()->_listShown);
+    EXPECT_TRUE(r.room()->_list.shown);
 }
 
 // "next" the first time: the farewell, then the capture and the interstitial; the map comes
