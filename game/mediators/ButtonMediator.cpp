@@ -252,14 +252,17 @@ void ButtonMediator::onTouchMoved(Touch* touch, Event*) {
     if (!clickTargetNode) return;
     const std::string& name = clickTargetNode->getName();
     if (!has(name, kNeverDrags)) {
-        Vec2 d = at - touchStart;
-        bool upwardPull = std::fabs(d.x) < gesture.pullSideways && d.y > gesture.pullUp;
-        if (upwardPull || has(name, kDragsAtOnce)) {
+        if (pulledUp(at) || has(name, kDragsAtOnce)) {
             if (onVirtualDrop()) pickUp(touch, false);
             return;
         }
     }
     scrollTray(touch);
+}
+
+bool ButtonMediator::pulledUp(Vec2 at) const {
+    Vec2 d = at - touchStart;
+    return std::fabs(d.x) < gesture.pullSideways && d.y > gesture.pullUp;
 }
 
 void ButtonMediator::scrollTray(Touch* touch) {

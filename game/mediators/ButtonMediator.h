@@ -119,6 +119,10 @@ public:
     int pageMaxNum = 1;
 
 protected:
+    // The finger went far enough up from the touch's start, and stayed close enough sideways, to
+    // pull the item off its tray.
+    bool pulledUp(qe::Vec2 at) const;
+
     PickUpGesture gesture;
 
 private:

@@ -50,7 +50,7 @@ struct FlowerRoom {
         Host::install<RecordingHost>();
         ADManager::registerCallbacks();
         GameOther::duihua.fill(0);
-        GameOther::duihua[8] = greeted ? 1 : 0;
+        GameOther::duihua[GameOther::kFlowerGreeting] = greeted ? 1 : 0;
         GameOther::macheItems = kLockedParts;
         GameOther::macheIndexVector.clear();
         StartScene::isSound = true;
@@ -395,7 +395,7 @@ TEST(FlowerRoom, TheGreetingPlaysItsFourLines) {
     ASSERT_NE(f.room()->_fairy->getCurrentAnimation(1), nullptr);
     EXPECT_EQ(f.room()->_fairy->getCurrentAnimation(1)->name, "shuohua");
     ASSERT_NE(f.room()->_dialog, nullptr);
-    EXPECT_EQ(GameOther::duihua[8], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kFlowerGreeting], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     for (int i = 0; i < 12; ++i) {
         f.stage.tap(Vec2(384, 600));
@@ -425,7 +425,7 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         f.stage.advance(0.25);  // "next" acts once its button has shrunk
         f.stage.advance(0.5);
         EXPECT_EQ(GameScene::_houseIndex, houseSelect);
-        EXPECT_EQ(GameOther::duihua[9], 0);
+        EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 0);
     }
     {
         FlowerRoom f(2);
@@ -437,7 +437,7 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         f.stage.tap(centreOf(button));
         EXPECT_TRUE(f.room()->_toCarriage);
         EXPECT_EQ(f.room()->childTouchMode, 3);
-        EXPECT_EQ(GameOther::duihua[9], 1);
+        EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 1);
         for (int i = 0; i < 6 && f.room(); ++i) {
             f.stage.advance(0.7);
             if (f.room()) f.stage.tap(Vec2(384, 500));
@@ -447,7 +447,7 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         for (int line = 1; line <= 3; ++line) EXPECT_EQ(f.effects("5_2_" + std::to_string(line) + ".mp3"), 1) << line;
     }
     FlowerRoom f(2);
-    GameOther::duihua[9] = 1;  // a later visit: the panel is in from the start
+    GameOther::duihua[GameOther::kFlowerClosing] = 1;  // a later visit: the panel is in from the start
     GameScene::setLoading(GameScene::gameScene, houseFlower, 0);
     f.stage.advance(0.3);
     f.stage.advance(kUntilBarIsUp);
@@ -463,7 +463,7 @@ TEST(FlowerRoom, WithoutItsAssetsTheRoomLogsAndGoesOn) {
     FileUtils::setSearchRoot(test::scratchFolder("flower_no_pack"));
     Host::install<RecordingHost>();
     GameOther::duihua.fill(0);
-    GameOther::duihua[8] = 1;
+    GameOther::duihua[GameOther::kFlowerGreeting] = 1;
     Director::getInstance()->replaceScene(GameScene::createScene(houseFlower, false));
     stage.advance(kUntilBarIsUp);
     auto* room = dynamic_cast<FlowerMediator*>(GameScene::gameScene->getChildByTag(1111));
