@@ -13,7 +13,6 @@
 #include "mediators/GameSoundManager.h"
 #include "shell/BarDialog.h"
 #include "shell/GameScene.h"
-#include "shell/MenuLayer.h"
 #include "skeleton/Skeleton.h"
 #include "state/GameData.h"
 #include "state/SpineNode.h"
@@ -30,7 +29,6 @@ const char* const kTrayArea = "quyu_gongjulan_mache";
 const char* const kFinishButton = "anniu_mache";
 constexpr int kTrayTag = 100;
 constexpr float kHopSeconds = 0.6f;  // a newly won part's hop in the tray
-constexpr int kFirstClosingSlot = 10;  // GameOther::duihua: the carriage's closing bubble
 // A fading part gains 4/255 of alpha every 1/60 s frame: the same speed at any frame rate.
 constexpr float kFadePerSecond = 4.0f / 255.0f * 60.0f;
 
@@ -80,7 +78,7 @@ MacheMediator::~MacheMediator() {
 
 void MacheMediator::onEnter() {
     touchGate = true;
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
     onRun();
     ButtonMediator::onEnter();
 }
@@ -93,10 +91,7 @@ void MacheMediator::onExit() {
 // ---- build -------------------------------------------------------------------------------
 
 void MacheMediator::onRun() {
-    for (int t = 0; t < kTypes; ++t) {
-        pictureFormats[static_cast<size_t>(t)] = kParts[t].picture;
-        currentItems[static_cast<size_t>(t)] = storedItem(t);
-    }
+    for (int t = 0; t < kTypes; ++t) currentItems[static_cast<size_t>(t)] = storedItem(t);
     Node* bottom = GameReaderManager::getNodeReaderFile("mache_gongjulan.csb", "bottom", 2);
     addChild(bottom);
     setReaderUINode(bottom);
@@ -110,7 +105,6 @@ void MacheMediator::onRun() {
     buttonPanel = GameReaderManager::getNodeReaderFile("mache_ui.csb", "left_center", 2);
     if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[1] = buttonPanel;
     addChild(buttonPanel);
-    initData();
 }
 
 void MacheMediator::initAnimation() {
@@ -135,10 +129,6 @@ void MacheMediator::initAnimation() {
 void MacheMediator::initMache() {
     for (int t = 0; t < kTypes; ++t)
         if (int item = storedItem(t)) dressUp(nullptr, kParts[t].slots.front(), item, true);
-}
-
-void MacheMediator::initData() {
-    for (int t = 0; t < kTypes; ++t) slotNames[static_cast<size_t>(t)] = kParts[t].slots;
 }
 
 void MacheMediator::createMacheCell() {
@@ -206,13 +196,10 @@ void MacheMediator::hopWonParts(const std::vector<size_t>& positions) {
 // ---- touches -----------------------------------------------------------------------------
 
 bool MacheMediator::onTouchBegan(Touch* touch, Event* event) {
-    if (childTouchMode != 0 || clickTargetNode || dropTargetNode) return ButtonMediator::onTouchBegan(touch, event);
+    if (childTouchMode != kTrayTouch || clickTargetNode || dropTargetNode) return ButtonMediator::onTouchBegan(touch, event);
     currentTouch = touch;
     currentEvent = event;
-    if (menuTouchHook) {
-        if (menuTouchHook(touch, false)) return true;
-        menuTouchHook(touch, true);  // folds an open column; the touch goes on
-    }
+    if (menuFirst(touch)) return true;
     touchStart = lastTouch = touchNow = touch->getLocation();
     // The tray takes its own touches (parts are tapped, not dragged); only the button is ours.
     return touchFinishButton(touch);
@@ -240,44 +227,32 @@ bool MacheMediator::touchFinishButton(Touch* touch) {
 }
 
 void MacheMediator::finishButton() {
-    if (GameOther::duihua[kFirstClosingSlot] != 0) {
+    if (GameOther::duihua[GameOther::kCarriageClosing] != 0) {
         GameScene::setLoading(GameScene::gameScene, houseFlower, 0);
         return;
     }
-    GameOther::duihua[kFirstClosingSlot] = 1;
-    _dialog = BarDialog::create(5, 1);
-    addChild(_dialog);
-    childTouchMode = 3;
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    GameOther::duihua[GameOther::kCarriageClosing] = 1;
+    // The carriage's one bubble is its part 1, but it closes the visit.
+    _dialog.open(BarDialog::create(5, 1), kClosingTouch);
 }
 
 bool MacheMediator::onTouchBeganChlid(Touch*) {
-    if (childTouchMode != 3 || !_dialog) return true;
-    if (_dialog->getNum() == BarDialog::lineCount(_dialog->kind, _dialog->part))
-        dialogOver(1);
-    else
-        _dialog->updateDialog(0);
+    _dialog.tap();
     return true;
 }
 
 void MacheMediator::dialogOver(int) {
-    if (leaving) return;  // the bubble's own end and a tap may both get here
-    leaving = true;
-    if (_dialog) {
-        _dialog->updateStop(0);
-        _dialog->unscheduleAllCallbacks();
-    }
+    if (!_dialog.end()) return;  // the bubble's own end and a tap may both get here
     touchGate = true;
     GameScene::setLoading(GameScene::gameScene, finished ? houseFlower : houseSelect, 0);
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
 }
 
 // ---- a part onto the carriage ------------------------------------------------------------
 
 void MacheMediator::onListClick(Sprite* picture, int index) {
-    if (childTouchMode != 0 || !touchGate || !picture) return;
+    if (childTouchMode != kTrayTouch || !touchGate || !picture) return;
     touchGate = false;
-    tappedPicture = picture;
     GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
     addPeishi(picture, index);
     GameOther::changeGRAYNodeToWhite(picture);

@@ -230,7 +230,7 @@ TEST(Carriage, TheFinishButtonOpensTheClosingBubbleOnceThenLeadsToTheFlowerRoom)
     w.stage.advance(0.45);
     ASSERT_NE(w.room()->_dialog, nullptr);
     EXPECT_EQ(w.room()->childTouchMode, 3);
-    EXPECT_EQ(GameOther::duihua[10], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kCarriageClosing], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     // Taps move the bubble on; a tap on its last line ends it and the room goes to the flowers.
     for (int i = 0; i < 8 && GameScene::_houseIndex == houseMache; ++i) {
@@ -242,7 +242,7 @@ TEST(Carriage, TheFinishButtonOpensTheClosingBubbleOnceThenLeadsToTheFlowerRoom)
     EXPECT_EQ(GameScene::_houseIndex, houseFlower);
 
     Workshop again(kNoneWon);
-    GameOther::duihua[10] = 1;
+    GameOther::duihua[GameOther::kCarriageClosing] = 1;
     again.tapFinish();
     again.stage.advance(0.8);
     EXPECT_EQ(GameScene::_houseIndex, houseFlower);
