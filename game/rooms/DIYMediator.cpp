@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "action/Actions.h"
-#include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "core/Director.h"
@@ -15,8 +14,6 @@
 #include "shell/BarDialog.h"
 #include "shell/Dailog.h"
 #include "shell/GameScene.h"
-#include "shell/MenuLayer.h"
-#include "shell/StartScene.h"
 #include "state/SpineNode.h"
 #include "utils/GameOther.h"
 
@@ -32,6 +29,7 @@ constexpr int kBitsPerPetal = 5;
 constexpr int kRubStep = 2;        // opacity a rub takes off (or adds)
 constexpr int kDoneBelow = 11;     // a petal or bit this faint is finished
 constexpr int kBubbleZ = 10;
+constexpr float kBubbleDrop = 400;  // further than the other rooms' bubbles slide
 constexpr float kFaceAboveRoot = 240;  // the skeletons' head, over their root
 
 std::string format(const char* pattern, int number) {
@@ -146,12 +144,12 @@ void DIYMediator::onRun() {
     p_.flaskTray->setPositionX(p_.flaskTray->getPositionX() + W());
     p_.table->setPositionY(p_.table->getPositionY() - H());
     p_.rack->setPositionX(p_.rack->getPositionX() + W());
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    BubbleSession::hideArrow();
 
-    if (GameOther::duihua[0] == 0) {
+    if (GameOther::duihua[GameOther::kDiyGreeting] == 0) {
         initAnimation(0);
     } else {
-        childTouchMode = 0;
+        childTouchMode = kTrayTouch;
         arrive(false);
     }
 }
@@ -203,11 +201,7 @@ void DIYMediator::arrivalDone(bool firstVisit) {
         p_.girl->setPositionX(p_.girl->getPositionX() + W());
         p_.girl->removeAllChildren();
     }
-    if (Sprite* next = MenuLayer::rightMenuSprite) {
-        next->setVisible(true);
-        next->setScale(0);
-        next->runAction(EaseBackOut::create(ScaleTo::create(0.4f, small())));
-    }
+    BubbleSession::showArrow();
 }
 
 // ---- the princess and her bubbles ----------------------------------------------------------
@@ -240,56 +234,36 @@ void DIYMediator::initAnimation(int part) {
 }
 
 void DIYMediator::openBubble(int part) {
-    if (_dialog) _dialog->removeFromParent();  // a bubble still up gives way to the new one
     bool greeting = part == 0;
-    GameOther::duihua[greeting ? 0 : 1] = 1;
-    _dialog = BarDialog::create(0, greeting ? 1 : 2);
-    childTouchMode = greeting ? 2 : 3;
-    if (_dialog) addChild(_dialog, kBubbleZ);
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    GameOther::duihua[greeting ? GameOther::kDiyGreeting : GameOther::kDiyClosing] = 1;
+    _dialog.open(BarDialog::create(0, greeting ? 1 : 2), greeting ? kGreetingTouch : kClosingTouch, kBubbleZ);
 }
 
 bool DIYMediator::onTouchBeganChlid(Touch* touch) {
-    switch (childTouchMode) {
-        case 2:
-        case 3: {
-            if (!_dialog) break;
-            int part = childTouchMode == 2 ? 1 : 2;
-            // A tap once the last line has started ends the bubble, as its own timer would.
-            if (_dialog->getNum() == BarDialog::lineCount(0, part))
-                dialogOver(part - 1);
-            else
-                _dialog->updateDialog(0);
-            break;
-        }
-        case 4:
-            if (GameOther::getIsClickNode(p_.bowlRod, touch->getLocation())) startStirring(touch);
-            break;
-        default: break;
+    if (childTouchMode == kStirTouch) {
+        if (GameOther::getIsClickNode(p_.bowlRod, touch->getLocation())) startStirring(touch);
+    } else {
+        _dialog.tap();
     }
     return true;
 }
 
 void DIYMediator::dialogOver(int over) {
-    // The bubble's own timer and a tap may both end it: only the first counts.
-    BarDialog* bubble = _dialog;
+    BarDialog* bubble = _dialog.end();
     if (!bubble) return;
-    _dialog = nullptr;
-    bubble->updateStop(0);
-    bubble->ready = false;
     if (over == 1) {
         bool toSpa = GameOther::isFormSpa || _goToSpa;
         GameScene::setLoading(GameScene::gameScene, toSpa ? houseMask : houseSelect, 0);
-        childTouchMode = 0;
+        childTouchMode = kTrayTouch;
         return;
     }
     GameSoundManager::getInstance()->stopAllEffect();
-    bubble->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, -400)), CallFunc::create([this] {
-        childTouchMode = 0;
+    BubbleSession::leave(bubble, kBubbleDrop, [this] {
+        childTouchMode = kTrayTouch;
         onInitPage();
-        if (StartScene::isSound) AudioEngine::getInstance()->setBackgroundMusicVolume(1.0f);
+        BubbleSession::musicBack();
         arrive(true);
-    }), RemoveSelf::create()));
+    });
 }
 
 void DIYMediator::changeMouth(float) {
@@ -314,7 +288,7 @@ bool DIYMediator::nextFirstPress() {
 void DIYMediator::answeredYes() {
     _goToSpa = true;
     initAnimation(1);
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    BubbleSession::hideArrow();
 }
 
 // ---- touches -------------------------------------------------------------------------------
@@ -332,7 +306,7 @@ bool DIYMediator::isRoomTool(Node* node) const {
 bool DIYMediator::onTouchBegan(Touch* touch, Event* event) {
     Vec2 at = touch->getLocation();
     // Under a bubble the bowl is scenery: the tap is the bubble's.
-    if (_step == 3 && childTouchMode == 0 && !touching() && GameOther::getIsChildClickNode(p_.bowl, at)) {
+    if (_step == kJarStep && childTouchMode == kTrayTouch && !touching() && GameOther::getIsChildClickNode(p_.bowl, at)) {
         currentTouch = touch;
         currentEvent = event;
         touchStart = lastTouch = touchNow = at;
@@ -341,7 +315,7 @@ bool DIYMediator::onTouchBegan(Touch* touch, Event* event) {
         decodeTouch();
         return true;
     }
-    if (childTouchMode == 0) {
+    if (childTouchMode == kTrayTouch) {
         bool claimed = ButtonMediator::onTouchBegan(touch, event);
         if (clickTargetNode && !isRoomTool(clickTargetNode)) {
             clickTargetNode = nullptr;  // the hold timer finds nothing to pick up
@@ -398,12 +372,12 @@ void DIYMediator::onVirtualDropMove(Touch* touch) {
     if (!dropTargetNode || !dropIcon) return;
     const std::string name = dropTargetNode->getName();
     auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
-    if (has("pan") && _step == 0) {
+    if (has("pan") && _step == kPetalStep) {
         dropTargetNode->setVisible(true);
         toolsFuncHuaban(touch, petalKindOf(name));
     } else if (has("bolibang_diy")) {
         toolsFuncBaolibang(touch);
-    } else if (has("shaoping_diy") && _step == 1) {
+    } else if (has("shaoping_diy") && _step == kFlaskStep) {
         toolsFuncShaoping(touch);
     } else if (has("bowl")) {
         toolsFuncBowl(touch);
@@ -471,7 +445,7 @@ Vec2 DIYMediator::onLayer(Node* node) const { return convertToNodeSpace(node->co
 // ---- steps 0 and 2: the rod ----------------------------------------------------------------
 
 void DIYMediator::toolsFuncBaolibang(Touch*) {
-    if (_step != 0 && _step != 2) return;  // nothing to stir while pouring or filling the jar
+    if (_step != kPetalStep && _step != kPasteStep) return;  // nothing to stir while pouring or filling the jar
     if (!GameOther::getIsClickNodes(dropIcon, p_.bowlZone, false)) return;
 
     Node* hint = p_.turnHint;
@@ -488,7 +462,7 @@ void DIYMediator::toolsFuncBaolibang(Touch*) {
 
     adsorbDropIcon(p_.bowlRod, [this] {
         p_.bowlRod->setVisible(true);
-        childTouchMode = 4;
+        childTouchMode = kStirTouch;
     }, false);
 
     for (Node* petal : p_.petals->getChildren()) {
@@ -502,7 +476,7 @@ void DIYMediator::toolsFuncBaolibang(Touch*) {
             p_.bits->addChild(piece);
         }
     }
-    if (_step == 2) makeProgressBar();
+    if (_step == kPasteStep) makeProgressBar();
 }
 
 void DIYMediator::makeProgressBar() {
@@ -527,7 +501,7 @@ void DIYMediator::startStirring(Touch*) {
     hint->setVisible(false);
     hint->setOpacity(255);
     setPicture(hint, "zhuan1.png");
-    GameSoundManager::getInstance()->playLoopEffect(_step == 0 ? "stir1.mp3" : "stir2.mp3");
+    GameSoundManager::getInstance()->playLoopEffect(_step == kPetalStep ? "stir1.mp3" : "stir2.mp3");
 }
 
 void DIYMediator::toolsFuncBaolibang2(Touch* touch) {
@@ -536,8 +510,8 @@ void DIYMediator::toolsFuncBaolibang2(Touch* touch) {
         float x = parent->convertToNodeSpace(touch->getLocation()).x;
         rod->setPositionX(std::clamp(x, kRodMinX, kRodMaxX));
     }
-    if (_step == 0) crushStep();
-    else if (_step == 2) pasteStep();
+    if (_step == kPetalStep) crushStep();
+    else if (_step == kPasteStep) pasteStep();
 }
 
 // Every rub fades the whole petals; the bits show through until the first petal is gone.
@@ -557,9 +531,9 @@ void DIYMediator::crushStep() {
 void DIYMediator::crushingDone(Node* lastPetal) {
     DropMediator::ParticleEffect(this, onLayer(lastPetal), small(), "maskfinish");
     GameSoundManager::getInstance()->stopLoopEffect("stir1.mp3");
-    _step = 1;
+    _step = kFlaskStep;
     p_.petals->removeAllChildren();
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
     _stirring = false;
     returnRod([this] {
         playEffect("slide.mp3");
@@ -593,9 +567,9 @@ void DIYMediator::pasteDone(Node* lastBit) {
     DropMediator::ParticleEffect(this, onLayer(lastBit), small(), "maskfinish");
     GameSoundManager::getInstance()->stopLoopEffect("stir2.mp3");
     if (Node* liquid = p_.liquids->getChildByName("yeti3_bowl_diy")) liquid->setVisible(false);
-    _step = 3;
+    _step = kJarStep;
     p_.bits->removeAllChildren();
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
     _stirring = false;
     returnRod([this] {
         slideAway(p_.rodTray, Vec2(W(), 0));
@@ -695,7 +669,7 @@ void DIYMediator::pourDone() {
 void DIYMediator::flaskBack() {
     p_.flask->setVisible(true);
     p_.flaskShadow->setVisible(true);
-    _step = 2;
+    _step = kPasteStep;
     // The mask is stored once the paste is in the jar, not here: leaving now makes none.
     if (_showHints && !touching() && !_center->getChildByName("xiaoshou1")) rodHint();
     dragActive = true;
@@ -705,7 +679,7 @@ void DIYMediator::flaskBack() {
 // ---- step 3: the jar -----------------------------------------------------------------------
 
 void DIYMediator::toolsFuncBowl(Touch*) {
-    if (_step != 3) return;
+    if (_step != kJarStep) return;
     Node* spout = dropIcon->getChildByName("_bowl_2_diy");
     if (!spout || !GameOther::getIsClickNodes(spout, p_.jarZone, false)) return;
     Sprite* pouring = GameOther::cloneSpriteFrame(dropIcon);
@@ -775,7 +749,7 @@ void DIYMediator::jarFull(Sprite* pouring) {
 }
 
 void DIYMediator::bowlBack() {
-    _step = 0;
+    _step = kPetalStep;
     _petalDrops = 0;
     _showHints = false;
     p_.bowl->setVisible(true);

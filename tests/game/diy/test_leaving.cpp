@@ -27,7 +27,7 @@ TEST(DiyTalk, TheGreetingSpeaksTwoLinesThenTheTableSlidesIn) {
     w.stage.advance(2.1);  // she walks in, the bubble rises (0.6 s), then its first line fades in
     ASSERT_NE(w.room()->_dialog, nullptr);
     EXPECT_EQ(w.room()->childTouchMode, 2);
-    EXPECT_EQ(GameOther::duihua[0], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDiyGreeting], 1);
     EXPECT_EQ(w.node("girl")->getChildrenCount(), 3u);  // two skeletons and her face
     w.stage.advance(1.2);
     Node* mouth = w.node("mouth_kongbai");
@@ -86,7 +86,7 @@ TEST(DiyLeaving, TheClosingBubbleLeadsWhereTheStoryGoes) {
             w.stage.tap(kNext);
             w.stage.advance(0.25);  // "next" acts once its button has shrunk
         }
-        EXPECT_EQ(GameOther::duihua[1], 1);
+        EXPECT_EQ(GameOther::duihua[GameOther::kDiyClosing], 1);
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
         w.stage.advance(2.1);  // she walks in and says goodbye
         ASSERT_NE(w.room()->_dialog, nullptr);
@@ -119,7 +119,7 @@ TEST(DiyLeaving, UnderTheGoodbyeTheBowlIsNotPickedUp) {
 TEST(DiyLeaving, ALaterNextGoesStraightOn) {
     for (bool fromSpa : {false, true}) {
         Workshop w(true, Size(768, 1024), fromSpa);
-        GameOther::duihua[1] = 1;
+        GameOther::duihua[GameOther::kDiyClosing] = 1;
         w.stage.tap(kNext);
         w.stage.advance(0.25);  // "next" acts once its button has shrunk
         EXPECT_EQ(roomAfterSwitch(w), fromSpa ? houseMask : houseSelect);
@@ -138,7 +138,7 @@ TEST(DiyLeaving, TheAskBoxGoesWithTheRoom) {
     EXPECT_EQ(w.askBox(), nullptr);
     w.stage.tap(yes);
     w.stage.advance(1.5);
-    EXPECT_EQ(GameOther::duihua[1], 0);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDiyClosing], 0);
     EXPECT_FALSE(GameOther::isFormSpa);
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
 }
