@@ -276,7 +276,7 @@ void DressUpMediator::addJewel() {
 
 void DressUpMediator::onListClick(Sprite* icon, int i) {
     // Under a bubble the items are only pictures.
-    if (!_touchEnabled || childTouchMode != 0) return;
+    if (!_touchEnabled || childTouchMode != kTrayTouch) return;
     GameData* data = GameData::getInstance();
     auto chosen = [icon] {
         GameOther::changeGRAYNodeToWhite(icon);

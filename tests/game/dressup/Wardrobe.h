@@ -36,7 +36,7 @@ struct Wardrobe {
         Host::install<RecordingHost>();
         ADManager::registerCallbacks();
         GameOther::duihua.fill(0);
-        GameOther::duihua[6] = greeted ? 1 : 0;
+        GameOther::duihua[GameOther::kDressUpGreeting] = greeted ? 1 : 0;
         Random::seed(7);
         Director::getInstance()->replaceScene(GameScene::createScene(houseDressUp, false));
         stage.frames(1);

@@ -179,7 +179,7 @@ TEST(WardrobeFace, NoCaptureMeansNoFaceAndTheRoomStillPlays) {
 TEST(WardrobeBubbles, TheFirstVisitGreetsThenOffersTheArrow) {
     Wardrobe w(false);
     EXPECT_EQ(w.room()->childTouchMode, 2);
-    EXPECT_EQ(GameOther::duihua[6], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDressUpGreeting], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     ASSERT_NE(w.room()->_dialog, nullptr);
     // Taps during the greeting open no list.
@@ -217,7 +217,7 @@ TEST(WardrobeBubbles, TheArrowOpensTheClosingBubbleThenTheMap) {
     Wardrobe w;
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
-    EXPECT_EQ(GameOther::duihua[7], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDressUpClosing], 1);
     EXPECT_EQ(w.room()->childTouchMode, 3);
     ASSERT_NE(w.room()->_dialog, nullptr);
     w.stage.advance(8);  // one line of 6 s
@@ -229,7 +229,7 @@ TEST(WardrobeBubbles, TheArrowOpensTheClosingBubbleThenTheMap) {
 
 TEST(WardrobeBubbles, ALaterArrowGoesStraightToTheMap) {
     Wardrobe w;
-    GameOther::duihua[7] = 1;
+    GameOther::duihua[GameOther::kDressUpClosing] = 1;
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(w.room()->childTouchMode, 0);

@@ -36,7 +36,7 @@ TEST(MakeupGreeting, HoldsTheTrayBackUntilItIsOverThenRollsThePages) {
     EXPECT_EQ(room->childTouchMode, 2);
     EXPECT_FLOAT_EQ(room->_uiBottom->getPositionY(), trayY - 400);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
-    EXPECT_EQ(GameOther::duihua[4], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kMakeupGreeting], 1);
 
     hearGreeting(r);
     r.stage.tap(kAnywhere);  // after the last line: the bubble goes
@@ -137,7 +137,7 @@ TEST(MakeupFarewell, CapturesTheFaceAsksForTheAdAndLeavesWhenTheHostSaysSo) {
 
 TEST(MakeupFarewell, LaterVisitsCaptureAtOnceAndOnlyOnce) {
     Room r(true);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     GameData::getInstance()->initMakeupData();
     r.stage.tap(kNext);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
@@ -164,7 +164,7 @@ TEST(MakeupFarewell, LaterVisitsCaptureAtOnceAndOnlyOnce) {
 // GameData owns the face: a later visit's capture gives back the first picture exactly once.
 TEST(MakeupFarewell, ASecondCaptureReleasesTheFirstOnce) {
     Room r(true);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     GameData::getInstance()->initMakeupData();
     r.stage.tap(kNext);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
@@ -188,7 +188,7 @@ TEST(MakeupFarewell, ASecondCaptureReleasesTheFirstOnce) {
 // Leaving by the menu's home button or the back key does not capture: the old picture stays.
 TEST(MakeupFarewell, LeavingAnotherWayKeepsThePreviousFace) {
     Room r(true);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     r.stage.tap(kNext);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
     RenderTexture* face = GameData::getInstance()->getMakeUpRender();
@@ -216,7 +216,7 @@ TEST(MakeupFarewell, TheMouthTalksOnlyInTheGreeting) {
 // The menu's refresh: the room is built again with a blank face and the makeup choices reset.
 TEST(MakeupFarewell, RefreshStartsOverWithABlankFace) {
     Room r(true);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     r.stage.tap(kNext);  // a face captured earlier
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
     GameScene::setLoading(GameScene::gameScene, houseMakeUp, 0);

@@ -24,8 +24,8 @@ using namespace qe;
 
 namespace {
 
-// Where the bar's buttons stand, by the Part's formulas, at a window size: s is the small
-// window scale, x the width scale, H the window height, (w, h) each button's picture size.
+// Where the bar's buttons must stand at a window size, worked out apart from MenuLayer: s is the
+// small window scale, x the width scale, H the window height, (w, h) each button's picture size.
 struct Places {
     Places() = default;
     explicit Places(Size win) {
@@ -58,8 +58,8 @@ ButtonMediator* plainRoom(int house) {
 }
 
 struct Room {
-    Room(int house, Size window) : stage(window) {
-        GameScene::roomFactory = plainRoom;
+    Room(int house, Size window, ButtonMediator* (*factory)(int) = plainRoom) : stage(window) {
+        GameScene::roomFactory = factory;
         FileUtils::setSearchRoot(QT_PACK_DIR);
         AudioEngine::destroyInstance();
         RecordingHost& h = Host::install<RecordingHost>();
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, Menu, ::testing::ValuesIn(kWindows), [](const 
     return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
 });
 
-TEST_P(Menu, ButtonsStandWhereThePartPutsThem) {
+TEST_P(Menu, ButtonsStandAtTheirPlacesAtEveryWindowSize) {
     Room r(houseDIY, GetParam());
     struct Case {
         const char* what;
@@ -256,7 +256,7 @@ TEST_P(Menu, NextButtonFirstPressOpensTheClosingDialogueLaterPressesLeave) {
 
 TEST_P(Menu, MakeupNextAsksForTheInterstitialAndLeavesWhenItCloses) {
     GameOther::duihua.fill(0);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     Room r(houseMakeUp, GetParam());
     r.stage.tap(r.at.next);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
@@ -271,13 +271,13 @@ TEST_P(Menu, MakeupNextAsksForTheInterstitialAndLeavesWhenItCloses) {
 
 TEST_P(Menu, FlowerNextGoesStraightToTheMapWhileTheFlowerIsUnfinished) {
     GameOther::duihua.fill(0);
-    GameOther::duihua[8] = 1;  // greeted: no bubble first
+    GameOther::duihua[GameOther::kFlowerGreeting] = 1;  // greeted: no bubble first
     Room r(houseFlower, GetParam());
     r.stage.advance(7.0);  // the room takes touches once its tool bar is up
     r.stage.tap(r.at.next);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
     r.settle();
-    EXPECT_EQ(GameOther::duihua[9], 0);
+    EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 0);
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
 }
 
@@ -288,11 +288,21 @@ TEST_P(Menu, TheMapHasNoNextButtonAndSetButtonShowHidesTheRest) {
     EXPECT_FALSE(MenuLayer::XMenuSprite->isVisible());
 }
 
-TEST_P(Menu, AfterTheClosingBubbleARoomWithoutItsOwnClassLeavesAsTheHubTableSays) {
+// A room that leaves for the map once its closing bubble is over, as the real rooms do.
+struct LeavingRoom : ButtonMediator {
+    static ButtonMediator* create() { return qe::createObject<LeavingRoom>(); }
+    void dialogOver(int over) override {
+        ButtonMediator::dialogOver(over);
+        if (over == 1) GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    }
+};
+
+// The bubble the bar opens belongs to the room: its end, untouched, reaches the room's dialogOver.
+TEST_P(Menu, TheClosingBubbleTheBarOpensEndsInTheRoom) {
     for (auto [house, after] : {std::pair{houseMask, houseSelect}, {houseDressUp, houseSelect}}) {
         SCOPED_TRACE(house);
         GameOther::duihua.fill(0);
-        Room r(house, GetParam());
+        Room r(house, GetParam(), [](int) { return LeavingRoom::create(); });
         r.stage.tap(r.at.next);
         r.stage.advance(0.25);  // "next" acts once its button has shrunk
         EXPECT_EQ(r.mediator()->childTouchMode, 3);

@@ -272,7 +272,7 @@ TEST(Dailog, AnswersSwitchRoomsOnlyOnceTheBoxHasLeft) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        GameOther::duihua[1] = c.closingStarted;
+        GameOther::duihua[GameOther::kDiyClosing] = c.closingStarted;
         GameOther::isFormSpa = false;
         Question q(c.house, c.kind);
         q.stage.tap(ShellStage::at(c.yes ? q.box->yesButton : q.box->noButton));
@@ -291,14 +291,14 @@ TEST(Dailog, AnswersSwitchRoomsOnlyOnceTheBoxHasLeft) {
 TEST(Dailog, YesPressedTwiceQuicklyAnswersOnce) {
     // In the DIY room a first yes only marks the closing as started; a second performed answer
     // would switch to the spa.
-    GameOther::duihua[1] = 0;
+    GameOther::duihua[GameOther::kDiyClosing] = 0;
     Question q(houseDIY, 1);
     Vec2 yes = ShellStage::at(q.box->yesButton);
     q.stage.tap(yes);
     q.stage.frames(2);
     q.stage.tap(yes);
     q.stage.advance(1.7);
-    EXPECT_EQ(GameOther::duihua[1], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDiyClosing], 1);
     EXPECT_FALSE(GameOther::isFormSpa);  // the workshop's continue flag carries the way to the spa
     EXPECT_EQ(GameScene::_houseIndex, houseDIY);
     EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
