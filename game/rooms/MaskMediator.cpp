@@ -34,6 +34,11 @@ constexpr float kBubbleDrop = 300;
 constexpr float kTrayDrop = 400;
 constexpr int kSpots = 6;
 constexpr int kBrowHairs = 6;
+// The spray's tan and the comb's tangles fade by this much a move and are gone below their mark:
+// from full opacity that is 62 moves for either (255 - 62 * 4 = 7).
+constexpr int kFadePerMove = 4;
+constexpr int kTanGoneBelow = 10;
+constexpr int kTangleGoneBelow = 11;
 const char* const kMaskCanvas = "mianmo_kongbai.png";
 const char* const kHairCanvas = "famo_kongbai.png";
 
@@ -643,9 +648,9 @@ void MaskMediator::toolsFuncMianmopentou(Touch* touch) {
     if (!GameOther::getIsClickNode(sprite, p)) return;
     Node* tan = zawuChild("shaihei");
     if (_isMaskPainted && !GameOther::spaMianmo && tan) {
-        int opacity = tan->getOpacity() - 4;
+        int opacity = tan->getOpacity() - kFadePerMove;
         tan->setOpacity(static_cast<uint8_t>(opacity < 0 ? 0 : opacity));
-        if (opacity < 10) {
+        if (opacity < kTanGoneBelow) {
             GameOther::spaMianmo = true;
             tan->setOpacity(0);
             _isMaskPainted = false;
@@ -677,8 +682,8 @@ void MaskMediator::toolsFuncShuzi(Touch* touch) {
         for (size_t i = 1; i < pieces.size(); ++i) {
             Node* tangle = pieces[i];
             if (!GameOther::getIsClickNode(tangle, p)) continue;
-            int opacity = tangle->getOpacity() - 4;
-            if (opacity < 11) {
+            int opacity = tangle->getOpacity() - kFadePerMove;
+            if (opacity < kTangleGoneBelow) {
                 tangle->setOpacity(0);
                 --_combCount;
             } else {

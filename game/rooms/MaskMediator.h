@@ -66,7 +66,6 @@ public:
     void clearMianmo2();
 
     // What tests and the benchmark read.
-    int getMaskIndex() const { return _maskIndex; }
     bool isMaskChosen() const { return _isMaskChosen; }
     bool isMaskPainted() const { return _isMaskPainted; }
     bool isRoseShow() const { return _isRoseShow; }
