@@ -29,7 +29,6 @@ public:
     void onVirtualEnd(qe::Touch* touch, const std::string& name) override;
     void onVirtualPage() override;
 
-    void initParticleEffect() {}
     void initAnimation();
     void addJewel();
     void initListContent(int type);
@@ -79,9 +78,6 @@ public:
     BubbleSession _dialog{this};
     int _browGroup = 0;
     int _lastMouth = 0;
-
-    // The face was captured in this visit: a second capture would draw the hidden face.
-    bool faceCaptured() const { return _faceCaptured; }
 
 private:
     qe::Node* face() const;
