@@ -59,10 +59,6 @@ std::string iconPicture(int kind, int i) { return std::string(kKinds[kind].name)
 
 void setMusicVolume(float volume) { AudioEngine::getInstance()->setBackgroundMusicVolume(volume); }
 
-void setRightArrowVisible(bool visible) {
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(visible);
-}
-
 void registerPanel(size_t slot, Node* node) {
     if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[slot] = node;
 }
@@ -115,7 +111,7 @@ void FlowerMediator::onRun() {
     registerPanel(0, _toolbar);
     flowerMediatorInstance = this;
     _toolbar->setPositionY(_toolbar->getPositionY() - barDrop());
-    setRightArrowVisible(false);
+    BubbleSession::hideArrow();
 
     _flowerKind = Random::intIn(0, 2);
     qe::log("FlowerMediator: the fairy conjures \"%s\"", kindName(_flowerKind));
@@ -129,7 +125,9 @@ void FlowerMediator::onRun() {
     float w = stageSize().width;
     _buttonPanel->setPositionX(_buttonPanel->getPositionX() + w);
     if (GameOther::duihua[GameOther::kFlowerClosing]) _buttonPanel->runAction(EaseBackOut::create(MoveBy::create(1.0f, Vec2(-w, 0))));
-    if (GameOther::duihua[GameOther::kFlowerGreeting] == 1) setRightArrowVisible(true);
+    // Greeted before: the arrow is there at once, without its pop-in.
+    if (GameOther::duihua[GameOther::kFlowerGreeting] == 1 && MenuLayer::rightMenuSprite)
+        MenuLayer::rightMenuSprite->setVisible(true);
 }
 
 // ---- the fairy -------------------------------------------------------------------------------
@@ -145,7 +143,7 @@ void FlowerMediator::initAnimation() {
     flyIn([this] {
         if (GameOther::duihua[GameOther::kFlowerGreeting] == 0) {
             GameOther::duihua[GameOther::kFlowerGreeting] = 1;
-            setRightArrowVisible(false);
+            BubbleSession::hideArrow();
             openBubble(BarDialog::create(4, 1), kGreetingTouch);
             registerPanel(3, _dialog.get());
             _touchEnabled = true;  // the taps go to the bubble
@@ -601,7 +599,7 @@ bool FlowerMediator::pressButton(Vec2 point) {
     if (GameOther::duihua[GameOther::kFlowerClosing] == 0) {
         GameOther::duihua[GameOther::kFlowerClosing] = 1;
         openBubble(BarDialog::create(4, 2), 3);
-        setRightArrowVisible(false);
+        BubbleSession::hideArrow();
     } else {
         GameScene::setLoading(GameScene::gameScene, houseMache, 0);
     }
