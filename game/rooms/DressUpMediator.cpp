@@ -2,6 +2,7 @@
 // catalogue, the grey-to-white fade, the face on the head bone and the two speech bubbles.
 #include "rooms/DressUpMediator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -30,60 +31,91 @@ const char* const kGrayKey = "updateGrayToWhite";
 constexpr float kBubbleDrop = 300;
 constexpr float kFaceWidth = 89, kFaceHeight = 110, kFaceLift = 55;
 
-// One list per category: how many items and the icon of item i.
-struct Catalogue {
-    int category;
-    const char* button;
-    int items;
-};
-const Catalogue kCatalogue[] = {
-    {listHair, "button1_dressup", 12},  {listJewel, "button2_dressup", 26}, {listDress, "button3_dressup", 10},
-    {listShoes, "button4_dressup", 10}, {listHandheld, "button5_dressup", 7},
-};
-
-std::string iconFile(int category, int i) {
-    char name[64];
-    switch (category) {
-        case listHair: std::snprintf(name, sizeof name, "list_hair%d_dressup.png", i + 1); break;
-        case listJewel:
-            if (i == 0 || i == 13) return "x.png";
-            if (i < 13)
-                std::snprintf(name, sizeof name, "list_earring%d_dressup.png", i);
-            else
-                std::snprintf(name, sizeof name, "list_necklace%d_dressup.png", i - 13);
-            break;
-        case listDress: std::snprintf(name, sizeof name, "list_dress%d.png", i + 1); break;
-        case listShoes: std::snprintf(name, sizeof name, "list_shoes%d.png", i + 1); break;
-        case listHandheld:
-            if (i == 0) return "x.png";
-            std::snprintf(name, sizeof name, "list_shouchi%d.png", i);
-            break;
-        default: return "";
-    }
-    return name;
-}
-
-int itemCount(int category) {
-    for (const Catalogue& c : kCatalogue)
-        if (c.category == category) return c.items;
-    return 0;
-}
-
-// The slots a dressing call re-skins, by the name it is called with; any other name is its own slot.
-struct Reskin {
+// What choosing an item dresses: the name the skeleton is re-skinned by, on which layer, and the
+// slots that wear the new skin (they are also what the highlight tints).
+struct Dressed {
     const char* name;
     bool upper;
     std::vector<const char*> slots;
 };
-const Reskin kReskins[] = {
-    {"chushihair_dressup", true, {"chushihair_dressup"}},
-    {"earring1_dressup", true, {"earring1_dressup"}},
-    {"_chushihair_dressup", false, {"_chushihair_dressup", "_chushihair_dressup"}},
-    {"chushidress_1", false,
-     {"chushidress_1", "chushidress_2", "chushidress_3", "chushidress_4", "dress4_5", "dress4_6", "youshou2", "zuoshou"}},
-    {"shoes1_1", false, {"shoes1_1", "shoes1_2", "shoes9_1", "shoes9_2"}},
-    {"shouchi1", false, {"shouchi1", "shouchi3", "shouchi5"}},
+
+// One kind of item in a category's list: its places from `first` on, the icon of each, what it
+// dresses and where GameData keeps the choice. Items are numbered from 1, or from 0 when the
+// first place is "x.png" (taking the item off); the number is the skin ("pifu" + number + 1).
+struct Wearable {
+    int first, count;
+    const char* icon;  // with the item's number
+    bool blankFirst;
+    std::vector<Dressed> dressed;
+    int (GameData::*get)();
+    void (GameData::*set)(int);
+
+    int number(int place) const { return place - first + (blankFirst ? 0 : 1); }
+    std::string iconFile(int place) const {
+        int n = number(place);
+        if (blankFirst && n == 0) return "x.png";
+        char name[64];
+        std::snprintf(name, sizeof name, icon, n);
+        return name;
+    }
 };
+
+// The five categories, in the order of their buttons; the jewel list holds earrings, then
+// necklaces. The dress is put on without a sound: fireworks greet it instead.
+struct Category {
+    int list;
+    const char* button;
+    bool fireworks;
+    std::vector<Wearable> wearables;
+
+    int items() const { return wearables.back().first + wearables.back().count; }
+    const Wearable* at(int place) const {
+        const Wearable* found = nullptr;
+        for (const Wearable& w : wearables)
+            if (place >= w.first && place < w.first + w.count) found = &w;
+        return found;
+    }
+};
+
+const Dressed kHair{"chushihair_dressup", true, {"chushihair_dressup"}};
+const Dressed kHairBack{"_chushihair_dressup", false, {"_chushihair_dressup"}};
+const Dressed kDress{"chushidress_1", false,
+                     {"chushidress_1", "chushidress_2", "chushidress_3", "chushidress_4", "dress4_5", "dress4_6",
+                      "youshou2", "zuoshou"}};
+
+const Category kCategories[] = {
+    {listHair, "button1_dressup", false,
+     {{0, 12, "list_hair%d_dressup.png", false, {kHair, kHairBack}, &GameData::getHairIndex, &GameData::setHairIndex}}},
+    {listJewel, "button2_dressup", false,
+     {{0, 13, "list_earring%d_dressup.png", true, {{"earring1_dressup", true, {"earring1_dressup"}}},
+       &GameData::getEarringIndex, &GameData::setEarringIndex},
+      {13, 13, "list_necklace%d_dressup.png", true, {{"necklace1_dressup", false, {"necklace1_dressup"}}},
+       &GameData::getNecklaceIndex, &GameData::setNecklaceIndex}}},
+    // A dress re-skins its third part once more by that part's own name.
+    {listDress, "button3_dressup", true,
+     {{0, 10, "list_dress%d.png", false, {kDress, {"chushidress_3", false, {"chushidress_3"}}},
+       &GameData::getDressIndex, &GameData::setDressIndex}}},
+    {listShoes, "button4_dressup", false,
+     {{0, 10, "list_shoes%d.png", false, {{"shoes1_1", false, {"shoes1_1", "shoes1_2", "shoes9_1", "shoes9_2"}}},
+       &GameData::getXiegengIndex, &GameData::setXiegengIndex}}},
+    {listHandheld, "button5_dressup", false,
+     {{0, 7, "list_shouchi%d.png", true, {{"shouchi1", false, {"shouchi1", "shouchi3", "shouchi5"}}},
+       &GameData::getZhuangshiIndex, &GameData::setZhuangshiIndex}}},
+};
+
+const Category* categoryOf(int list) {
+    for (const Category& c : kCategories)
+        if (c.list == list) return &c;
+    return nullptr;
+}
+
+const Dressed* dressedBy(const std::string& name) {
+    for (const Category& c : kCategories)
+        for (const Wearable& w : c.wearables)
+            for (const Dressed& d : w.dressed)
+                if (name == d.name) return &d;
+    return nullptr;
+}
 
 void playEffect(const char* file) { GameSoundManager::getInstance()->playEffect(file); }
 
@@ -138,7 +170,6 @@ void DressUpMediator::onRun() {
 
     initAnimation();
     dressupMediatorInstance = this;
-    initData();
     addFace();
     funcButtonShow();
     addJewel();
@@ -153,18 +184,6 @@ void DressUpMediator::greet() {
         childTouchMode = kTrayTouch;
         onInitPage();
     }
-}
-
-void DressUpMediator::initData() {
-    _buttonNames.clear();
-    for (const Catalogue& c : kCatalogue) _buttonNames.push_back(c.button);
-    _hairSlots = {"chushihair_dressup", "_chushihair_dressup"};
-    _earringSlots = {"earring1_dressup"};
-    _necklaceSlots = {"necklace1_dressup"};
-    _dressSlots = {"chushidress_1", "chushidress_2", "chushidress_3", "chushidress_4",
-                   "dress4_5",      "dress4_6",      "youshou2",      "zuoshou"};
-    _shoesSlots = {"shoes1_1", "shoes1_2", "shoes9_1", "shoes9_2"};
-    _handheldSlots = {"shouchi1", "shouchi3", "shouchi5"};
 }
 
 void DressUpMediator::initAnimation() {
@@ -246,13 +265,12 @@ void DressUpMediator::dressUp(Sprite* icon, const char* name, int value, bool so
     if (sound) playEffect("liftbutton.mp3");
     char skin[16];
     std::snprintf(skin, sizeof skin, "pifu%d", value + 1);
-    const Reskin* reskin = nullptr;
-    for (const Reskin& r : kReskins)
-        if (std::string(r.name) == name) reskin = &r;
-    SpineNode* skeleton = reskin && reskin->upper ? _upperSkeleton.get() : _lowerSkeleton.get();
+    // A name the table does not know is its own slot on the lower layer.
+    const Dressed* dressed = dressedBy(name);
+    SpineNode* skeleton = dressed && dressed->upper ? _upperSkeleton.get() : _lowerSkeleton.get();
     if (skeleton) {
-        if (reskin) {
-            for (const char* slot : reskin->slots) skeleton->replacementParts(skin, slot);
+        if (dressed) {
+            for (const char* slot : dressed->slots) skeleton->replacementParts(skin, slot);
         } else {
             skeleton->replacementParts(skin, name);
         }
@@ -263,59 +281,26 @@ void DressUpMediator::dressUp(Sprite* icon, const char* name, int value, bool so
 // The stored look, put back without sound or icon.
 void DressUpMediator::addJewel() {
     GameData* data = GameData::getInstance();
-    if (int v = data->getNecklaceIndex()) dressUp(nullptr, "necklace1_dressup", v, false);
-    if (int v = data->getDressIndex()) dressUp(nullptr, "chushidress_1", v, false);
-    if (int v = data->getHairIndex()) {
-        dressUp(nullptr, "chushihair_dressup", v, false);
-        dressUp(nullptr, "_chushihair_dressup", v, false);
-    }
-    if (int v = data->getEarringIndex()) dressUp(nullptr, "earring1_dressup", v, false);
-    if (int v = data->getXiegengIndex()) dressUp(nullptr, "shoes1_1", v, false);
-    if (int v = data->getZhuangshiIndex()) dressUp(nullptr, "shouchi1", v, false);
+    for (const Category& c : kCategories)
+        for (const Wearable& w : c.wearables)
+            if (int v = (data->*w.get)())
+                for (const Dressed& d : w.dressed) dressUp(nullptr, d.name, v, false);
 }
 
 void DressUpMediator::onListClick(Sprite* icon, int i) {
     // Under a bubble the items are only pictures.
     if (!_touchEnabled || childTouchMode != kTrayTouch) return;
-    GameData* data = GameData::getInstance();
-    auto chosen = [icon] {
+    const Category* category = categoryOf(DropMediator::_curListType);
+    const Wearable* item = category ? category->at(i) : nullptr;
+    if (!item) return;
+    int n = item->number(i);
+    for (const Dressed& d : item->dressed) dressUp(icon, d.name, n, !category->fireworks);
+    (GameData::getInstance()->*item->set)(n);
+    if (category->fireworks) {
+        if (Node* stage = getPlayerNode()) DropMediator::yanhuaParticleEffect(this, stage->getPosition(), true);
+    } else {
         GameOther::changeGRAYNodeToWhite(icon);
         playEffect("liftbutton.mp3");
-    };
-    switch (DropMediator::_curListType) {
-        case listHair:
-            dressUp(icon, "chushihair_dressup", i + 1, true);
-            dressUp(icon, "_chushihair_dressup", i + 1, true);
-            data->setHairIndex(i + 1);
-            chosen();
-            break;
-        case listDress:
-            dressUp(icon, "chushidress_1", i + 1, false);
-            dressUp(icon, "chushidress_3", i + 1, false);
-            data->setDressIndex(i + 1);
-            if (Node* stage = getPlayerNode()) DropMediator::yanhuaParticleEffect(this, stage->getPosition(), true);
-            break;
-        case listJewel:
-            if (i < 13) {
-                dressUp(icon, "earring1_dressup", i, true);
-                data->setEarringIndex(i);
-            } else {
-                dressUp(icon, "necklace1_dressup", i - 13, true);
-                data->setNecklaceIndex(i - 13);
-            }
-            chosen();
-            break;
-        case listHandheld:
-            dressUp(icon, "shouchi1", i, true);
-            data->setZhuangshiIndex(i);
-            chosen();
-            break;
-        case listShoes:
-            dressUp(icon, "shoes1_1", i + 1, true);
-            data->setXiegengIndex(i + 1);
-            chosen();
-            break;
-        default: return;
     }
 
     if (Random::intIn(0, 2) == 0 && _canPlayAction) {
@@ -336,16 +321,15 @@ void DressUpMediator::onListClick(Sprite* icon, int i) {
     schedule([this](float dt) { updateGrayToWhite(dt); }, kGrayKey);
 }
 
-const std::vector<std::string>& DressUpMediator::slotsOf(int category) const {
-    static const std::vector<std::string> none;
-    switch (category) {
-        case listHair: return _hairSlots;
-        case listDress: return _dressSlots;
-        case listJewel: return _highlightIndex >= 13 ? _necklaceSlots : _earringSlots;
-        case listShoes: return _shoesSlots;
-        case listHandheld: return _handheldSlots;
-        default: return none;
-    }
+std::vector<std::string> DressUpMediator::slotsOf(int list) const {
+    const Category* category = categoryOf(list);
+    const Wearable* item = category ? category->at(_highlightIndex) : nullptr;
+    std::vector<std::string> slots;
+    if (!item) return slots;
+    for (const Dressed& d : item->dressed)
+        for (const char* slot : d.slots)
+            if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.emplace_back(slot);
+    return slots;
 }
 
 Slot* DressUpMediator::findSlot(const std::string& name) const {
@@ -357,7 +341,7 @@ Slot* DressUpMediator::findSlot(const std::string& name) const {
 void DressUpMediator::updateGrayToWhite(float) {
     int finished = -1;
     for (int k = static_cast<int>(_highlightQueue.size()) - 1; k >= 0; --k) {
-        const std::vector<std::string>& names = slotsOf(_highlightQueue[static_cast<size_t>(k)]);
+        const std::vector<std::string> names = slotsOf(_highlightQueue[static_cast<size_t>(k)]);
         for (const std::string& name : names) {
             Slot* slot = findSlot(name);
             if (!slot) continue;
@@ -413,7 +397,8 @@ void DressUpMediator::funcButtonHide() {
 void DressUpMediator::refreshButton() {
     Node* column = weidianji();
     Node* pressed = dianji();
-    for (const std::string& name : _buttonNames) {
+    for (const Category& c : kCategories) {
+        std::string name = c.button;
         if (Node* button = column ? column->getChildByName(name) : nullptr) button->setVisible(true);
         if (Node* look = pressed ? pressed->getChildByName("_" + name) : nullptr) look->setVisible(false);
     }
@@ -450,8 +435,8 @@ bool DressUpMediator::buttonTouch(Vec2& point, bool fromPanel) {
     if (!hit) return false;
     auto* sprite = dynamic_cast<Sprite*>(hit);
     int category = -1;
-    for (size_t k = 0; k < _buttonNames.size() && k < std::size(kCatalogue); ++k)
-        if (hit->getName() == _buttonNames[k]) category = kCatalogue[k].category;
+    for (const Category& c : kCategories)
+        if (hit->getName() == c.button) category = c.list;
     if (category >= 0) {
         initListContent(category);
         GameOther::changeGRAYNodeToWhite(hit);
@@ -473,9 +458,10 @@ void DressUpMediator::initListContent(int category) {
     playEffect("jump.mp3");
     DropMediator::_curListType = category;
     std::vector<ListIconMediator*> icons;
-    int count = itemCount(category);
+    const Category* shown = categoryOf(category);
+    int count = shown ? shown->items() : 0;
     for (int i = 0; i < count; ++i) {
-        std::string file = iconFile(category, i);
+        std::string file = shown->at(i)->iconFile(i);
         Sprite* sprite = Sprite::create(file);
         sprite->setName(file);
         GameListIconMediator* icon = GameListIconMediator::initSprite(i, sprite, "", "", Size(10, 0));

@@ -47,7 +47,6 @@ public:
     virtual float getGirlFaceRoa() { return _girlFaceRoa; }
     virtual void setGirlFaceRoa(float value) { _girlFaceRoa = value; }
 
-    void initData();
     void initAnimation();
     void addFace();
     void updateFaceToSkeleton(float dt);
@@ -82,14 +81,12 @@ public:
     std::vector<int> _highlightQueue;
     int _highlightIndex = 0;
     float _girlFaceRoa = 0;
-    std::vector<std::string> _buttonNames, _hairSlots, _earringSlots, _necklaceSlots, _dressSlots, _shoesSlots,
-        _handheldSlots;
 
 private:
     qe::Node* weidianji() const;
     qe::Node* dianji() const;
-    // The slots the highlight tints for a category (the jewel list by _highlightIndex).
-    const std::vector<std::string>& slotsOf(int category) const;
+    // The slots the highlight tints for a category's list (the item at _highlightIndex).
+    std::vector<std::string> slotsOf(int list) const;
     // A slot of the upper skeleton, else of the lower; null when neither has it.
     qe::Slot* findSlot(const std::string& name) const;
     float headWorldRotation() const;
