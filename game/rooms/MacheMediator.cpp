@@ -77,7 +77,7 @@ MacheMediator::~MacheMediator() {
 }
 
 void MacheMediator::onEnter() {
-    touchGate = true;
+    _touchGate = true;
     childTouchMode = kTrayTouch;
     onRun();
     ButtonMediator::onEnter();
@@ -91,7 +91,7 @@ void MacheMediator::onExit() {
 // ---- build -------------------------------------------------------------------------------
 
 void MacheMediator::onRun() {
-    for (int t = 0; t < kTypes; ++t) currentItems[static_cast<size_t>(t)] = storedItem(t);
+    for (int t = 0; t < kTypes; ++t) _currentItems[static_cast<size_t>(t)] = storedItem(t);
     Node* bottom = GameReaderManager::getNodeReaderFile("mache_gongjulan.csb", "bottom", 2);
     addChild(bottom);
     setReaderUINode(bottom);
@@ -102,27 +102,27 @@ void MacheMediator::onRun() {
     initMache();
     createMacheCell();
 
-    buttonPanel = GameReaderManager::getNodeReaderFile("mache_ui.csb", "left_center", 2);
-    if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[1] = buttonPanel;
-    addChild(buttonPanel);
+    _buttonPanel = GameReaderManager::getNodeReaderFile("mache_ui.csb", "left_center", 2);
+    if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[1] = _buttonPanel;
+    addChild(_buttonPanel);
 }
 
 void MacheMediator::initAnimation() {
-    mache = SpineNode::createWithFile("mache.json", "mache.atlas", 1);
-    if (!mache) return;
-    mache->setName("mache");
-    mache->setPosition(-290, -303);
+    _mache = SpineNode::createWithFile("mache.json", "mache.atlas", 1);
+    if (!_mache) return;
+    _mache->setName("mache");
+    _mache->setPosition(-290, -303);
     Node* content = GameMain::gameMainInstance ? GameMain::gameMainInstance->contentNode : nullptr;
     if (content)
-        content->addChild(mache);
+        content->addChild(_mache);
     else
-        addChild(mache);
-    mache->update(0);
-    mache->setSkin("pifu1");
-    mache->setStartListener([](int) { log("start kaichang animation"); });
-    mache->setEndListener([](int) { log("end kaichang animation"); });
-    mache->setCompleteListener([](int) { log("end kaichang animation"); });
-    mache->addAnimation(0, "donghua3", true);
+        addChild(_mache);
+    _mache->update(0);
+    _mache->setSkin("pifu1");
+    _mache->setStartListener([](int) { log("start kaichang animation"); });
+    _mache->setEndListener([](int) { log("end kaichang animation"); });
+    _mache->setCompleteListener([](int) { log("end kaichang animation"); });
+    _mache->addAnimation(0, "donghua3", true);
     log("go kaichang animation");
 }
 
@@ -142,7 +142,7 @@ void MacheMediator::createMacheCell() {
     size_t nextWon = 0;
     for (int i = 0; i < kTypes * kItemsPerType; ++i) {
         int t = i / kItemsPerType, j = i % kItemsPerType;
-        if (j == currentItems[static_cast<size_t>(t)] || GameOther::macheItems[static_cast<size_t>(i)] == 0) continue;
+        if (j == _currentItems[static_cast<size_t>(t)] || GameOther::macheItems[static_cast<size_t>(i)] == 0) continue;
         std::string file = trayFile(t, j);
         Sprite* picture = Sprite::create(file);
         picture->setName(file);
@@ -161,23 +161,23 @@ void MacheMediator::createMacheCell() {
         items.push_back(icon);
     }
 
-    list = ListMediator::create();
-    list->setListView(items, false, area->getContentSize(), false, false);
-    if (list->getTableView()) list->getTableView()->setMoveEnabled(false);
+    _list = ListMediator::create();
+    _list->setListView(items, false, area->getContentSize(), false, false);
+    if (_list->getTableView()) _list->getTableView()->setMoveEnabled(false);
     area->removeChildByTag(kTrayTag);
-    area->addChild(list, 0, kTrayTag);
+    area->addChild(_list, 0, kTrayTag);
     // The tray cannot be swiped during its first half second.
     runAction(Sequence::create(DelayTime::create(0.02f), DelayTime::create(0.5f), CallFunc::create([this] {
-                                   if (list && list->getTableView()) list->getTableView()->setMoveEnabled(true);
+                                   if (_list && _list->getTableView()) _list->getTableView()->setMoveEnabled(true);
                                })));
 
     if (GameOther::macheIndexVector.empty()) return;
-    if (list->getTableView()) list->getTableView()->setContentOffsetInDuration(list->getListMinContentOffset(), 0.5f);
+    if (_list->getTableView()) _list->getTableView()->setContentOffsetInDuration(_list->getListMinContentOffset(), 0.5f);
     runAction(Sequence::create(DelayTime::create(0.8f), CallFunc::create([this, won] { hopWonParts(won); })));
 }
 
 void MacheMediator::hopWonParts(const std::vector<size_t>& positions) {
-    const auto& items = list ? list->getItems() : std::vector<ListIconMediator*>{};
+    const auto& items = _list ? _list->getItems() : std::vector<ListIconMediator*>{};
     for (size_t place : positions) {
         if (place >= items.size()) continue;
         Sprite* picture = items[place]->getItemPicture();
@@ -216,11 +216,11 @@ void MacheMediator::onTouchCancelled(Touch* touch, Event* event) {
 }
 
 bool MacheMediator::touchFinishButton(Touch* touch) {
-    Node* button = buttonPanel ? buttonPanel->getChildByName(kFinishButton) : nullptr;
+    Node* button = _buttonPanel ? _buttonPanel->getChildByName(kFinishButton) : nullptr;
     if (!button || !GameOther::getIsClickNode(button, touch->getLocation())) return false;
     if (button->getNumberOfRunningActions() != 0) return true;
     GameSoundManager::getInstance()->playEffect("buttonup.mp3");
-    finished = true;
+    _finished = true;
     button->setScale(1.1f);
     button->runAction(Sequence::create(ScaleTo::create(0.4f, 1.0f), CallFunc::create([this] { finishButton(); })));
     return true;
@@ -243,16 +243,16 @@ bool MacheMediator::onTouchBeganChlid(Touch*) {
 
 void MacheMediator::dialogOver(int) {
     if (!_dialog.end()) return;  // the bubble's own end and a tap may both get here
-    touchGate = true;
-    GameScene::setLoading(GameScene::gameScene, finished ? houseFlower : houseSelect, 0);
+    _touchGate = true;
+    GameScene::setLoading(GameScene::gameScene, _finished ? houseFlower : houseSelect, 0);
     childTouchMode = kTrayTouch;
 }
 
 // ---- a part onto the carriage ------------------------------------------------------------
 
 void MacheMediator::onListClick(Sprite* picture, int index) {
-    if (childTouchMode != kTrayTouch || !touchGate || !picture) return;
-    touchGate = false;
+    if (childTouchMode != kTrayTouch || !_touchGate || !picture) return;
+    _touchGate = false;
     GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
     addPeishi(picture, index);
     GameOther::changeGRAYNodeToWhite(picture);
@@ -263,7 +263,7 @@ void MacheMediator::addPeishi(Sprite* picture, int index) {
     GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
     Node* icon = picture->getParent();
     while (icon && !dynamic_cast<ListIconMediator*>(icon)) icon = icon->getParent();
-    cellCodeApplied = icon ? icon->getTag() : 0;
+    _cellCodeApplied = icon ? icon->getTag() : 0;
     if (!readerUINode) return;
     Sprite* copy = GameOther::cloneSprite(picture);
     if (!copy) return;
@@ -283,9 +283,9 @@ void MacheMediator::addPeishi(Sprite* picture, int index) {
 }
 
 void MacheMediator::toolsFuncMache(Sprite* picture, int, Vec2) {
-    int t = cellCodeApplied / 10, j = cellCodeApplied % 10;
+    int t = _cellCodeApplied / 10, j = _cellCodeApplied % 10;
     if (t < 0 || t >= kTypes || j < 0 || j >= kItemsPerType) return;
-    int previous = currentItems[static_cast<size_t>(t)];
+    int previous = _currentItems[static_cast<size_t>(t)];
     std::string file = trayFile(t, previous);
     // The tray slot now offers the part that was on the carriage.
     picture->setTexture(file);
@@ -301,50 +301,50 @@ void MacheMediator::toolsFuncMache(Sprite* picture, int, Vec2) {
                                         })));
     // The choice is stored the moment it is on the carriage, so leaving now keeps it.
     (GameData::getInstance()->*kParts[t].set)(j);
-    currentItems[static_cast<size_t>(t)] = j;
-    runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { touchGate = true; })));
+    _currentItems[static_cast<size_t>(t)] = j;
+    runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { _touchGate = true; })));
     dressUp(nullptr, kParts[t].slots.front(), j, true);
 
     // The new part fades in; parts still fading go on from where they are.
     unschedule(kFadeKey);
-    fadingTypes.erase(std::remove(fadingTypes.begin(), fadingTypes.end(), t), fadingTypes.end());
-    fadingTypes.push_back(t);
+    _fadingTypes.erase(std::remove(_fadingTypes.begin(), _fadingTypes.end(), t), _fadingTypes.end());
+    _fadingTypes.push_back(t);
     setTypeAlpha(t, 0);
     schedule([this](float dt) { updateGrayToWhite(dt); }, 0, kFadeKey);
 }
 
 void MacheMediator::setTypeAlpha(int type, float alpha) {
-    if (!mache || !mache->getSkeleton()) return;
+    if (!_mache || !_mache->getSkeleton()) return;
     for (const std::string& name : kParts[type].slots)
-        if (Slot* slot = mache->findSlot(name)) slot->color.a = alpha;
+        if (Slot* slot = _mache->findSlot(name)) slot->color.a = alpha;
 }
 
 void MacheMediator::updateGrayToWhite(float dt) {
-    for (auto it = fadingTypes.rbegin(); it != fadingTypes.rend();) {
+    for (auto it = _fadingTypes.rbegin(); it != _fadingTypes.rend();) {
         int t = *it;
         bool done = true;
         for (const std::string& name : kParts[t].slots) {
-            Slot* slot = mache ? mache->findSlot(name) : nullptr;
+            Slot* slot = _mache ? _mache->findSlot(name) : nullptr;
             if (!slot) continue;
             slot->color.a = std::min(1.0f, slot->color.a + kFadePerSecond * dt);
             done = done && slot->color.a >= 1.0f;
         }
         if (done)
-            it = std::reverse_iterator(fadingTypes.erase(std::next(it).base()));
+            it = std::reverse_iterator(_fadingTypes.erase(std::next(it).base()));
         else
             ++it;
     }
-    if (fadingTypes.empty()) unschedule(kFadeKey);
+    if (_fadingTypes.empty()) unschedule(kFadeKey);
 }
 
 void MacheMediator::dressUp(Sprite* picture, const std::string& slotName, int item, bool withSound) {
     if (withSound) GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
-    if (mache) {
+    if (_mache) {
         std::string skin = "pifu" + std::to_string(item + 1);
-        mache->replacementParts(skin, slotName);
+        _mache->replacementParts(skin, slotName);
         for (const Companions& c : kCompanions)
             if (slotName == c.part)
-                for (const char* other : c.others) mache->replacementParts(skin, other);
+                for (const char* other : c.others) _mache->replacementParts(skin, other);
     }
     if (picture) GameOther::changeGRAYNodeToWhite(picture);
 }

@@ -44,14 +44,14 @@ public:
 
     static MacheMediator* macheMediatorInstance;
 
-    SpineNode* mache = nullptr;
-    std::array<int, kTypes> currentItems{};
-    ListMediator* list = nullptr;
-    qe::Node* buttonPanel = nullptr;
-    int cellCodeApplied = 0;
-    std::vector<int> fadingTypes;
-    bool touchGate = true;
-    bool finished = false;
+    SpineNode* _mache = nullptr;
+    std::array<int, kTypes> _currentItems{};
+    ListMediator* _list = nullptr;
+    qe::Node* _buttonPanel = nullptr;
+    int _cellCodeApplied = 0;
+    std::vector<int> _fadingTypes;
+    bool _touchGate = true;
+    bool _finished = false;
     BubbleSession _dialog{this};  // its only bubble, the closing one
 
 private:

@@ -61,7 +61,7 @@ struct Workshop {
         stage.frames(1);
     }
     MacheMediator* room() const { return MacheMediator::macheMediatorInstance; }
-    std::vector<ListIconMediator*> icons() const { return room()->list->getItems(); }
+    std::vector<ListIconMediator*> icons() const { return room()->_list->getItems(); }
     ListIconMediator* icon(int code) const {
         for (ListIconMediator* i : icons())
             if (i->getTag() == code) return i;
@@ -79,7 +79,7 @@ struct Workshop {
     void tapPart(int code) {
         ListIconMediator* i = icon(code);
         ASSERT_NE(i, nullptr) << code;
-        ListMediator* list = room()->list;
+        ListMediator* list = room()->_list;
         float x = 0;
         std::vector<ListIconMediator*> all = icons();
         for (size_t k = 0; k < all.size() && all[k] != i; ++k) x += list->getIconSize(static_cast<long>(k)).width;
@@ -91,12 +91,12 @@ struct Workshop {
     }
     // The slot shows what skin `skin` holds for it.
     bool wears(const std::string& slot, const std::string& skin) const {
-        SpineNode* mache = room()->mache;
+        SpineNode* mache = room()->_mache;
         const Slot* s = mache->findSlot(slot);
         return s && s->getAttachment() && s->getAttachment() == mache->getSkinAttachment(skin, slot, slot);
     }
-    float alpha(const std::string& slot) const { return room()->mache->findSlot(slot)->color.a; }
-    Node* finishButton() const { return room()->buttonPanel->getChildByName("anniu_mache"); }
+    float alpha(const std::string& slot) const { return room()->_mache->findSlot(slot)->color.a; }
+    Node* finishButton() const { return room()->_buttonPanel->getChildByName("anniu_mache"); }
     void tapFinish() {
         Rect box = worldBox(finishButton());
         stage.tap(Vec2(box.getMidX(), box.getMidY()));
@@ -186,11 +186,11 @@ TEST(Carriage, ATapDuringAFlightAndBeforeTheGateReopensDoesNothing) {
 
 TEST(Carriage, TheTrayCannotBeSwipedInItsFirstHalfSecond) {
     Workshop w(kAllWon);
-    EXPECT_FALSE(w.room()->list->getTableView()->isMoveEnabled());
+    EXPECT_FALSE(w.room()->_list->getTableView()->isMoveEnabled());
     w.stage.advance(0.5);
-    EXPECT_FALSE(w.room()->list->getTableView()->isMoveEnabled());
+    EXPECT_FALSE(w.room()->_list->getTableView()->isMoveEnabled());
     w.stage.advance(0.1);
-    EXPECT_TRUE(w.room()->list->getTableView()->isMoveEnabled());
+    EXPECT_TRUE(w.room()->_list->getTableView()->isMoveEnabled());
 }
 
 TEST(Carriage, PartsWonSinceTheLastVisitHopWithABurstAndAreThenForgotten) {
