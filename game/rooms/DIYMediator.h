@@ -114,7 +114,7 @@ private:
     void closeAskBox();
     qe::Node* pasteOfKind(qe::Node* holder, const char* pattern) const;
 
-    Parts p_{};
+    Parts _parts{};
     // Layout places of what slides in and out while a batch is made.
-    qe::Vec2 flaskTrayHome_, jarHome_;
+    qe::Vec2 _flaskTrayHome, _jarHome;
 };

@@ -232,18 +232,18 @@ void DressUpMediator::addFace() {
     RenderTexture* render = GameData::getInstance()->getMakeUpRender();
     Sprite* picture = render ? render->getSprite() : nullptr;
     if (!picture || !picture->getTexture()) return;
-    face = Sprite::createWithTexture(picture->getTexture());
-    face->setFlippedX(picture->isFlippedX());
-    face->setFlippedY(picture->isFlippedY());
-    face->setName("face");
-    Size size = face->getContentSize();
+    _face = Sprite::createWithTexture(picture->getTexture());
+    _face->setFlippedX(picture->isFlippedX());
+    _face->setFlippedY(picture->isFlippedY());
+    _face->setName("face");
+    Size size = _face->getContentSize();
     if (size.width <= 0 || size.height <= 0) {
         qe::log("DressUpMediator: the captured face is empty");
-        face.reset();
+        _face.reset();
         return;
     }
-    face->setScale(kFaceWidth / size.width, kFaceHeight / size.height);
-    _lowerSkeleton->addChild(face.get());
+    _face->setScale(kFaceWidth / size.width, kFaceHeight / size.height);
+    _lowerSkeleton->addChild(_face.get());
     _girlFaceRoa = headWorldRotation();
     updateFaceToSkeleton(0);
     schedule([this](float dt) { updateFaceToSkeleton(dt); }, kFaceKey);
@@ -252,11 +252,11 @@ void DressUpMediator::addFace() {
 // The face follows the head bone: its place and how far it has turned from the rest pose.
 void DressUpMediator::updateFaceToSkeleton(float) {
     Bone* head = _upperSkeleton ? _upperSkeleton->findBone("toubu") : nullptr;
-    if (!face || !head) return;
+    if (!_face || !head) return;
     Vec2 world = _upperSkeleton->convertToWorldSpace(Vec2(head->getWorldX(), head->getWorldY()));
     Vec2 at = _lowerSkeleton->convertToNodeSpace(world);
-    face->setPosition(at.x, at.y + kFaceLift);
-    face->setRotation(_girlFaceRoa - headWorldRotation());
+    _face->setPosition(at.x, at.y + kFaceLift);
+    _face->setRotation(_girlFaceRoa - headWorldRotation());
 }
 
 // ---- dressing ----------------------------------------------------------------------------

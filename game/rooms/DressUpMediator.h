@@ -65,7 +65,7 @@ public:
 
     // The list on show (tag 100 under the list area), or null.
     ListMediator* currentList() const;
-    qe::Sprite* getFace() const { return face.get(); }
+    qe::Sprite* getFace() const { return _face.get(); }
 
     static constexpr float kGray = 166.0f / 255.0f;
     static constexpr float kWhiteStep = 4.0f / 255.0f;
@@ -93,5 +93,5 @@ private:
     void greet();
     void stopListeners();
 
-    qe::RefPtr<qe::Sprite> face;  // shows GameData's captured face; the render stays GameData's
+    qe::RefPtr<qe::Sprite> _face;  // shows GameData's captured face; the render stays GameData's
 };
