@@ -177,22 +177,43 @@ TEST(Photo, TwoActionsOnOneCaptureWriteOnceAndEachAsksForItsOwn) {
     EXPECT_GT(fs::file_size(room.path), 1000u);
 }
 
-TEST(Photo, APathTheFrameMayNotWriteWritesNothingAndAsksNothing) {
-    std::string folder = test::scratchFolder("photo-refused");
+// The paths the host may give, accepted ones beside refused ones: an accepted path is written and
+// the host asked; a refused one writes nothing, asks nothing and says why.
+TEST(Photo, TheFrameWritesOnlyToAPathItMayWrite) {
+    std::string folder = test::scratchFolder("photo-paths");
     fs::create_directories(folder + "/sub");
     fs::create_symlink(folder + "/elsewhere.png", folder + "/link.png");
-    for (const std::string& path : {std::string("photo.png"), folder + "/missing/photo.png", folder + "/photo.gif",
-                                    folder + "/sub/../photo.png", folder + "/link.png", folder + "/sub",
-                                    std::string("")}) {
-        SCOPED_TRACE(path);
+    std::ofstream(folder + "/old.png") << "an earlier photo";
+    struct Row { std::string path; bool accepted; };
+    const Row rows[] = {
+        {folder + "/new.png", true},
+        {folder + "/new.jpg", true},
+        {folder + "/old.png", true},  // an existing photo at the same path is written over
+        {"photo.png", false},
+        {folder + "/missing/photo.png", false},
+        {folder + "/photo.gif", false},
+        {folder + "/sub/../photo.png", false},
+        {folder + "/link.png", false},
+        {folder + "/sub", false},
+        {"", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        std::string why;
+        EXPECT_EQ(PrintScreenManager::isWritablePhotoPath(r.path, &why), r.accepted);
+        EXPECT_EQ(why.empty(), r.accepted) << why;
         PhotoRoom room;
-        room.host->answerString("getSDPictures", path);
+        room.host->answerString("getSDPictures", r.path);
         room.takePhoto();
         room.host->clearCalls();
         room.stage.tap(room.centre(room.frame()->albumButton));
         room.stage.advance(0.3);
-        EXPECT_EQ(room.count("savePrintScreen"), 0);
-        EXPECT_FALSE(PrintScreenManager::getInstance()->saved);
+        EXPECT_EQ(room.count("savePrintScreen"), r.accepted ? 1 : 0);
+        EXPECT_EQ(PrintScreenManager::getInstance()->saved, r.accepted);
+        if (r.accepted) {
+            RefPtr<Image> written = Image::create();
+            EXPECT_TRUE(written->initWithImageFile(r.path)) << "not the capture";
+        }
         EXPECT_FALSE(fs::exists(folder + "/elsewhere.png"));
         EXPECT_FALSE(fs::exists(folder + "/photo.png"));
     }
