@@ -226,10 +226,10 @@ TEST(Carriage, TheWorkshopWearsTheStoredPartsAndARefreshTakesThemOff) {
 TEST(Carriage, TheFinishButtonOpensTheClosingBubbleOnceThenLeadsToTheFlowerRoom) {
     Workshop w(kNoneWon);
     w.tapFinish();
-    EXPECT_EQ(w.room()->childTouchMode, 0) << "the bubble comes after the button's bounce";
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch) << "the bubble comes after the button's bounce";
     w.stage.advance(0.45);
     ASSERT_NE(w.room()->_dialog, nullptr);
-    EXPECT_EQ(w.room()->childTouchMode, 3);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     EXPECT_EQ(GameOther::duihua[GameOther::kCarriageClosing], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     // Taps move the bubble on; a tap on its last line ends it and the room goes to the flowers.
@@ -253,7 +253,7 @@ TEST(Carriage, TheMenusNextOpensTheSameBubbleWhichLeadsToTheMap) {
     w.stage.tap(Vec2(710, 971));
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
     ASSERT_NE(w.room()->_dialog, nullptr);
-    EXPECT_EQ(w.room()->childTouchMode, 3);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     w.stage.advance(30);  // the bubble ends by itself
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
 }
@@ -270,6 +270,6 @@ TEST(Carriage, TheFinishButtonStandsClearOfTheTrayOnEveryWindow) {
                         .containsPoint(Vec2(button.getMaxX(), button.getMaxY())));
         w.tapFinish();
         w.stage.advance(0.45);
-        EXPECT_EQ(w.room()->childTouchMode, 3);
+        EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     }
 }

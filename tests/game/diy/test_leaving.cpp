@@ -26,7 +26,7 @@ TEST(DiyTalk, TheGreetingSpeaksTwoLinesThenTheTableSlidesIn) {
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     w.stage.advance(2.1);  // she walks in, the bubble rises (0.6 s), then its first line fades in
     ASSERT_NE(w.room()->_dialog, nullptr);
-    EXPECT_EQ(w.room()->childTouchMode, 2);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kGreetingTouch);
     EXPECT_EQ(GameOther::duihua[GameOther::kDiyGreeting], 1);
     EXPECT_EQ(w.node("girl")->getChildrenCount(), 3u);  // two skeletons and her face
     w.stage.advance(1.2);
@@ -38,7 +38,7 @@ TEST(DiyTalk, TheGreetingSpeaksTwoLinesThenTheTableSlidesIn) {
     w.stage.tap(Vec2(384, 500));
     EXPECT_EQ(w.room()->_dialog, nullptr);
     w.stage.advance(0.5);
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     w.stage.advance(4.5);  // she walks out, the table, the rack and the bowl come in
     EXPECT_EQ(w.node("girl")->getChildrenCount(), 0u);
     EXPECT_EQ(w.bowl()->getPositionX(), 384);
@@ -90,7 +90,7 @@ TEST(DiyLeaving, TheClosingBubbleLeadsWhereTheStoryGoes) {
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
         w.stage.advance(2.1);  // she walks in and says goodbye
         ASSERT_NE(w.room()->_dialog, nullptr);
-        EXPECT_EQ(w.room()->childTouchMode, 3);
+        EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
         EXPECT_EQ(GameOther::isFormSpa, c.fromSpa);  // it keeps meaning "came from the spa"
         w.stage.advance(0.7);
         w.stage.tap(Vec2(384, 500));  // the one line has faded in: a tap ends it
@@ -107,7 +107,7 @@ TEST(DiyLeaving, UnderTheGoodbyeTheBowlIsNotPickedUp) {
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
     w.stage.advance(2.8);  // she walks in, her one line fades in
-    ASSERT_EQ(w.room()->childTouchMode, 3);
+    ASSERT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     Vec2 bowl = Workshop::at(w.bowl());
     w.stage.down(bowl);
     w.stage.advance(0.35);

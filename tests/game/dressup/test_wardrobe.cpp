@@ -178,7 +178,7 @@ TEST(WardrobeFace, NoCaptureMeansNoFaceAndTheRoomStillPlays) {
 
 TEST(WardrobeBubbles, TheFirstVisitGreetsThenOffersTheArrow) {
     Wardrobe w(false);
-    EXPECT_EQ(w.room()->childTouchMode, 2);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kGreetingTouch);
     EXPECT_EQ(GameOther::duihua[GameOther::kDressUpGreeting], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     ASSERT_NE(w.room()->_dialog, nullptr);
@@ -188,7 +188,7 @@ TEST(WardrobeBubbles, TheFirstVisitGreetsThenOffersTheArrow) {
     EXPECT_FALSE(w.room()->_list.shown);
     w.stage.advance(20);  // the three lines run out by themselves
     EXPECT_EQ(w.room()->_dialog, nullptr);
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_TRUE(w.room()->_touchEnabled);
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_FLOAT_EQ(MenuLayer::rightMenuSprite->getScale(), GameOther::getWindowSmallScale());
@@ -201,11 +201,11 @@ TEST(WardrobeBubbles, TappingThroughTheGreetingEndsItOnce) {
     BarDialog::dialogOverHook = [&](int kind, int over) { heard.push_back(kind * 10 + over); };
     for (int i = 0; i < 12; ++i) {
         w.stage.advance(0.7);
-        if (w.room()->childTouchMode == 2 && w.room()->_touchEnabled) w.stage.tap(Vec2(384, 100));
+        if (w.room()->childTouchMode == ButtonMediator::kGreetingTouch && w.room()->_touchEnabled) w.stage.tap(Vec2(384, 100));
     }
     w.stage.advance(8);  // the last line's own timer must not end it again
     BarDialog::dialogOverHook = nullptr;
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_EQ(w.room()->_dialog, nullptr);
     EXPECT_LE(heard.size(), 1u);
     w.settleButtons();
@@ -218,7 +218,7 @@ TEST(WardrobeBubbles, TheArrowOpensTheClosingBubbleThenTheMap) {
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(GameOther::duihua[GameOther::kDressUpClosing], 1);
-    EXPECT_EQ(w.room()->childTouchMode, 3);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     ASSERT_NE(w.room()->_dialog, nullptr);
     w.stage.advance(8);  // one line of 6 s
     w.stage.frames(16);
@@ -232,7 +232,7 @@ TEST(WardrobeBubbles, ALaterArrowGoesStraightToTheMap) {
     GameOther::duihua[GameOther::kDressUpClosing] = 1;
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     w.stage.frames(16);
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
 }

@@ -157,7 +157,7 @@ TEST(WardrobeBubbles, ItemTapsUnderTheClosingBubbleChangeNothing) {
     w.openCategory(4);
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
-    ASSERT_EQ(w.room()->childTouchMode, 3);
+    ASSERT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     w.tapItem(3);
     EXPECT_EQ(GameData::getInstance()->getXiegengIndex(), 0);
     EXPECT_EQ(w.skinOf("shoes1_1"), "pifu1");

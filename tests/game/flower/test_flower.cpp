@@ -326,7 +326,7 @@ TEST(FlowerRoom, LeavingRightAfterTheLastPieceKeepsThePart) {
     f.stage.advance(1.1);  // the fairy is back: "next" opens the closing bubble
     f.stage.tap(Vec2(710, 971));
     f.stage.advance(0.25);  // "next" acts once its button has shrunk
-    ASSERT_EQ(f.room()->childTouchMode, 3);
+    ASSERT_EQ(f.room()->childTouchMode, ButtonMediator::kClosingTouch);
     ASSERT_NE(f.room()->_dialog, nullptr);
     for (int i = 0; i < 6; ++i) {
         f.stage.advance(0.7);
@@ -391,7 +391,7 @@ TEST(FlowerRoom, TheFinishedFlowerSpinsAndKeepsTurningAfterAFling) {
 TEST(FlowerRoom, TheGreetingPlaysItsFourLines) {
     FlowerRoom f(0, Size(768, 1024), false);
     f.stage.advance(3.7);  // the flight, then the bubble's rise
-    ASSERT_EQ(f.room()->childTouchMode, 2);
+    ASSERT_EQ(f.room()->childTouchMode, ButtonMediator::kGreetingTouch);
     ASSERT_NE(f.room()->_fairy->getCurrentAnimation(1), nullptr);
     EXPECT_EQ(f.room()->_fairy->getCurrentAnimation(1)->name, "shuohua");
     ASSERT_NE(f.room()->_dialog, nullptr);
@@ -400,11 +400,11 @@ TEST(FlowerRoom, TheGreetingPlaysItsFourLines) {
     for (int i = 0; i < 12; ++i) {
         f.stage.tap(Vec2(384, 600));
         f.stage.advance(0.35);
-        if (f.room()->childTouchMode == 0) break;
+        if (f.room()->childTouchMode == ButtonMediator::kTrayTouch) break;
     }
     for (int line = 1; line <= 4; ++line) EXPECT_EQ(f.effects("5_1_" + std::to_string(line) + ".mp3"), 1) << line;
     f.stage.advance(0.5);
-    EXPECT_EQ(f.room()->childTouchMode, 0);
+    EXPECT_EQ(f.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_EQ(f.room()->_dialog, nullptr);
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_EQ(f.room()->_fairy->getCurrentAnimation(2)->name, "shifa");
@@ -436,7 +436,7 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         ASSERT_NE(button, nullptr);
         f.stage.tap(centreOf(button));
         EXPECT_TRUE(f.room()->_toCarriage);
-        EXPECT_EQ(f.room()->childTouchMode, 3);
+        EXPECT_EQ(f.room()->childTouchMode, ButtonMediator::kClosingTouch);
         EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 1);
         for (int i = 0; i < 6 && f.room(); ++i) {
             f.stage.advance(0.7);

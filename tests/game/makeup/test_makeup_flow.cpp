@@ -33,7 +33,7 @@ TEST(MakeupGreeting, HoldsTheTrayBackUntilItIsOverThenRollsThePages) {
     Room r(false);
     MakeUpMediator* room = r.room();
     const float trayY = 512;  // "bottom" placement at 768 x 1024
-    EXPECT_EQ(room->childTouchMode, 2);
+    EXPECT_EQ(room->childTouchMode, ButtonMediator::kGreetingTouch);
     EXPECT_FLOAT_EQ(room->_uiBottom->getPositionY(), trayY - 400);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_EQ(GameOther::duihua[GameOther::kMakeupGreeting], 1);
@@ -42,7 +42,7 @@ TEST(MakeupGreeting, HoldsTheTrayBackUntilItIsOverThenRollsThePages) {
     r.stage.tap(kAnywhere);  // after the last line: the bubble goes
     r.stage.advance(0.42);
     EXPECT_EQ(room->_dialog, nullptr);
-    EXPECT_EQ(room->childTouchMode, 0);
+    EXPECT_EQ(room->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_LT(room->_uiBottom->getPositionY(), trayY);  // still sliding up
     r.stage.advance(0.42);
@@ -87,7 +87,7 @@ TEST(MakeupGreeting, EndsOnceWhenItsTimerAndTapsBothCome) {
     }
     r.stage.advance(5);
     EXPECT_FLOAT_EQ(r.room()->_uiBottom->getPositionY(), 512);
-    EXPECT_EQ(r.room()->childTouchMode, 0);
+    EXPECT_EQ(r.room()->childTouchMode, ButtonMediator::kTrayTouch);
 }
 
 TEST(MakeupPages, TouchesAreIgnoredWhileThePagesRoll) {
@@ -117,7 +117,7 @@ TEST(MakeupFarewell, CapturesTheFaceAsksForTheAdAndLeavesWhenTheHostSaysSo) {
         r.stage.tap(kNext);
         r.stage.advance(0.25);  // "next" acts once its button has shrunk
         ASSERT_NE(r.room()->_dialog, nullptr);
-        EXPECT_EQ(r.room()->childTouchMode, 3);
+        EXPECT_EQ(r.room()->childTouchMode, ButtonMediator::kClosingTouch);
         r.stage.advance(1.3);
         r.stage.tap(kAnywhere);  // second line
         r.stage.advance(0.7);
@@ -125,7 +125,7 @@ TEST(MakeupFarewell, CapturesTheFaceAsksForTheAdAndLeavesWhenTheHostSaysSo) {
         r.stage.tap(kAnywhere);  // over
         EXPECT_NE(GameData::getInstance()->getMakeUpRender(), nullptr);
         EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 1);
-        EXPECT_EQ(r.room()->childTouchMode, 0);
+        EXPECT_EQ(r.room()->childTouchMode, ButtonMediator::kTrayTouch);
         r.stage.advance(2);
         EXPECT_EQ(r.house(), houseMakeUp);  // waiting for the host
         Host::fire(callback);

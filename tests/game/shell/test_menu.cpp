@@ -305,7 +305,7 @@ TEST_P(Menu, TheClosingBubbleTheBarOpensEndsInTheRoom) {
         Room r(house, GetParam(), [](int) { return LeavingRoom::create(); });
         r.stage.tap(r.at.next);
         r.stage.advance(0.25);  // "next" acts once its button has shrunk
-        EXPECT_EQ(r.mediator()->childTouchMode, 3);
+        EXPECT_EQ(r.mediator()->childTouchMode, ButtonMediator::kClosingTouch);
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
         r.stage.advance(40);  // the whole bubble, untouched
         EXPECT_EQ(GameMain::gameMainInstance->houseType, after);

@@ -78,7 +78,7 @@ TEST(RoomHooks, TheClosingBubbleIsHandedToTheRoomThatHoldsIt) {
         hub.stage.advance(0.25);  // "next" acts once its button has shrunk
         ASSERT_NE(hub.room()->dialog, nullptr);
         EXPECT_EQ(hub.room()->dialog->getParent(), hub.room());
-        EXPECT_EQ(hub.room()->childTouchMode, 3);
+        EXPECT_EQ(hub.room()->childTouchMode, ButtonMediator::kClosingTouch);
         EXPECT_EQ(hub.room()->heard, std::vector<std::string>{"closing"});
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     }

@@ -28,7 +28,7 @@ public:
 struct Bubble : ShellStage {
     Bubble(int kind, int part) {
         room = TalkingRoom::create();
-        room->childTouchMode = part + 1;
+        room->childTouchMode = part == 1 ? ButtonMediator::kGreetingTouch : ButtonMediator::kClosingTouch;
         stage.scene()->addChild(room);
         room->bubble = BarDialog::create(kind, part);
         room->addChild(room->bubble);

@@ -14,7 +14,7 @@ TEST(SpaFlow, TheGreetingEndsOnceAndTheTrayArrivesInItsPlace) {
     Spa s(false);
     MaskMediator* room = s.room();
     ASSERT_NE(room->getDialog(), nullptr);
-    EXPECT_EQ(room->childTouchMode, 2);
+    EXPECT_EQ(room->childTouchMode, ButtonMediator::kGreetingTouch);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_EQ(room->getUiBottom()->getPositionY(), 512 - 400);
     for (int line = 0; line < 3; ++line) {
@@ -30,7 +30,7 @@ TEST(SpaFlow, TheGreetingEndsOnceAndTheTrayArrivesInItsPlace) {
     s.stage.tap(Vec2(300, 300));  // during the tray's arrival
     s.stage.advance(5);           // the bubble's own timer would have ended it too
     EXPECT_EQ(room->getDialog(), nullptr);
-    EXPECT_EQ(room->childTouchMode, 0);
+    EXPECT_EQ(room->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_EQ(room->getUiBottom()->getPositionY(), 512);
     EXPECT_TRUE(room->isListClickEnabled());
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
@@ -70,7 +70,7 @@ TEST(SpaFlow, TheFarewellLeavesForTheMapAndResetsTheSpa) {
     s.stage.tap(Vec2(710, 971));  // next
     s.stage.advance(0.25);  // "next" acts once its button has shrunk
     ASSERT_NE(s.room()->getDialog(), nullptr);
-    EXPECT_EQ(s.room()->childTouchMode, 3);
+    EXPECT_EQ(s.room()->childTouchMode, ButtonMediator::kClosingTouch);
     s.stage.advance(10);
     s.settle();
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
