@@ -7,8 +7,6 @@
 #include "action/Actions.h"
 #include "core/Director.h"
 #include "mediators/GameSoundManager.h"
-#include "shell/GameScene.h"
-#include "shell/MenuLayer.h"
 #include "utils/GameOther.h"
 
 using namespace qe;
@@ -228,15 +226,10 @@ void ButtonMediator::pickUp(Touch* touch, bool held) {
     if (!held) dropReady = false;  // for the rest of this drag
 }
 
-bool ButtonMediator::menuFirst(Touch* touch, MenuFold fold) {
+bool ButtonMediator::menuFirst(Touch* touch) {
     if (!menuTouchHook) return false;
     if (menuTouchHook(touch, false)) return true;
-    if (fold == MenuFold::Quietly) {
-        menuTouchHook(touch, true);
-    } else if (MenuLayer* menu = GameScene::gameScene ? GameScene::gameScene->menuLayer : nullptr) {
-        // Folding a column that is already folded would tell the room all the same.
-        if (menu->isColumnOpen()) menu->closeMenu();
-    }
+    menuTouchHook(touch, true);  // folds an open column; the touch goes on
     return false;
 }
 

@@ -85,9 +85,8 @@ public:
     virtual void pickUp(qe::Touch* touch, bool held);
 
     // The menu bar sees a touch before the room: true when it took it. Otherwise an open column
-    // folds, quietly or telling the room (menuFolded), and the touch goes on.
-    enum class MenuFold { Quietly, TellingTheRoom };
-    bool menuFirst(qe::Touch* touch, MenuFold fold = MenuFold::Quietly);
+    // folds (the room hears menuFolded) and the touch goes on.
+    bool menuFirst(qe::Touch* touch);
 
     void touchEnd(qe::Touch* touch);
     void decodeTouch();

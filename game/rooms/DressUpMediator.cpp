@@ -501,7 +501,7 @@ bool DressUpMediator::onTouchBegan(Touch* touch, Event* event) {
     if (childTouchMode != kTrayTouch) return onTouchBeganChlid(touch);
 
     // Folding the column flies the buttons in again (menuFolded).
-    if (menuFirst(touch, MenuFold::TellingTheRoom)) {
+    if (menuFirst(touch)) {
         // Unless the touch folded the column or toggled the sound, it opened it: the buttons go.
         MenuLayer* menu = menuLayer();
         if (menu && menu->isColumnOpen()) funcButtonHide();

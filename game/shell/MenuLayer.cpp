@@ -45,7 +45,7 @@ bool MenuLayer::menuButton(Touch* touch, bool collapse, bool /*a*/, bool showRig
     setPositionY(GameScene::menuOffY);
     if (touch && !GameOther::isMenuTouch) return true;  // a room switch is under way
     if (collapse && isColumnOpen()) {
-        fold(false);
+        fold(true);  // the room hears it: the wardrobe brings its buttons back
         return true;
     }
     if (touch && isColumnOpen() && handleColumn(touch)) return true;
