@@ -1,6 +1,10 @@
 // The spa's shell: the greeting and the tray's arrival, the mask list and its panel, the trip to
 // the DIY room and back, leaving for the map, and the layouts on other screens.
 #include "SpaFixture.h"
+
+#include <functional>
+#include <utility>
+
 #include "lists/ListIconMediator.h"
 #include "lists/ListMediator.h"
 #include "paint/DrawImageManager.h"
@@ -190,6 +194,68 @@ TEST(SpaFlow, PaintLeftOnTheFaceDoesNotComeBackOnTheNextVisit) {
     GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
     s.settle();
     EXPECT_EQ(alphaAtCentre(), 0);
+}
+
+// The alpha of a paint canvas under a window point of the sprite it paints (rows top first).
+int canvasAlpha(Sprite* sprite, const char* canvas, Vec2 world) {
+    Image* image = DrawImageManager::_s_instance ? DrawImageManager::_s_instance->getInitImageIcon(canvas) : nullptr;
+    if (!image || !sprite) return -1;
+    Vec2 p = sprite->convertToNodeSpace(world);
+    int x = static_cast<int>(p.x), y = image->getHeight() - 1 - static_cast<int>(p.y);
+    if (x < 0 || y < 0 || x >= image->getWidth() || y >= image->getHeight()) return -1;
+    return image->getData()[(static_cast<size_t>(y) * image->getWidth() + x) * 4 + 3];
+}
+
+// Each of the spa's three canvases painted, the room left soon after (the gem's and the hair
+// mask's fades still running) and entered again: a new stroke elsewhere on each leaves the old spot clear.
+TEST(SpaFlow, NoCanvasBringsItsOldPaintBackWithTheNextVisitsStroke) {
+    struct Canvas {
+        int page;
+        const char* tool;
+        const char* canvas;
+        Vec2 (*tip)(Sprite*);
+        std::function<Sprite*(Spa&)> sprite;
+    };
+    const Canvas canvases[] = {
+        {1, "brush1_mask", "mianmo_kongbai.png", combTip,
+         [](Spa& s) { return dynamic_cast<Sprite*>(s.zawu("mianmo_kongbai")); }},
+        {4, "baoshi4_mask", MaskMediator::kGemCanvas, maskBrushTip,
+         [](Spa& s) { return dynamic_cast<Sprite*>(s.face()->getChildByName("mianmo_kongbai")); }},
+        {1, "bottle1", "famo_kongbai.png", combTip,
+         [](Spa& s) { return dynamic_cast<Sprite*>(s.room()->getPlayerNode()->getChildByName("famo_kongbai")); }},
+    };
+    auto spots = [](Sprite* sprite) {
+        Vec2 centre = Spa::at(sprite);
+        return std::pair{centre - Vec2(50, 0), centre + Vec2(50, 0)};
+    };
+    auto stroke = [](Spa& s, const Canvas& c, Vec2 at) {
+        s.hold(c.page, c.tool);
+        s.rub(at, 3, c.tip);
+        s.release(0.4);  // the tool home again; the gem's and the hair mask's 2 s fades not over
+    };
+    Spa s;
+    for (const Canvas& c : canvases) {
+        SCOPED_TRACE(c.canvas);
+        Sprite* sprite = c.sprite(s);
+        ASSERT_NE(sprite, nullptr);
+        stroke(s, c, spots(sprite).first);
+        EXPECT_GT(canvasAlpha(sprite, c.canvas, spots(sprite).first), 0) << "the first visit painted nothing";
+    }
+    GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    s.settle();
+    ASSERT_EQ(GameScene::_houseIndex, houseSelect);
+    GameScene::setLoading(GameScene::gameScene, houseMask, 0);
+    s.settle();
+    s.stage.advance(3.1);  // the pages' opening roll
+    for (const Canvas& c : canvases) {
+        SCOPED_TRACE(c.canvas);
+        Sprite* sprite = c.sprite(s);
+        ASSERT_NE(sprite, nullptr);
+        auto [old, fresh] = spots(sprite);
+        stroke(s, c, fresh);
+        EXPECT_GT(canvasAlpha(sprite, c.canvas, fresh), 0);
+        EXPECT_EQ(canvasAlpha(sprite, c.canvas, old), 0) << "the old stroke came back with the new one";
+    }
 }
 
 TEST(SpaFlow, OnTallAndWideScreensTheTrayFitsAndTheListSlidesInFromOffScreen) {
