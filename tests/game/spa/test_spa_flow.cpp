@@ -105,9 +105,10 @@ TEST(SpaFlow, TheListHoldsThePlusItemUntilSixMasksAreMade) {
 // The list scrolls across by itself after the panel is in: the table slides by its own ticks,
 // and a second tap on the bottle then must not build the list again.
 TEST(SpaFlow, ASecondTapOnTheBottleWhileTheListSlidesKeepsTheList) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)})
     for (double after : {0.1, 0.3}) {  // the panel sliding in; the new list scrolling back across
-        SCOPED_TRACE(after);
-        Spa s;
+        SCOPED_TRACE(testing::Message() << window.width << " after " << after);
+        Spa s(true, window);
         for (int k = 0; k < 4; ++k) GameOther::mianmos[static_cast<size_t>(k)] = 1;
         s.showPage(2);
         s.stage.tap(Spa::at(s.tool(2, "bottle2")));
