@@ -229,25 +229,31 @@ TEST_P(Menu, HomeGoesToTheTitleWithEveryEffectStopped) {
 // The first press of next opens the room's closing dialogue (its slot in GameOther::duihua
 // becomes 1) and stays; a press once the slot is set leaves for where the hub's table says.
 TEST_P(Menu, NextButtonFirstPressOpensTheClosingDialogueLaterPressesLeave) {
-    struct Case { int house; int slot; bool pressedBefore; bool fromSpa; int after; };
+    using G = GameOther;
+    struct Case { int house; size_t slot; bool pressedBefore; bool fromSpa; int after; };
     const Case cases[] = {
-        {houseDIY, 1, false, false, houseDIY},          {houseMask, 3, false, false, houseMask},
-        {houseMakeUp, 5, false, false, houseMakeUp},    {houseDressUp, 7, false, false, houseDressUp},
-        {houseMache, 10, false, false, houseMache},
-        {houseDIY, 1, true, false, houseSelect},        {houseDIY, 1, true, true, houseMask},
-        {houseMask, 3, true, false, houseSelect},       {houseDressUp, 7, true, false, houseSelect},
-        {houseMache, 10, true, false, houseSelect},     {houseShow, 0, true, false, houseSelect},
+        {houseDIY, G::kDiyClosing, false, false, houseDIY},
+        {houseMask, G::kSpaClosing, false, false, houseMask},
+        {houseMakeUp, G::kMakeupClosing, false, false, houseMakeUp},
+        {houseDressUp, G::kDressUpClosing, false, false, houseDressUp},
+        {houseMache, G::kCarriageClosing, false, false, houseMache},
+        {houseDIY, G::kDiyClosing, true, false, houseSelect},
+        {houseDIY, G::kDiyClosing, true, true, houseMask},
+        {houseMask, G::kSpaClosing, true, false, houseSelect},
+        {houseDressUp, G::kDressUpClosing, true, false, houseSelect},
+        {houseMache, G::kCarriageClosing, true, false, houseSelect},
+        {houseShow, 0, true, false, houseSelect},  // the show has no bubble: any slot, already set
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.house << (c.pressedBefore ? " later" : " first")
                                         << (c.fromSpa ? " from the spa" : ""));
         GameOther::duihua.fill(0);
-        GameOther::duihua[static_cast<size_t>(c.slot)] = c.pressedBefore ? 1 : 0;
+        GameOther::duihua[c.slot] = c.pressedBefore ? 1 : 0;
         GameOther::isFormSpa = c.fromSpa;
         Room r(c.house, GetParam());
         r.stage.tap(r.at.next);
         r.stage.advance(0.25);  // "next" acts once its button has shrunk
-        EXPECT_EQ(GameOther::duihua[static_cast<size_t>(c.slot)], 1);
+        EXPECT_EQ(GameOther::duihua[c.slot], 1);
         r.settle();
         EXPECT_EQ(GameMain::gameMainInstance->houseType, c.after);
     }
