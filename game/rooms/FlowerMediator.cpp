@@ -124,7 +124,8 @@ void FlowerMediator::onRun() {
     registerPanel(1, _buttonPanel);
     float w = stageSize().width;
     _buttonPanel->setPositionX(_buttonPanel->getPositionX() + w);
-    if (GameOther::duihua[GameOther::kFlowerClosing]) _buttonPanel->runAction(EaseBackOut::create(MoveBy::create(1.0f, Vec2(-w, 0))));
+    if (GameOther::duihua[GameOther::kFlowerClosing])
+        _buttonPanel->runAction(EaseBackOut::create(MoveBy::create(1.0f, Vec2(-w, 0))));
     // Greeted before: the arrow is there at once, without its pop-in.
     if (GameOther::duihua[GameOther::kFlowerGreeting] == 1 && MenuLayer::rightMenuSprite)
         MenuLayer::rightMenuSprite->setVisible(true);
@@ -598,7 +599,7 @@ bool FlowerMediator::pressButton(Vec2 point) {
     _toCarriage = true;
     if (GameOther::duihua[GameOther::kFlowerClosing] == 0) {
         GameOther::duihua[GameOther::kFlowerClosing] = 1;
-        openBubble(BarDialog::create(4, 2), 3);
+        openBubble(BarDialog::create(4, 2), kClosingTouch);
         BubbleSession::hideArrow();
     } else {
         GameScene::setLoading(GameScene::gameScene, houseMache, 0);
