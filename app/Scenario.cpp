@@ -29,6 +29,7 @@ struct Shape {
     int numbers;      // how many numbers follow; -1: a list of points, then seconds
     bool takesText;   // one word of text follows instead
     bool whole = false;  // its one number is a whole number (see readWhole)
+    bool textFirst = false;  // the word comes before the numbers
 };
 
 const std::map<std::string, Shape>& grammar() {
@@ -37,7 +38,8 @@ const std::map<std::string, Shape>& grammar() {
         {"move", {Kind::Move, 2, false}},       {"up", {Kind::Up, 2, false}},
         {"tap", {Kind::Tap, 2, false}},         {"drag", {Kind::Drag, 5, false}},
         {"hold", {Kind::Hold, 3, false}},       {"path", {Kind::Path, -1, false}},
-        {"tapnode", {Kind::TapNode, 0, true}},  {"key", {Kind::Key, 0, true}},
+        {"tapnode", {Kind::TapNode, 0, true}},  {"holdnode", {Kind::HoldNode, 1, true, false, true}},
+        {"key", {Kind::Key, 0, true}},
         {"background", {Kind::Background, 0, false}}, {"foreground", {Kind::Foreground, 0, false}},
         {"host", {Kind::Host, 0, true}},        {"seed", {Kind::Seed, 1, false, true}},
         {"shot", {Kind::Shot, 0, true}},        {"dump", {Kind::Dump, 0, true}},
@@ -204,16 +206,19 @@ bool Scenario::parse(const std::string& text, const std::string& nameForErrors, 
             steps_.push_back(std::move(step));
             continue;
         }
+        size_t first = shape.textFirst ? 2 : 1;
         for (int i = 0; i < shape.numbers; ++i) {
+            const std::string& word = w[first + static_cast<size_t>(i)];
             float v;
-            if (!readNumber(w[1 + i], v)) return fail("\"" + w[1 + i] + "\" is not a number");
+            if (!readNumber(word, v)) return fail("\"" + word + "\" is not a number");
             step.numbers.push_back(v);
         }
-        if (shape.takesText) step.text = w.back();
+        if (shape.takesText) step.text = shape.textFirst ? w[1] : w.back();
         if (step.kind == Kind::Shot && !isPictureName(step.text))
             return fail("\"" + step.text + "\": a screenshot is a .png or .jpg file");
         if (step.kind == Kind::Key && step.text != "back") return fail("only \"key back\" is known");
-        bool timed = step.kind == Kind::Wait || step.kind == Kind::Drag || step.kind == Kind::Hold;
+        bool timed = step.kind == Kind::Wait || step.kind == Kind::Drag || step.kind == Kind::Hold ||
+                     step.kind == Kind::HoldNode;
         if (timed && step.numbers.back() < 0) return fail("a time cannot be negative");
         if (timed && step.numbers.back() > kMaxScenarioSeconds)
             return fail("a time is at most " + std::to_string(static_cast<long>(kMaxScenarioSeconds)) + " seconds");
@@ -239,7 +244,7 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
         const auto& n = s.numbers;
         bool fingerDown = down;
         if (s.kind == Kind::Hold || s.kind == Kind::Down || s.kind == Kind::Move) finger = Vec2(n[0], n[1]);
-        if (s.kind == Kind::Hold || s.kind == Kind::Down) down = true;
+        if (s.kind == Kind::Hold || s.kind == Kind::Down || s.kind == Kind::HoldNode) down = true;
         if (s.kind == Kind::Up || s.kind == Kind::Tap || s.kind == Kind::Drag || s.kind == Kind::Path ||
             s.kind == Kind::TapNode)
             down = false;
@@ -297,12 +302,19 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
             case Kind::Set:
                 applySetting(s.text, nlohmann::json::parse(s.value));
                 break;
-            case Kind::TapNode: {
+            case Kind::TapNode:
+            case Kind::HoldNode: {
                 qe::Node* node = qe::findNodeByPath(qe::Director::getInstance()->getRunningScene(), s.text);
                 if (!node) return fail("no node at \"" + s.text + "\"");
                 const qe::Size& size = node->getContentSize();
                 Vec2 centre = node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
                 frontend.touchDown(centre);
+                if (s.kind == Kind::HoldNode) {
+                    // As `hold`: the finger stays down on the node for what follows.
+                    finger = centre;
+                    frontend.advance(n[0]);
+                    break;
+                }
                 frontend.frames(1);
                 frontend.touchUp(centre);
                 break;

@@ -11,7 +11,8 @@ namespace quiltera {
 
 struct ScenarioStep {
     enum class Kind {
-        Wait, Down, Move, Up, Tap, Drag, Hold, Path, TapNode, Key, Background, Foreground, Host, Seed, Shot, Dump, Set
+        Wait, Down, Move, Up, Tap, Drag, Hold, Path, TapNode, HoldNode, Key, Background, Foreground, Host, Seed, Shot,
+        Dump, Set
     };
     Kind kind;
     int line = 0;

@@ -40,39 +40,39 @@ PrintScreenManager* PrintScreenManager::getInstance() {
 }
 
 RenderTexture* PrintScreenManager::printScreen() {
-    saved = false;
+    _saved = false;
     GameScene* hub = GameScene::gameScene;
     if (!hub) return nullptr;
-    if (!renderTexture) {
+    if (!_renderTexture) {
         Size win = Director::getInstance()->getWinSize();
-        renderTexture = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height), true);
-        if (!renderTexture) return nullptr;
+        _renderTexture = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height), true);
+        if (!_renderTexture) return nullptr;
     }
     // Cleared first: the texture is reused, and a room need not cover every pixel.
-    renderTexture->beginWithClear(Color4B(0, 0, 0, 0));
+    _renderTexture->beginWithClear(Color4B(0, 0, 0, 0));
     float s = GameOther::getWindowSmallScale();
     Sprite* mark = Sprite::create("shuiyin_hand.png");
     mark->setPosition(547 * s, 103 * s);
     mark->setScale(s);
     hub->addChild(mark, 10);
     hub->visit();
-    renderTexture->end();
+    _renderTexture->end();
     mark->removeFromParent();
-    return renderTexture.get();
+    return _renderTexture.get();
 }
 
 void PrintScreenManager::savePrintScreen() {
-    action = 1;
+    _action = 1;
     beginSavePrintScreen();
 }
 
 void PrintScreenManager::sharePrintScreen() {
-    action = 2;
+    _action = 2;
     beginSavePrintScreen();
 }
 
 void PrintScreenManager::sendEmailPrintScreen() {
-    action = 3;
+    _action = 3;
     beginSavePrintScreen();
 }
 
@@ -128,8 +128,8 @@ bool PrintScreenManager::writePhoto(const RenderTexture& texture, const std::str
 }
 
 void PrintScreenManager::beginSavePrintScreen() {
-    if (!renderTexture) return;
-    if (!saved) {
+    if (!_renderTexture) return;
+    if (!_saved) {
         std::optional<std::string> path = Host::callStaticString(ADManager::hostClass, "getSDPictures");
         std::string why;
         if (!path) {
@@ -140,14 +140,14 @@ void PrintScreenManager::beginSavePrintScreen() {
             log("PrintScreen: not writing \"%s\": %s", path->c_str(), why.c_str());
             return;
         }
-        if (!writePhoto(*renderTexture, *path, &why)) {
+        if (!writePhoto(*_renderTexture, *path, &why)) {
             log("PrintScreen: could not write \"%s\": %s", path->c_str(), why.c_str());
             return;
         }
-        saved = true;
+        _saved = true;
     }
     // The action is bound now: a second button pressed within the delay asks for its own.
-    int pressed = action;
+    int pressed = _action;
     if (Scene* scene = Director::getInstance()->getRunningScene())
         scene->runAction(Sequence::create(DelayTime::create(kHandOverDelay),
                                           CallFunc::create([this, pressed] { savePrintScreening(pressed); })));
@@ -172,8 +172,8 @@ bool PrintScreen::init() {
 
 void PrintScreen::onEnter() {
     ADManager::hideBanner();
-    if (!built) onRun();  // one capture per frame, however often it enters the stage
-    built = true;
+    if (!_built) onRun();  // one capture per frame, however often it enters the stage
+    _built = true;
     GameMediator::onEnter();
 }
 
@@ -188,7 +188,7 @@ void PrintScreen::hidePanels() {
     auto& panels = GameMain::gameMainInstance->uiNodes;
     for (size_t i = 0; i < panels.size(); ++i) {
         if (panels[i] && panels[i]->isVisible()) {
-            hiddenPanels[i] = panels[i];
+            _hiddenPanels[i] = panels[i];
             panels[i]->setVisible(false);
         }
     }
@@ -200,7 +200,7 @@ void PrintScreen::onRun() {
     float sx = GameOther::getWindwoWidthScale(), sy = GameOther::getWindwoHeightScale();
 
     hidePanels();
-    photo = PrintScreenManager::getInstance()->printScreen();
+    _photo = PrintScreenManager::getInstance()->printScreen();
 
     auto* shade = LayerColor::create(Color4B(0, 0, 0, 255), win.width, win.height);
     shade->setName("noclick");
@@ -218,12 +218,12 @@ void PrintScreen::onRun() {
     area->setPosition(379 * sx, 526.5f * sy);
     area->setScale(sx, sy);
     addChild(area);
-    if (photo) {
-        photo->removeFromParent();  // the one texture may still hang in an earlier frame
-        photo->setAnchorPoint(Vec2(0.5f, 0.5f));
-        photo->setPosition(379 * sx, 526.5f * sy);
-        photo->setScale(0.8f);
-        addChild(photo);
+    if (_photo) {
+        _photo->removeFromParent();  // the one texture may still hang in an earlier frame
+        _photo->setAnchorPoint(Vec2(0.5f, 0.5f));
+        _photo->setPosition(379 * sx, 526.5f * sy);
+        _photo->setScale(0.8f);
+        addChild(_photo);
     }
     auto button = [this, s, sx](const char* file, float x, float y) {
         Sprite* b = Sprite::create(file);
@@ -232,38 +232,38 @@ void PrintScreen::onRun() {
         addChild(b);
         return b;
     };
-    closeButton = button("guanbi.png", 709, 964.5f * sy);
-    shareButton = button("fenxiang_jiepingkuang.png", 164.5f, 76 * sy);
-    emailButton = button("youjian_jiepingkuang.png", 402.5f, 75 * sy);
-    albumButton = button("xiangce_jiepingkuang.png", 609.5f, 76.5f * sy);
+    _closeButton = button("guanbi.png", 709, 964.5f * sy);
+    _shareButton = button("fenxiang_jiepingkuang.png", 164.5f, 76 * sy);
+    _emailButton = button("youjian_jiepingkuang.png", 402.5f, 75 * sy);
+    _albumButton = button("xiangce_jiepingkuang.png", 609.5f, 76.5f * sy);
 }
 
 bool PrintScreen::onTouchBegan(Touch* touch, Event*) {
     Vec2 at = touch->getLocation();
     PrintScreenManager* manager = PrintScreenManager::getInstance();
-    if (GameOther::getIsClickNode(closeButton, at)) {
-        if (closeButton->getNumberOfRunningActions() == 0) {
+    if (GameOther::getIsClickNode(_closeButton, at)) {
+        if (_closeButton->getNumberOfRunningActions() == 0) {
             float s = GameOther::getWindowSmallScale();
-            closeButton->setScale(s * 0.9f);
-            closeButton->runAction(Sequence::create(ScaleTo::create(0.4f, s), CallFunc::create([this] { close(); })));
+            _closeButton->setScale(s * 0.9f);
+            _closeButton->runAction(Sequence::create(ScaleTo::create(0.4f, s), CallFunc::create([this] { close(); })));
         }
-    } else if (GameOther::getIsClickNode(emailButton, at)) {
+    } else if (GameOther::getIsClickNode(_emailButton, at)) {
         manager->sendEmailPrintScreen();
-    } else if (GameOther::getIsClickNode(albumButton, at)) {
+    } else if (GameOther::getIsClickNode(_albumButton, at)) {
         manager->savePrintScreen();
-    } else if (GameOther::getIsClickNode(shareButton, at)) {
+    } else if (GameOther::getIsClickNode(_shareButton, at)) {
         manager->sharePrintScreen();
     }
     return true;  // the frame takes every touch while it is open
 }
 
 void PrintScreen::close() {
-    for (auto& panel : hiddenPanels) {
+    for (auto& panel : _hiddenPanels) {
         if (panel) panel->setVisible(true);
         panel = nullptr;
     }
-    if (photo) photo->removeFromParent();
-    photo = nullptr;
+    if (_photo) _photo->removeFromParent();
+    _photo = nullptr;
     RefPtr<PrintScreen> keep(this);  // removed from its parent here; the bar comes back after
     removeFromParent();
     GameScene::setMenuButtonVisiable(true);

@@ -99,7 +99,7 @@ ShowMediator::~ShowMediator() {
 void ShowMediator::onEnter() {
     touchGate = true;
     onRun();
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
     ButtonMediator::onEnter();
 }
 
@@ -321,10 +321,7 @@ bool ShowMediator::onTouchBegan(Touch* touch, Event* event) {
     if (!touchGate || clickTargetNode || dropIcon) return false;
     currentTouch = touch;
     currentEvent = event;
-    if (menuTouchHook) {
-        if (menuTouchHook(touch, false)) return true;
-        menuTouchHook(touch, true);  // folds an open menu; the touch goes on to the stage
-    }
+    if (menuFirst(touch)) return true;  // an open column folds; the touch goes on to the stage
     Vec2 at = touch->getLocation();
     touchStart = lastTouch = touchNow = at;
 

@@ -92,11 +92,11 @@ void Dailog::answerYes() {
         GameScene::setLoading(GameScene::gameScene, houseDIY, 0);
         return;
     }
-    if (GameOther::duihua[1] != 0) {
+    if (GameOther::duihua[GameOther::kDiyClosing] != 0) {
         GameScene::setLoading(GameScene::gameScene, houseMask, 0);
         return;
     }
-    GameOther::duihua[1] = 1;
+    GameOther::duihua[GameOther::kDiyClosing] = 1;
     // The spa opens on its mask page with the list for a child who goes to use her mask; it
     // clears the flag when it opens.
     GameOther::isFormSpa = true;

@@ -79,6 +79,37 @@ TEST_F(ScenarioStage, HoldKeepsTheFingerStillAndDownForThePathThatFollows) {
     EXPECT_EQ(seen.back().frame - start, 18u + 30u);
 }
 
+// holdnode finds its node when it is played, presses its centre and keeps the finger there for
+// the path that follows; a node that is not there stops the script.
+TEST_F(ScenarioStage, HoldNodeHoldsTheNodesCentreAndAMissingNodeStopsTheScript) {
+    Node* tray = Node::create();
+    tray->setName("tray");
+    tray->setPosition(200, 100);
+    Node* comb = Node::create();
+    comb->setName("comb");
+    comb->setContentSize(Size(40, 60));
+    comb->setPosition(10, 20);
+    tray->addChild(comb);
+    stage.scene()->addChild(tray);
+    play("holdnode tray/comb 0.3\npath 400 300 500 300 0.5\n");
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0].phase, Phase::Began);
+    EXPECT_EQ(seen[0].at, Vec2(230, 150));
+    int downs = 0;
+    for (const Seen& s : seen) downs += s.phase == Phase::Began;
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(seen[1].phase, Phase::Moved);
+    EXPECT_EQ(seen[1].at, Vec2(400, 300));  // the held finger moves on to the path's start
+
+    quiltera::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.parse("holdnode tray/brush 0.3\n", "s", error)) << error;
+    EXPECT_FALSE(scenario.run(stage.frontend(), {}, error));
+    EXPECT_NE(error.find("no node at \"tray/brush\""), std::string::npos) << error;
+    for (const char* line : {"holdnode tray/comb", "holdnode 0.3 tray/comb", "holdnode tray/comb -1"})
+        EXPECT_FALSE(scenario.parse(line, "s", error)) << line;
+}
+
 TEST_F(ScenarioStage, APathMovesAtAnEvenSpeedThroughEveryPoint) {
     // 100 points up, then 300 across: 40 frames, 10 points a frame, the corner at frame 10.
     play("path 0 0 0 100 300 100 0.6667\n");

@@ -60,9 +60,9 @@ struct Shared {
         GameData::destroyInstance();
         // The photo's capture texture is made at the window size of its first use.
         PrintScreenManager* photo = PrintScreenManager::getInstance();
-        photo->renderTexture = nullptr;
-        photo->saved = false;
-        photo->action = 0;
+        photo->_renderTexture = nullptr;
+        photo->_saved = false;
+        photo->_action = 0;
     }
 };
 

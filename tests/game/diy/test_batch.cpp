@@ -95,7 +95,7 @@ TEST(DiyRod, Crushing123RubsEndsStepZero) {
     w.dropPetal(3);
     w.stage.advance(1.2);
     w.putRodIn();
-    ASSERT_EQ(w.room()->childTouchMode, 4);
+    ASSERT_EQ(w.room()->childTouchMode, ButtonMediator::kStirTouch);
     w.rub(122);
     EXPECT_EQ(w.room()->_step, 0);
     for (Node* petal : w.petals()->getChildren()) EXPECT_EQ(petal->getOpacity(), 11);
@@ -104,7 +104,7 @@ TEST(DiyRod, Crushing123RubsEndsStepZero) {
     w.rub(1);
     EXPECT_EQ(w.room()->_step, 1);
     EXPECT_EQ(w.petals()->getChildrenCount(), 0u);
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_FALSE(w.room()->_stirring);
     EXPECT_FALSE(w.looping("stir1.mp3"));
     EXPECT_FALSE(w.bowlRod()->isVisible());
@@ -143,7 +143,7 @@ TEST(DiyRod, TheRodDoesNothingWhileTheFlaskIsTheTool) {
     ASSERT_EQ(w.room()->_step, 1);
     w.putRodIn();
     w.stage.advance(0.5);
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_FALSE(w.bowlRod()->isVisible());
     EXPECT_TRUE(w.node("bolibang/bolibang_diy")->isVisible());  // snapped back
     // Nor do the plates.

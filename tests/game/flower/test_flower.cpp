@@ -50,7 +50,7 @@ struct FlowerRoom {
         Host::install<RecordingHost>();
         ADManager::registerCallbacks();
         GameOther::duihua.fill(0);
-        GameOther::duihua[8] = greeted ? 1 : 0;
+        GameOther::duihua[GameOther::kFlowerGreeting] = greeted ? 1 : 0;
         GameOther::macheItems = kLockedParts;
         GameOther::macheIndexVector.clear();
         StartScene::isSound = true;
@@ -427,7 +427,7 @@ TEST(FlowerRoom, LeavingRightAfterTheLastPieceKeepsThePart) {
     f.stage.advance(1.1);  // the fairy is back: "next" opens the closing bubble
     f.stage.tap(Vec2(710, 971));
     f.stage.advance(0.25);  // "next" acts once its button has shrunk
-    ASSERT_EQ(f.room()->childTouchMode, 3);
+    ASSERT_EQ(f.room()->childTouchMode, ButtonMediator::kClosingTouch);
     ASSERT_NE(f.room()->_dialog, nullptr);
     for (int i = 0; i < 6; ++i) {
         f.stage.advance(0.7);
@@ -492,20 +492,20 @@ TEST(FlowerRoom, TheFinishedFlowerSpinsAndKeepsTurningAfterAFling) {
 TEST(FlowerRoom, TheGreetingPlaysItsFourLines) {
     FlowerRoom f(0, Size(768, 1024), false);
     f.stage.advance(3.7);  // the flight, then the bubble's rise
-    ASSERT_EQ(f.room()->childTouchMode, 2);
+    ASSERT_EQ(f.room()->childTouchMode, ButtonMediator::kGreetingTouch);
     ASSERT_NE(f.room()->_fairy->getCurrentAnimation(1), nullptr);
     EXPECT_EQ(f.room()->_fairy->getCurrentAnimation(1)->name, "shuohua");
     ASSERT_NE(f.room()->_dialog, nullptr);
-    EXPECT_EQ(GameOther::duihua[8], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kFlowerGreeting], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     for (int i = 0; i < 12; ++i) {
         f.stage.tap(Vec2(384, 600));
         f.stage.advance(0.35);
-        if (f.room()->childTouchMode == 0) break;
+        if (f.room()->childTouchMode == ButtonMediator::kTrayTouch) break;
     }
     for (int line = 1; line <= 4; ++line) EXPECT_EQ(f.effects("5_1_" + std::to_string(line) + ".mp3"), 1) << line;
     f.stage.advance(0.5);
-    EXPECT_EQ(f.room()->childTouchMode, 0);
+    EXPECT_EQ(f.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_EQ(f.room()->_dialog, nullptr);
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_EQ(f.room()->_fairy->getCurrentAnimation(2)->name, "shifa");
@@ -526,7 +526,7 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         f.stage.advance(0.25);  // "next" acts once its button has shrunk
         f.stage.advance(0.5);
         EXPECT_EQ(GameScene::_houseIndex, houseSelect);
-        EXPECT_EQ(GameOther::duihua[9], 0);
+        EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 0);
     }
     {
         FlowerRoom f(2);
@@ -537,8 +537,8 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         ASSERT_NE(button, nullptr);
         f.stage.tap(centreOf(button));
         EXPECT_TRUE(f.room()->_toCarriage);
-        EXPECT_EQ(f.room()->childTouchMode, 3);
-        EXPECT_EQ(GameOther::duihua[9], 1);
+        EXPECT_EQ(f.room()->childTouchMode, ButtonMediator::kClosingTouch);
+        EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 1);
         for (int i = 0; i < 6 && f.room(); ++i) {
             f.stage.advance(0.7);
             if (f.room()) f.stage.tap(Vec2(384, 500));
@@ -548,7 +548,7 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         for (int line = 1; line <= 3; ++line) EXPECT_EQ(f.effects("5_2_" + std::to_string(line) + ".mp3"), 1) << line;
     }
     FlowerRoom f(2);
-    GameOther::duihua[9] = 1;  // a later visit: the panel is in from the start
+    GameOther::duihua[GameOther::kFlowerClosing] = 1;  // a later visit: the panel is in from the start
     GameScene::setLoading(GameScene::gameScene, houseFlower, 0);
     f.stage.advance(0.3);
     f.stage.advance(kUntilBarIsUp);
@@ -564,7 +564,7 @@ TEST(FlowerRoom, WithoutItsAssetsTheRoomLogsAndGoesOn) {
     FileUtils::setSearchRoot(test::scratchFolder("flower_no_pack"));
     Host::install<RecordingHost>();
     GameOther::duihua.fill(0);
-    GameOther::duihua[8] = 1;
+    GameOther::duihua[GameOther::kFlowerGreeting] = 1;
     Director::getInstance()->replaceScene(GameScene::createScene(houseFlower, false));
     stage.advance(kUntilBarIsUp);
     auto* room = dynamic_cast<FlowerMediator*>(GameScene::gameScene->getChildByTag(1111));

@@ -2,7 +2,9 @@
 // at its tip, the eyebrow boxes choose the shape, and leaving clears every layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "game/makeup/MakeupRoom.h"
 #include "image/Image.h"
@@ -283,6 +285,67 @@ TEST(MakeupBrushes, LeavingMidStrokeLeavesNothingForTheNextVisit) {
     layer = r.layer("blush_kongbai");
     EXPECT_EQ(paintedPixels(layer), 0);  // the old blush did not come back with the new stroke
     EXPECT_GT(paintedPixels(r.layer(lips.layer)), 0);
+}
+
+// Pixels of a layer's texture that are not clear, in its columns from `fromX` on.
+int paintedFrom(Sprite* layer, int fromX) {
+    Texture* t = layer ? layer->getTexture() : nullptr;
+    if (!t) return 0;
+    int n = 0;
+    for (int y = 0; y < t->getPixelsHigh(); ++y)
+        for (int x = std::max(fromX, 0); x < t->getPixelsWide(); ++x) n += alphaAt(layer, x, y) != 0;
+    return n;
+}
+
+// Every layer painted right across, the room left and entered again: each layer starts blank, and
+// a stroke to its middle paints only the new stroke, not the old paint to the right of it.
+TEST(MakeupBrushes, EveryLayerComesBackBlankAndTakesOnlyTheNewStroke) {
+    std::vector<const Stroke*> firstOfLayer;
+    for (const char* name : kLayers)
+        for (const Stroke& s : kStrokes)
+            if (std::strcmp(s.layer, name) == 0) {
+                firstOfLayer.push_back(&s);
+                break;
+            }
+    ASSERT_EQ(firstOfLayer.size(), std::size(kLayers));
+
+    Room r;
+    for (const Stroke* s : firstOfLayer) {
+        r.showPage(s->page);
+        Sprite* layer = r.layer(s->layer);
+        Vec2 middle = r.at(layer);
+        float left = layer->convertToWorldSpace(Vec2(0, 0)).x - 40;
+        float right = layer->convertToWorldSpace(Vec2(layer->getContentSize().width, 0)).x + 40;
+        r.stage.down(r.at(s->page, s->brush));
+        r.stage.advance(0.35);
+        ASSERT_NE(r.room()->getDropIcon(), nullptr) << s->brush;
+        std::vector<Vec2> path;
+        for (float x = left; x <= right; x += 4) path.push_back(r.fingerFor(Vec2(x, middle.y), s->factor, s->shortTip));
+        for (Vec2 p : path) {
+            r.stage.move(p);
+            r.stage.frames(1);
+        }
+        r.stage.up(path.back());
+        r.stage.advance(0.5);
+        int w = static_cast<int>(layer->getContentSize().width);
+        ASSERT_GT(paintedFrom(layer, w * 3 / 4), 0) << s->layer << ": the first visit left no paint to come back";
+    }
+    GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    r.settle();
+    ASSERT_EQ(r.house(), houseSelect);
+    GameScene::setLoading(GameScene::gameScene, houseMakeUp, 0);
+    r.settle();
+    r.stage.advance(3.1);
+
+    for (const Stroke* s : firstOfLayer) {
+        SCOPED_TRACE(s->layer);
+        EXPECT_EQ(paintedPixels(r.layer(s->layer)), 0);
+        strokeToMiddle(r, *s);
+        Sprite* layer = r.layer(s->layer);
+        int w = static_cast<int>(layer->getContentSize().width);
+        EXPECT_GT(paintedPixels(layer), 0);
+        EXPECT_EQ(paintedFrom(layer, w * 3 / 4), 0) << "the old stroke came back with the new one";
+    }
 }
 
 // Window sizes where the scale factors are not 1: the tip follows the brush's drawn size.

@@ -14,7 +14,7 @@ using makeup_test::Room;
 
 namespace {
 
-ListMediator* list(Room& r) { return dynamic_cast<ListMediator*>(r.room()->_listArea->getChildByTag(100)); }
+ListMediator* list(Room& r) { return dynamic_cast<ListMediator*>(r.room()->_list.area->getChildByTag(100)); }
 
 // Taps a box on its page and lets the panel slide in and the list finish its peek.
 void openBox(Room& r, int page, const char* box) {
@@ -76,8 +76,8 @@ TEST(MakeupLists, EachBoxOpensItsList) {
         EXPECT_EQ(DropMediator::_curListType, b.type);
         ASSERT_EQ(list(r)->getItems().size(), static_cast<size_t>(b.items));
         EXPECT_EQ(list(r)->getItems()[0]->getItemPicture()->getName(), b.firstIcon);
-        EXPECT_TRUE(r.room()->_listShown);
-        EXPECT_TRUE(r.room()->_listPanel->isVisible());
+        EXPECT_TRUE(r.room()->_list.shown);
+        EXPECT_TRUE(r.room()->_list.panel->isVisible());
     }
 }
 
@@ -91,7 +91,7 @@ TEST(MakeupLists, ASwipeOverABoxOpensNothing) {
         r.stage.drag(from, from + Vec2(60, 0), 0.2);
         r.stage.advance(0.7);
         EXPECT_EQ(list(r), nullptr);
-        EXPECT_FALSE(r.room()->_listShown);
+        EXPECT_FALSE(r.room()->_list.shown);
     }
 }
 
@@ -103,9 +103,9 @@ TEST(MakeupLists, TheNewListPeeksFromItsEndAndScrollsOnlyAfterward) {
     ASSERT_NE(l, nullptr);
     TableView* table = l->getTableView();
     EXPECT_FALSE(table->isMoveEnabled());
-    EXPECT_TRUE(r.room()->_listPeeking);
+    EXPECT_TRUE(r.room()->_list.peeking);
     r.stage.advance(0.3);
-    EXPECT_FALSE(r.room()->_listPeeking);
+    EXPECT_FALSE(r.room()->_list.peeking);
     EXPECT_TRUE(table->isSliding());
     EXPECT_FALSE(table->isMoveEnabled());
     r.stage.advance(0.3);
@@ -239,9 +239,9 @@ TEST(MakeupLists, ThePanelKeepsForItsListAndItsBoxesAndGoesOtherwise) {
         r.stage.frames(1);
         r.stage.up(p);
         r.stage.advance(0.3);
-        EXPECT_EQ(r.room()->_listShown, c.keeps);
+        EXPECT_EQ(r.room()->_list.shown, c.keeps);
         EXPECT_EQ(list(r) != nullptr, c.keeps || what == "box");
-        EXPECT_EQ(r.room()->_listPanel->isVisible(), c.keeps);
+        EXPECT_EQ(r.room()->_list.panel->isVisible(), c.keeps);
     }
 }
 
@@ -250,13 +250,13 @@ TEST(MakeupLists, APageSwipeClosesThePanel) {
     Room r;
     openBox(r, 12, "earringbox_makeup");
     Vec2 from = r.at(12, "earringbox_makeup");
-    ASSERT_TRUE(r.room()->_listShown);
+    ASSERT_TRUE(r.room()->_list.shown);
     // On a box the panel stays at the touch's start; the page change closes it.
     r.stage.drag(from, from - Vec2(300, 0), 0.3);
     r.stage.advance(0.5);
     EXPECT_EQ(r.room()->currentPage, -12);
-    EXPECT_FALSE(r.room()->_listShown);
-    EXPECT_FALSE(r.room()->_listPanel->isVisible());
+    EXPECT_FALSE(r.room()->_list.shown);
+    EXPECT_FALSE(r.room()->_list.panel->isVisible());
     EXPECT_EQ(list(r), nullptr);
 }
 
@@ -266,7 +266,7 @@ TEST(MakeupLists, ThePanelWaitsOffTheRightEdgeAtEverySize) {
     for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
         SCOPED_TRACE(window.width);
         Room r(true, window);
-        Node* area = r.room()->_listArea;
+        Node* area = r.room()->_list.area;
         auto left = [&] { return area->convertToWorldSpace(Vec2(0, 0)).x; };
         EXPECT_GE(left(), window.width - 0.5f);
         openBox(r, 11, "eyebox_makeup");
@@ -283,7 +283,7 @@ TEST(MakeupLists, ThePanelSlidesIntoTheWindowAtEverySize) {
         SCOPED_TRACE(window.width);
         Room r(true, window);
         openBox(r, 11, "eyebox_makeup");
-        Node* area = r.room()->_listArea;
+        Node* area = r.room()->_list.area;
         Vec2 low = area->convertToWorldSpace(Vec2(0, 0));
         Vec2 high = area->convertToWorldSpace(Vec2(area->getContentSize().width, area->getContentSize().height));
         EXPECT_GE(low.x, 0);
@@ -294,7 +294,7 @@ TEST(MakeupLists, ThePanelSlidesIntoTheWindowAtEverySize) {
         EXPECT_EQ(dynamic_cast<Sprite*>(r.face()->getChildByName("meitong"))->getTexture()->getPath(), "eye1.png");
         r.stage.tap(r.at(r.face()));
         r.stage.advance(0.3);
-        EXPECT_FALSE(r.room()->_listPanel->isVisible());
+        EXPECT_FALSE(r.room()->_list.panel->isVisible());
     }
 }
 

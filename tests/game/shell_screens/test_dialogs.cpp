@@ -28,7 +28,7 @@ public:
 struct Bubble : ShellStage {
     Bubble(int kind, int part) {
         room = TalkingRoom::create();
-        room->childTouchMode = part + 1;
+        room->childTouchMode = part == 1 ? ButtonMediator::kGreetingTouch : ButtonMediator::kClosingTouch;
         stage.scene()->addChild(room);
         room->bubble = BarDialog::create(kind, part);
         room->addChild(room->bubble);
@@ -293,7 +293,7 @@ TEST(Dailog, AnswersSwitchRoomsOnlyOnceTheBoxHasLeft) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        GameOther::duihua[1] = c.closingStarted;
+        GameOther::duihua[GameOther::kDiyClosing] = c.closingStarted;
         GameOther::isFormSpa = false;
         Question q(c.house, c.kind);
         q.stage.tap(ShellStage::at(c.yes ? q.box->yesButton : q.box->noButton));
@@ -312,14 +312,14 @@ TEST(Dailog, AnswersSwitchRoomsOnlyOnceTheBoxHasLeft) {
 TEST(Dailog, YesPressedTwiceQuicklyAnswersOnce) {
     // In the DIY room a first yes only marks the closing as started; a second performed answer
     // would switch to the spa.
-    GameOther::duihua[1] = 0;
+    GameOther::duihua[GameOther::kDiyClosing] = 0;
     Question q(houseDIY, 1);
     Vec2 yes = ShellStage::at(q.box->yesButton);
     q.stage.tap(yes);
     q.stage.frames(2);
     q.stage.tap(yes);
     q.stage.advance(1.7);
-    EXPECT_EQ(GameOther::duihua[1], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDiyClosing], 1);
     EXPECT_TRUE(GameOther::isFormSpa);  // the spa will open on its mask list
     EXPECT_EQ(GameScene::_houseIndex, houseDIY);
     EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);

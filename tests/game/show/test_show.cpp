@@ -125,7 +125,7 @@ TEST(ShowTimeline, TheCarriageDrivesInThenThePrincessFadesInAndThePanelSlidesIn)
     }
 }
 
-TEST(ShowTimeline, BothCharactersStandWhereThePartPutsThem) {
+TEST(ShowTimeline, BothCharactersStandOnTheContentNodeSideBySide) {
     Show show;
     ShowMediator* room = show.room();
     Node* content = GameMain::gameMainInstance->contentNode;

@@ -211,7 +211,15 @@ TEST(SpaTreatments, BothPatchesTakeTheEyeBagsAwayAndOneAloneDoesNot) {
     s.tipOver({Spa::at(s.zawu("pouch_4_mask"))}, patchGrab);
     s.release(0.3);
     EXPECT_TRUE(GameOther::spaYandai);
-    s.stage.advance(4.6);
+    // The bags wait 2 s under both patches, then fade with them over 2.5 s.
+    s.stage.advance(1.5);
+    EXPECT_EQ(s.zawu("pouch")->getOpacity(), 255) << "faded before its 2 s wait";
+    s.stage.advance(1.45);
+    int halfway = s.zawu("pouch")->getOpacity();
+    EXPECT_GT(halfway, 64);
+    EXPECT_LT(halfway, 192);
+    EXPECT_TRUE(s.zawu("pouch4_mask")->isVisible());
+    s.stage.advance(1.65);
     EXPECT_EQ(s.zawu("pouch")->getOpacity(), 0);
     EXPECT_FALSE(s.zawu("pouch4_mask")->isVisible());
     EXPECT_TRUE(s.tool(3, "pouch4_mask")->isVisible());
@@ -223,13 +231,22 @@ TEST(SpaTreatments, TheNoseStripTakesTheBlackheadsAndThePuffTheFreckles) {
     s.tipOver({Spa::at(s.zawu("heitou_mask"))}, patchGrab);
     s.release(0.3);
     EXPECT_TRUE(GameOther::spaHaitou);
-    s.stage.advance(3.2);
+    // The strip fades in (0.4 s), stays 2 s, and then takes the blackheads with it in 0.6 s.
+    s.stage.advance(2.0);
+    EXPECT_TRUE(s.zawu("heitou_mask")->isVisible());
+    EXPECT_EQ(s.zawu("heitou_mask")->getOpacity(), 255) << "the blackheads went before the strip's 2 s";
+    EXPECT_EQ(s.zawu("_bitie_mask")->getOpacity(), 255);
+    s.stage.advance(1.2);
     EXPECT_FALSE(s.zawu("heitou_mask")->isVisible());
 
     s.hold(5, "puff5_mask");
     s.rub(Spa::at(s.zawu("freckles")), 2, freckleTip);
     EXPECT_TRUE(GameOther::spaQueban);
-    s.release(2.1);
+    s.release(1.0);  // the freckles fade out over 2 s
+    int halfway = s.zawu("freckles")->getOpacity();
+    EXPECT_GT(halfway, 64);
+    EXPECT_LT(halfway, 192);
+    s.stage.advance(1.1);
     EXPECT_EQ(s.zawu("freckles")->getOpacity(), 0);
 }
 
