@@ -294,7 +294,7 @@ TEST(Carriage, ASwipeOnTheTrayPutsNothingOn) {
             Vec2 from = w.centre(w.icons()[2]->getItemPicture());
             w.stage.drag(from, from - Vec2(window.width * 0.6f, 0), 0.5);
             w.stage.advance(2);
-            EXPECT_EQ(w.room()->mache->getNumberOfRunningActions(), 0u);
+            EXPECT_EQ(w.room()->_mache->getNumberOfRunningActions(), 0u);
             for (const auto& slots : kSlots)
                 for (const auto& slot : slots) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
             EXPECT_EQ(w.codes().size(), 10u);

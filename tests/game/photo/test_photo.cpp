@@ -248,18 +248,18 @@ TEST(Photo, AFailedWriteLeavesNoHalfPhotoAndTheNextPressWritesItWhole) {
         small.rlim_cur = 512;
         auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &small);
-        room.stage.tap(room.centre(room.frame()->albumButton));
+        room.stage.tap(room.centre(room.frame()->_albumButton));
         setrlimit(RLIMIT_FSIZE, &was);
         std::signal(SIGXFSZ, oldHandler);
         room.stage.advance(0.3);
         EXPECT_EQ(room.count("savePrintScreen"), 0);
-        EXPECT_FALSE(PrintScreenManager::getInstance()->saved);
+        EXPECT_FALSE(PrintScreenManager::getInstance()->_saved);
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, std::vector<std::string>{std::string("photo") + ext});
         EXPECT_EQ(fs::file_size(path), std::string("an older photo").size());
 
-        room.stage.tap(room.centre(room.frame()->albumButton));
+        room.stage.tap(room.centre(room.frame()->_albumButton));
         room.stage.advance(0.3);
         EXPECT_EQ(room.count("savePrintScreen"), 1);
         RefPtr<Image> written = Image::create();
