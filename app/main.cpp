@@ -22,6 +22,9 @@
 #include "core/Director.h"
 #include "host/Host.h"
 #include "platform/Headless.h"
+#if QE_HAVE_GL
+#include "gpu/OffscreenGpu.h"
+#endif
 #include "shell/AppDelegate.h"
 #include "shell/GameScene.h"
 #include "shell/LogoMediator.h"
@@ -52,13 +55,14 @@ struct Options {
     std::string shot = "out/quiltera.png";
     bool verbose = false;
     bool help = false;
+    std::string renderer;  // "gl" or "software"; empty: gl in a window, software headless
 };
 
 constexpr int kMaxSide = 8192;  // the largest window side, in points
 
 const char* const kUsage =
     "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
-    "                [--seconds S] [--shot FILE] [--verbose] [--labels]\n"
+    "                [--seconds S] [--shot FILE] [--renderer gl|software] [--verbose] [--labels]\n"
     "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n"
     "       quiltera --help\n"
     "\n"
@@ -72,6 +76,8 @@ const char* const kUsage =
     "  --seconds S    how long to play: headless before the screenshot (default 4),\n"
     "                 in a window before closing it (default: until closed); at most 86400\n"
     "  --shot FILE    where the headless screenshot goes (default out/quiltera.png)\n"
+    "  --renderer R   gl (OpenGL ES 2) or software (pixman); default: gl in a window when a\n"
+    "                 context can be made, else software; software headless\n"
     "  --verbose      also print each call to the host activity (the ad calls)\n"
     "  --labels       draw each picture's file name over it (for developers)\n"
     "  --demo         the engine demo, not the game\n"
@@ -143,6 +149,10 @@ bool parse(int argc, char** argv, Options& o) {
                 return bad("bad --seconds (at most 86400, one day of play)");
         } else if (a == "--shot") {
             o.shot = value;
+        } else if (a == "--renderer") {
+            if (strcmp(value, "gl") != 0 && strcmp(value, "software") != 0)
+                return bad("bad --renderer (want gl or software)");
+            o.renderer = value;
         } else {
             fprintf(stderr, "quiltera: unknown option \"%s\"\n", a.c_str());
             return false;
@@ -213,6 +223,13 @@ int main(int argc, char** argv) {
 
     Director::getInstance()->setWindowSize(o.size);
     if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
+#if QE_HAVE_GL
+    OffscreenGpu gpu;
+    if (o.renderer == "gl" && !gpu.start(static_cast<int>(o.size.width), static_cast<int>(o.size.height)))
+        log("quiltera: no OpenGL ES 2 context without a window; drawing with the software renderer");
+#else
+    if (o.renderer == "gl") log("quiltera: built without OpenGL ES 2; drawing with the software renderer");
+#endif
     HeadlessFrontend frontend(&app);
     if (!frontend.launch()) {
         log("quiltera: the game did not start");

@@ -18,6 +18,8 @@ Director* Director::getInstance() {
     return g_director;
 }
 
+Director* Director::peekInstance() { return g_director; }
+
 void Director::destroyInstance() {
     delete g_director;
     g_director = nullptr;

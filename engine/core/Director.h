@@ -40,6 +40,8 @@ public:
     static Director* getInstance();
     // Tears the director down (scene, timers, actions, listeners); the next getInstance() starts afresh.
     static void destroyInstance();
+    // The director if one is running, without starting one.
+    static Director* peekInstance();
 
     void setWindowSize(const Size& size);
     Size getWinSize() const { return Runtime::windowSize; }

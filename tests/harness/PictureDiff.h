@@ -2,7 +2,9 @@
 #pragma once
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "render/Framebuffer.h"
 
@@ -15,13 +17,13 @@ struct PictureDiff {
     bool sameSize = true;
 };
 
-inline PictureDiff comparePictures(const Framebuffer& a, const Framebuffer& b, int threshold) {
+// Two straight-alpha RGBA pictures of the same size.
+inline PictureDiff comparePictures(const std::vector<uint8_t>& pa, const std::vector<uint8_t>& pb, int threshold) {
     PictureDiff d;
-    if (a.width() != b.width() || a.height() != b.height()) {
+    if (pa.size() != pb.size()) {
         d.sameSize = false;
         return d;
     }
-    const auto pa = a.toRGBA(), pb = b.toRGBA();
     double sum = 0;
     size_t over = 0;
     for (size_t i = 0; i < pa.size(); i += 4) {
@@ -38,6 +40,11 @@ inline PictureDiff comparePictures(const Framebuffer& a, const Framebuffer& b, i
     d.mean = pixels ? sum / double(pa.size()) : 0;
     d.overShare = pixels ? double(over) / double(pixels) : 0;
     return d;
+}
+
+inline PictureDiff comparePictures(const Framebuffer& a, const Framebuffer& b, int threshold) {
+    if (a.width() != b.width() || a.height() != b.height()) return PictureDiff{0, 0, 0, false};
+    return comparePictures(a.toRGBA(), b.toRGBA(), threshold);
 }
 
 inline std::ostream& operator<<(std::ostream& out, const PictureDiff& d) {
