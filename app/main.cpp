@@ -205,6 +205,9 @@ int main(int argc, char** argv) {
         if (SdlFrontend::displayAvailable(&why)) {
             AudioEngine::setInstance(openDesktopAudio());
             SdlFrontend window(&app);
+            window.setRenderer(o.renderer == "gl"         ? WindowRenderer::Gl
+                               : o.renderer == "software" ? WindowRenderer::Software
+                                                          : WindowRenderer::Auto);
             if (window.launch()) {
                 window.run(o.seconds > 0 ? o.seconds : 0);
                 AudioEngine::destroyInstance();

@@ -160,10 +160,17 @@ void GlesRenderer::beginFrame(int width, int height, Color4B clear) {
     drawCalls_ = 0;
     vertices_.clear();
     batchTexture_ = 0;
-    glViewport(0, 0, width_, height_);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
+    if (viewport_[2] > 0 && viewport_[3] > 0) {
+        // Only the frame's own rectangle is cleared and drawn (the bars beside it are the host's).
+        glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+        glScissor(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glViewport(0, 0, width_, height_);
+        glDisable(GL_SCISSOR_TEST);
+    }
     glEnable(GL_BLEND);
     const float a = clear.a / 255.0f;
     glClearColor(clear.r / 255.0f * a, clear.g / 255.0f * a, clear.b / 255.0f * a, a);

@@ -31,6 +31,10 @@ public:
     bool init();
     bool ready() const { return program_ != 0; }
 
+    // Where frames land in the bound framebuffer, in its pixels from the bottom-left (a window's
+    // letterbox); a width of 0 (the default) fills a framebuffer of the frame's own size.
+    void setViewport(int x, int y, int width, int height) { viewport_[0] = x, viewport_[1] = y, viewport_[2] = width, viewport_[3] = height; }
+
     void beginFrame(int width, int height, Color4B clear) override;
     void drawQuad(const QuadCommand& command) override;
     void drawMesh(const MeshCommand& command) override;
@@ -69,6 +73,7 @@ private:
     unsigned program_ = 0, buffer_ = 0, white_ = 0;
     int locSize_ = -1, locTexSize_ = -1, locTexture_ = -1;
     int width_ = 0, height_ = 0;
+    int viewport_[4] = {0, 0, 0, 0};
     std::vector<Vertex> vertices_;
     unsigned batchTexture_ = 0;
     int batchWidth_ = 1, batchHeight_ = 1;
