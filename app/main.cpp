@@ -24,6 +24,9 @@
 #include "core/Director.h"
 #include "host/Host.h"
 #include "platform/Headless.h"
+#if QE_HAVE_GL
+#include "gpu/OffscreenGpu.h"
+#endif
 #include "shell/AppDelegate.h"
 #include "shell/GameScene.h"
 #include "shell/LogoMediator.h"
@@ -59,13 +62,14 @@ struct Options {
     bool shotGiven = false;
     bool verbose = false;
     bool help = false;
+    std::string renderer;  // "gl" or "software"; empty: gl in a window, software headless
 };
 
 constexpr int kMaxSide = 8192;  // the largest window side, in points
 
 const char* const kUsage =
     "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room ROOM] [--script FILE] [--seed N]\n"
-    "                [--seconds S] [--shot FILE] [--verbose] [--labels]\n"
+    "                [--seconds S] [--shot FILE] [--renderer gl|software] [--verbose] [--labels]\n"
     "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n"
     "       quiltera --help\n"
     "\n"
@@ -84,6 +88,8 @@ const char* const kUsage =
     "                 in a window before closing it (default: until closed); at most 86400\n"
     "  --shot FILE    where the headless screenshot goes, a .png or .jpg (default\n"
     "                 out/quiltera.png)\n"
+    "  --renderer R   gl (OpenGL ES 2) or software (pixman); default: gl in a window when a\n"
+    "                 context can be made, else software; software headless\n"
     "  --verbose      also print the game's debug lines and each call to the host activity\n"
     "  --labels       draw each picture's file name over it (for developers)\n"
     "  --demo         the engine demo, not the game\n"
@@ -185,6 +191,10 @@ bool parse(int argc, char** argv, Options& o) {
             if (!quiltera::isPictureName(value)) return bad("bad --shot (want a file name ending in .png, .jpg or .jpeg)");
             o.shot = value;
             o.shotGiven = true;
+        } else if (a == "--renderer") {
+            if (strcmp(value, "gl") != 0 && strcmp(value, "software") != 0)
+                return bad("bad --renderer (want gl or software)");
+            o.renderer = value;
         } else {
             fprintf(stderr, "quiltera: unknown option \"%s\"\n", a.c_str());
             return false;
@@ -269,6 +279,9 @@ int main(int argc, char** argv) {
             }
             AudioEngine::setInstance(openDesktopAudio());
             SdlFrontend window(&app);
+            window.setRenderer(o.renderer == "gl"         ? WindowRenderer::Gl
+                               : o.renderer == "software" ? WindowRenderer::Software
+                                                          : WindowRenderer::Auto);
             if (window.launch()) {
                 window.run(o.seconds > 0 ? o.seconds : 0);
                 AudioEngine::destroyInstance();
@@ -287,6 +300,13 @@ int main(int argc, char** argv) {
 
     Director::getInstance()->setWindowSize(o.size);
     if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
+#if QE_HAVE_GL
+    OffscreenGpu gpu;
+    if (o.renderer == "gl" && !gpu.start(static_cast<int>(o.size.width), static_cast<int>(o.size.height)))
+        log("quiltera: no OpenGL ES 2 context without a window; drawing with the software renderer");
+#else
+    if (o.renderer == "gl") log("quiltera: built without OpenGL ES 2; drawing with the software renderer");
+#endif
     HeadlessFrontend frontend(&app);
     if (!frontend.launch()) {
         log("quiltera: the game did not start");
