@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -11,6 +12,9 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "core/Director.h"
+#if QE_HAVE_GL
+#include "gpu/GlesRenderer.h"
+#endif
 #include "host/Host.h"
 #include "platform/Embedded.h"
 #include "shell/AppDelegate.h"
@@ -126,6 +130,57 @@ bool picture(uint8_t* pixels, size_t capacity) { return g_started && game().surf
 void resize(int width, int height) {
     if (g_started) game().surface.resize(Size(static_cast<float>(width), static_cast<float>(height)));
 }
+
+#if QE_HAVE_GL
+namespace {
+// Made in the host's context on the drawing thread and used under the game lock only.
+std::unique_ptr<GlesRenderer> g_gl;
+}  // namespace
+
+bool drawGl(int width, int height) {
+    if (!g_started) return false;
+    bool drawn = false;
+    game().surface.withGame(
+        [&] {
+            if (width <= 0 || height <= 0) {
+                log("quiltera: drawGl needs the surface's size, not %d x %d", width, height);
+                return;
+            }
+            if (!g_gl) {
+                auto made = std::make_unique<GlesRenderer>();
+                if (!made->init()) {
+                    log("quiltera: drawGl needs a current OpenGL ES 2 context on the calling thread");
+                    return;
+                }
+                g_gl = std::move(made);
+            }
+            Director* director = Director::getInstance();
+            g_gl->setViewport(0, 0, width, height);
+            director->setFrameBackend(g_gl.get());
+            director->drawFrame();
+            director->setFrameBackend(nullptr);  // picture() and the photo stay the software renderer's
+            drawn = true;
+        },
+        "drawGl");
+    return drawn;
+}
+
+void glContextCreated() {
+    game().surface.withGame(
+        [] {
+            if (!g_gl) return;
+            g_gl->abandon();
+            g_gl.reset();
+        },
+        "glContextCreated");
+}
+#else
+bool drawGl(int, int) {
+    note("quiltera: built without OpenGL ES 2; drawGl draws nothing");
+    return false;
+}
+void glContextCreated() {}
+#endif
 
 void touchBegan(int id, float x, float y) {
     if (g_started) game().surface.touchBegan(id, point(x, y));

@@ -31,6 +31,14 @@ void frame(double seconds);
 // The current picture, width x height x 4 bytes R, G, B, A (premultiplied), rows top first.
 bool picture(uint8_t* pixels, size_t capacity);
 void resize(int width, int height);
+// Draws the current frame with OpenGL ES 2 into the framebuffer bound in the calling thread's
+// current GL context (a GLSurfaceView's onDrawFrame), over its whole width x height pixels,
+// every call (the host swaps buffers after it). False, with a log line, before start, with no
+// current context, or in a build without the GPU back-end.
+bool drawGl(int width, int height);
+// The host made a new GL context (onSurfaceCreated): the old one's pictures and program are gone
+// with it, and the next drawGl makes them anew in the new one.
+void glContextCreated();
 
 void touchBegan(int id, float x, float y);
 void touchMoved(int id, float x, float y);

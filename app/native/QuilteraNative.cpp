@@ -82,6 +82,8 @@ jboolean picture(JNIEnv* env, jclass, jobject buffer) {
 }
 
 void resize(JNIEnv*, jclass, jint width, jint height) { native::resize(width, height); }
+jboolean drawGl(JNIEnv*, jclass, jint width, jint height) { return native::drawGl(width, height) ? JNI_TRUE : JNI_FALSE; }
+void glContextCreated(JNIEnv*, jclass) { native::glContextCreated(); }
 void touchBegan(JNIEnv*, jclass, jint id, jfloat x, jfloat y) { native::touchBegan(id, x, y); }
 void touchMoved(JNIEnv*, jclass, jint id, jfloat x, jfloat y) { native::touchMoved(id, x, y); }
 void touchEnded(JNIEnv*, jclass, jint id, jfloat x, jfloat y) { native::touchEnded(id, x, y); }
@@ -99,6 +101,8 @@ const JNINativeMethod kEntryPoints[] = {
     QE_ENTRY("frame", "(D)V", frameTimed),
     QE_ENTRY("picture", "(Ljava/nio/ByteBuffer;)Z", picture),
     QE_ENTRY("resize", "(II)V", resize),
+    QE_ENTRY("drawGl", "(II)Z", drawGl),
+    QE_ENTRY("glContextCreated", "()V", glContextCreated),
     QE_ENTRY("touchBegan", "(IFF)V", touchBegan),
     QE_ENTRY("touchMoved", "(IFF)V", touchMoved),
     QE_ENTRY("touchEnded", "(IFF)V", touchEnded),

@@ -153,6 +153,11 @@ void GlesRenderer::releaseTextures() {
     textures_.clear();
 }
 
+void GlesRenderer::abandon() {
+    textures_.clear();
+    program_ = buffer_ = white_ = batchTexture_ = 0;
+}
+
 void GlesRenderer::beginFrame(int width, int height, Color4B clear) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);

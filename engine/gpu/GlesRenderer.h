@@ -49,6 +49,9 @@ public:
     size_t residentTextures() const { return textures_.size(); }
     // Gives back every texture (a lost context, a room that left); they are uploaded again on use.
     void releaseTextures();
+    // Forgets every name without freeing it: the context they lived in is gone (a host's new
+    // context), and freeing them now would free the new context's names instead.
+    void abandon();
 
 private:
     struct Vertex {

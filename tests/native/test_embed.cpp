@@ -304,3 +304,65 @@ TEST(EmbeddedTime, A120HzHostAndA30HzHostReachTheSameStateAtTheSameWallTime) {
     // The tap took: the start button led on from the title at both rates.
     EXPECT_EQ(playAt(30, 8.0)["scene"].value("kind", ""), "hub");
 }
+
+#if QE_HAVE_GL
+#include <GLES2/gl2.h>
+
+#include "harness/PictureDiff.h"
+#include "gpu/EglOffscreen.h"
+
+namespace {
+// What the host's framebuffer holds, rows top first (GL's are bottom first).
+std::vector<uint8_t> readBound(int width, int height) {
+    std::vector<uint8_t> up(static_cast<size_t>(width) * height * 4), out(up.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) std::copy_n(up.data() + (height - 1 - y) * row, row, out.data() + y * row);
+    return out;
+}
+}  // namespace
+
+// A GLSurfaceView host: the library draws into the context current on its drawing thread, and
+// shows what the picture shows (the renderers' comparison holds the same limits), at three
+// surface sizes and again after the host made a new context.
+TEST(EmbeddedGl, DrawsIntoTheHostsCurrentContextWhatThePictureShows) {
+    EXPECT_FALSE(native::drawGl(768, 1024));  // before start
+    ASSERT_TRUE(native::start(settings(768, 1024)));
+    frames(30);
+    EXPECT_FALSE(native::drawGl(768, 1024));  // no context is current yet
+    EXPECT_TRUE(logged("drawGl needs a current OpenGL ES 2 context"));
+
+    auto context = std::make_unique<EglOffscreen>();
+    if (!context->create(768, 1024)) GTEST_SKIP() << "no OpenGL ES 2 context can be made here";
+    struct Surface {
+        int width, height;
+        bool newContext;
+    } surfaces[] = {{768, 1024, false}, {1080, 1920, false}, {2048, 1536, false}, {768, 1024, true}};
+    for (const Surface& s : surfaces) {
+        SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << (s.newContext ? " in a new context" : ""));
+        if (s.newContext) {
+            context.reset();
+            context = std::make_unique<EglOffscreen>();
+            ASSERT_TRUE(context->create(s.width, s.height));
+            native::glContextCreated();
+        } else {
+            ASSERT_TRUE(context->resize(s.width, s.height));
+        }
+        native::resize(s.width, s.height);
+        frames(90);  // the title, built anew for the size, has come in
+        std::vector<uint8_t> soft(static_cast<size_t>(s.width) * s.height * 4);
+        ASSERT_TRUE(native::picture(soft.data(), soft.size()));
+        ASSERT_TRUE(native::drawGl(s.width, s.height));
+        const std::vector<uint8_t> gl = readBound(s.width, s.height);
+        const test::PictureDiff d = test::comparePictures(soft, gl, 32);
+        EXPECT_LE(d.mean, 0.25) << d;
+        EXPECT_LE(d.overShare, 0.005) << d;
+        // Drawn anew each call (the host swaps after it), not only when something changed.
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(native::drawGl(s.width, s.height));
+        EXPECT_EQ(test::comparePictures(gl, readBound(s.width, s.height), 0).largest, 0);
+    }
+}
+#endif

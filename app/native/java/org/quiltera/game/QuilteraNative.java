@@ -25,6 +25,12 @@ public final class QuilteraNative {
     public static native boolean picture(ByteBuffer pixels);
     /** The surface has a new size: the game's window follows, the room is built anew for it. */
     public static native void resize(int width, int height);
+    /** Draws the frame with OpenGL ES 2 into the framebuffer bound in this thread's current GL
+     *  context (GLSurfaceView.Renderer.onDrawFrame), over width x height pixels, every call.
+     *  False with no current context, before start, or in a library built without the GPU. */
+    public static native boolean drawGl(int width, int height);
+    /** A new GL context (onSurfaceCreated): what the old one held is made anew on the next drawGl. */
+    public static native void glContextCreated();
     public static native void touchBegan(int id, float x, float y);
     public static native void touchMoved(int id, float x, float y);
     public static native void touchEnded(int id, float x, float y);
