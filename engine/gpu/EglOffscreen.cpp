@@ -38,7 +38,8 @@ EglOffscreen::~EglOffscreen() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (surface_) eglDestroySurface(display_, surface_);
     if (context_) eglDestroyContext(display_, context_);
-    eglTerminate(display_);
+    // The display stays initialised: it is one for the process, shared by every context on it
+    // (terminating it would pull it from under another), and the driver stays loaded with it.
 }
 
 bool EglOffscreen::create(int width, int height) {

@@ -119,6 +119,9 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* rgb
 bool writeJpeg(const std::string& path, int width, int height, const uint8_t* rgba, int quality) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file) return false;
+    // Made before the jump point: a failed write jumps back past anything made after it, whose
+    // destructor would never run.
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
     jpeg_compress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.mgr);
@@ -137,7 +140,6 @@ bool writeJpeg(const std::string& path, int width, int height, const uint8_t* rg
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
     while (info.next_scanline < info.image_height) {
         const uint8_t* src = rgba + static_cast<size_t>(info.next_scanline) * width * 4;
         for (int x = 0; x < width; ++x) memcpy(&row[x * 3], src + x * 4, 3);

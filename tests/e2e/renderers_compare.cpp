@@ -74,6 +74,9 @@ struct RendererCase {
     const char* size;
 };
 
+// Test names and failures say the case, not its bytes.
+[[maybe_unused]] void PrintTo(const RendererCase& c, std::ostream* out) { *out << c.screen.name << " at " << c.size; }
+
 std::vector<RendererCase> cases() {
     std::vector<RendererCase> all;
     for (const Screen& s : kScreens)
