@@ -18,6 +18,7 @@
 #include "platform/Embedded.h"
 #include "shell/ADManager.h"
 #include "shell/AppDelegate.h"
+#include "state/Progress.h"
 
 using namespace qe;
 
@@ -72,7 +73,9 @@ Vec2 point(jfloat x, jfloat y) { return Vec2(static_cast<float>(x), static_cast<
 
 // ---- entry points ----------------------------------------------------------------------------
 
-jboolean start(JNIEnv* env, jclass, jint width, jint height, jstring assets) {
+// `data`: the folder the host keeps the game's files in (null for none), used when the
+// deployment keeps progress; it must exist.
+jboolean start(JNIEnv* env, jclass, jint width, jint height, jstring assets, jstring data) {
     if (game) {
         log("quiltera: the game is already started");
         return JNI_FALSE;
@@ -82,6 +85,7 @@ jboolean start(JNIEnv* env, jclass, jint width, jint height, jstring assets) {
         return JNI_FALSE;
     }
     FileUtils::setSearchRoot(text(env, assets));
+    Progress::setFolder(text(env, data), false);
     Director::getInstance()->setWindowSize(Size(static_cast<float>(width), static_cast<float>(height)));
     game = std::make_unique<Game>();
     if (!game->surface.launch()) {
@@ -127,7 +131,7 @@ jstring dump(JNIEnv* env, jclass) {
 }
 
 const JNINativeMethod kEntryPoints[] = {
-    {const_cast<char*>("start"), const_cast<char*>("(IILjava/lang/String;)Z"), reinterpret_cast<void*>(start)},
+    {const_cast<char*>("start"), const_cast<char*>("(IILjava/lang/String;Ljava/lang/String;)Z"), reinterpret_cast<void*>(start)},
     {const_cast<char*>("frame"), const_cast<char*>("()V"), reinterpret_cast<void*>(frame)},
     {const_cast<char*>("touchBegan"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(touchBegan)},
     {const_cast<char*>("touchMoved"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(touchMoved)},

@@ -12,9 +12,12 @@ import java.util.regex.Pattern;
  * Plays the game through libquiltera as a host activity would: start on the pack at 768 x 1024,
  * the title, the intro, the street, a room and back, the banner callback, many fingers at once,
  * and the makeup room's way out through the interstitial, closed from a second Java thread.
- *   java org.quiltera.game.Driver LIBRARY PACK [ads|noads]
+ *   java org.quiltera.game.Driver LIBRARY PACK [ads|noads|child]
  * With "noads" it plays on a copy of the pack whose deployment says "ads": false and checks that
- * no ad call reaches the host and the makeup room still lets the child out.
+ * no ad call reaches the host and the makeup room still lets the child out. With "child" the
+ * deployment also gates the photo's share ("parentalGate") and keeps progress ("keepProgress")
+ * in a data folder given to start: the share reaches the host only past the gate, and what the
+ * makeup table made is written there.
  * Exits 0 when every check held; prints each failed check.
  */
 public final class Driver {
@@ -84,7 +87,7 @@ public final class Driver {
         return false;
     }
 
-    private static Path noAdsPack(Path pack) throws IOException {
+    private static Path noAdsPack(Path pack, String extra) throws IOException {
         Path copy = Files.createTempDirectory("quiltera-noads");
         try (DirectoryStream<Path> files = Files.newDirectoryStream(pack)) {
             for (Path f : files) {
@@ -93,7 +96,7 @@ public final class Driver {
             }
         }
         String settings = new String(Files.readAllBytes(pack.resolve("deployment.json")), "UTF-8").trim();
-        settings = settings.substring(0, settings.lastIndexOf('}')) + ", \"ads\": false}";
+        settings = settings.substring(0, settings.lastIndexOf('}')) + ", \"ads\": false" + extra + "}";
         Files.write(copy.resolve("deployment.json"), settings.getBytes("UTF-8"));
         return copy;
     }
@@ -107,17 +110,21 @@ public final class Driver {
 
     public static void main(String[] args) throws Exception {
         if (args.length < 2) {
-            System.err.println("usage: Driver LIBRARY PACK [ads|noads]");
+            System.err.println("usage: Driver LIBRARY PACK [ads|noads|child]");
             System.exit(2);
         }
-        boolean ads = args.length < 3 || !args[2].equals("noads");
+        String mode = args.length < 3 ? "ads" : args[2];
+        boolean ads = mode.equals("ads");
+        boolean child = mode.equals("child");
         Path pack = Paths.get(args[1]);
-        if (!ads) pack = noAdsPack(pack);
+        if (!ads) pack = noAdsPack(pack, child ? ", \"parentalGate\": true, \"keepProgress\": true" : "");
+        String data = child ? Files.createTempDirectory("quiltera-data").toString() : null;
+        if (child) AppActivity.picturePath = Files.createTempDirectory("quiltera-pictures").resolve("photo.png").toString();
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
 
         check(!QuilteraNative.dump().contains("\"scene\""), "nothing runs before start");
-        check(QuilteraNative.start(768, 1024, pack.toString()), "the game starts");
-        check(!QuilteraNative.start(768, 1024, pack.toString()), "a second start is refused");
+        check(QuilteraNative.start(768, 1024, pack.toString(), data), "the game starts");
+        check(!QuilteraNative.start(768, 1024, pack.toString(), data), "a second start is refused");
         seconds(1.7);
         check(sceneKind().equals("title"), "the splash gives way to the title");
         seconds(2.0);  // the title takes no start while it comes in
@@ -148,6 +155,7 @@ public final class Driver {
         check(tapPlace(170), "the first place is on the street");
         seconds(1.0);
         check(house() == 6, "the first place opens the DIY workshop");
+        if (child) photoBehindTheGate(971);
         QuilteraNative.backKey();
         seconds(1.0);
         check(house() == 5, "the back key returns to the street");
@@ -193,8 +201,46 @@ public final class Driver {
             check(adCalls() == 0, "no ad call reached the host, calls: " + AppActivity.calls());
         }
         check(dump().contains("\"GameOther\""), "the dump holds the stored state");
+        if (child) {
+            Path folder = Paths.get(data);
+            check(Files.exists(folder.resolve("progress.json")), "the progress is kept in the folder start was given");
+            boolean face = false;
+            try (DirectoryStream<Path> files = Files.newDirectoryStream(folder, "face-*.png")) {
+                for (Path f : files) face = true;
+            }
+            check(face, "the face made at the makeup table is kept as a picture");
+        }
         System.out.println(failures == 0 ? "all checks held" : failures + " checks failed");
         System.exit(failures == 0 ? 0 : 1);
+    }
+
+    /** The photo frame's share: nothing reaches the host until the gate's words are keyed in. */
+    private static void photoBehindTheGate(float menuY) {
+        seconds(15.0);  // the menu waits for the room's greeting
+        tap(53, menuY);
+        seconds(1.2);
+        tap(53, menuY - 288);
+        seconds(0.6);
+        check(dump().contains("\"name\":\"printScreen\""), "the menu's photo button opens the frame");
+        tap(164, 76);
+        seconds(0.5);
+        check(AppActivity.count("sharePrintScreen") == 0, "share waits for the gate");
+        String d = dump();
+        check(d.contains("\"name\":\"parentalGate\""), "the gate is open");
+        Matcher words = Pattern.compile("\"name\":\"gateWord\\d\"[^}]*?\"picture\":\"gate_word_(\\d)\\.png\"").matcher(d);
+        StringBuilder answer = new StringBuilder();
+        while (words.find()) answer.append(words.group(1));
+        check(answer.length() == 3, "the gate shows three words, " + answer);
+        for (char digit : answer.toString().toCharArray()) {
+            float[] key = world("\"name\":\"gateKey" + digit + "\"");
+            if (key != null) tap(key[0], key[1]);
+            frames(2);
+        }
+        seconds(0.5);
+        check(AppActivity.count("sharePrintScreen") == 1, "the words keyed in: the photo is shared once");
+        tap(709, 964);
+        seconds(0.8);
+        check(!dump().contains("\"name\":\"printScreen\""), "the frame closes");
     }
 
     private Driver() {}

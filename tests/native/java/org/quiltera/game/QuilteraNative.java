@@ -5,8 +5,11 @@ package org.quiltera.game;
  * origin at the bottom left; touches carry the host's finger id. Call them all from one thread.
  */
 public final class QuilteraNative {
-    /** Starts the game on a surface of width x height points with the asset folder given. */
-    public static native boolean start(int width, int height, String assets);
+    /**
+     * Starts the game on a surface of width x height points with the asset folder given, and the
+     * folder the game may keep its files in (null for none; used when the deployment keeps progress).
+     */
+    public static native boolean start(int width, int height, String assets, String data);
     /** Runs one frame (1/60 s of game time) and draws it. */
     public static native void frame();
     public static native void touchBegan(int id, float x, float y);
