@@ -59,8 +59,8 @@ struct Options {
 constexpr int kMaxSide = 8192;  // the largest window side, in points
 
 const char* const kUsage =
-    "usage: quiltera [--headless] [--assets DIR] [--data DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
-    "                [--seconds S] [--shot FILE] [--verbose] [--labels]\n"
+    "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
+    "                [--seconds S] [--shot FILE] [--verbose] [--labels] [--data DIR]\n"
     "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n"
     "       quiltera --help\n"
     "\n"
