@@ -4,6 +4,7 @@
 // it without setting anything aside.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +30,11 @@ fs::path scratch(const std::string& name) {
     return folder;
 }
 
+ino_t inode(const fs::path& file) {
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 }  // namespace
 
 TEST(EndToEnd, AProgramKilledWhileItKeepsProgressAlwaysLeavesAWholeState) {
@@ -46,6 +52,7 @@ TEST(EndToEnd, AProgramKilledWhileItKeepsProgressAlwaysLeavesAWholeState) {
     }
     const std::string program = QT_PROGRAM, script = (work / "saving.txt").string();
     std::mt19937 random(34);
+    ino_t lastInode = 0;
     int changed = 0;  // kills after which another state was in place than after the one before
     json before;
     constexpr int kKills = 200;
@@ -60,11 +67,13 @@ TEST(EndToEnd, AProgramKilledWhileItKeepsProgressAlwaysLeavesAWholeState) {
                   data.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Once a state is in place the kills land anywhere in the saving that follows.
-        if (i > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 150000)(random)));
-        else
-            while (!fs::exists(data / "progress.json")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Once this run has put a state in place (a new file: a new inode), the kill lands
+        // anywhere in the saving that follows; however slow the start, it is waited for.
+        auto started = std::chrono::steady_clock::now();
+        while (inode(data / "progress.json") == lastInode &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(120))
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -79,6 +88,7 @@ TEST(EndToEnd, AProgramKilledWhileItKeepsProgressAlwaysLeavesAWholeState) {
         ASSERT_EQ(indices["HairIndex"], indices["KuziIndex"]) << "half of a frame's change, kill " << i;
         changed += indices != before;
         before = indices;
+        lastInode = inode(data / "progress.json");
         for (const auto& entry : fs::directory_iterator(data))
             ASSERT_EQ(entry.path().filename().string().find("set-aside"), std::string::npos) << "kill " << i;
     }
