@@ -23,6 +23,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    Progress::saveIfChanged();  // the system may end the app from the background without a word
     Director::getInstance()->stopAnimation();
     GameSoundManager::getInstance()->DidEnterBackground();
 }

@@ -20,6 +20,8 @@
 #include "harness/Stage.h"
 #include "image/Image.h"
 #include "scene/RenderTexture.h"
+#include "scene/Scene.h"
+#include "shell/AppDelegate.h"
 #include "state/GameData.h"
 #include "utils/GameOther.h"
 
@@ -245,16 +247,21 @@ struct KeptGame {
     test::Stage stage;
 };
 
+// A face of (r, g, 30) with its lower half white, so a face restored upside down shows.
 RenderTexture* faceOf(uint8_t r, uint8_t g) {
     RenderTexture* render = RenderTexture::create(12, 10);
-    render->clear(Color4B(r, g, 30, 255));
+    render->beginWithClear(Color4B(r, g, 30, 255));
+    LayerColor* lower = LayerColor::create(Color4B(255, 255, 255, 255), 12, 5);
+    lower->visit();
+    render->end();
     render->retain();
     return render;
 }
 
-Color4B centreOf(RenderTexture* render) {
+// The pixel at (6, row), rows counted from the top.
+Color4B pixelOf(RenderTexture* render, int row) {
     RefPtr<Image> image(render->newImage());
-    const uint8_t* p = image->getData() + (5 * 12 + 6) * 4;
+    const uint8_t* p = image->getData() + (row * 12 + 6) * 4;
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
@@ -292,7 +299,19 @@ TEST(Progress, WhatThePlayerMadeIsWrittenWhenItChangesAndRestoredAtTheNextLaunch
     EXPECT_EQ(GameOther::macheIndexVector, (std::vector<std::array<int, 2>>{{2, 1}}));
     ASSERT_NE(data->getMakeUpRender(), nullptr);
     EXPECT_EQ(data->getMakeUpRender()->getContentSize(), Size(12, 10));
-    EXPECT_EQ(centreOf(data->getMakeUpRender()), Color4B(200, 40, 30, 255));
+    EXPECT_EQ(pixelOf(data->getMakeUpRender(), 1), Color4B(200, 40, 30, 255));
+    EXPECT_EQ(pixelOf(data->getMakeUpRender(), 8), Color4B(255, 255, 255, 255));
+}
+
+TEST(Progress, GoingToTheBackgroundWritesAChangeNoFrameHasWrittenYet) {
+    KeptGame game(fresh("progress-background"));
+    Progress::start();
+    GameData::getInstance()->setShangyiIndex(7);  // a touch's change; its frame has not run
+    AppDelegate app;
+    app.applicationDidEnterBackground();
+    std::optional<ProgressFolder::Loaded> kept = ProgressFolder(game.folder).load();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->state.indices[5], 7);
 }
 
 TEST(Progress, ARoomsRestartClearsWhatItKeptToo) {
