@@ -406,6 +406,7 @@ void Progress::saveIfChanged() {
     if (faceChanged) {
         if (qe::RenderTexture* render = data->getMakeUpRender()) {
             qe::RefPtr<qe::Image> image(render->newImage());
+            if (image) image->release();  // newImage hands over its own reference; the handle keeps one
             if (image && !image->empty()) {
                 face = ProgressFace{image->getWidth(), image->getHeight(),
                                     std::vector<uint8_t>(image->getData(), image->getData() + image->getDataLen())};

@@ -261,6 +261,7 @@ RenderTexture* faceOf(uint8_t r, uint8_t g) {
 // The pixel at (6, row), rows counted from the top.
 Color4B pixelOf(RenderTexture* render, int row) {
     RefPtr<Image> image(render->newImage());
+    image->release();  // the handle keeps the one reference
     const uint8_t* p = image->getData() + (row * 12 + 6) * 4;
     return Color4B(p[0], p[1], p[2], p[3]);
 }
