@@ -1,6 +1,8 @@
 #include "GameState.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -35,7 +37,10 @@ namespace {
 
 using nlohmann::json;
 
+// A whole number an int holds. The JSON reader keeps numbers past INT64_MAX as unsigned: read as
+// signed they would wrap (18446744073709551615 would pass as -1).
 bool isInt(const json& v) {
+    if (v.is_number_unsigned()) return v.get<unsigned long long>() <= INT_MAX;
     return v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX;
 }
 // Booleans are dumped as true/false, boolean arrays as 0/1: both forms are read back.
@@ -121,7 +126,9 @@ const std::vector<Field>& fields() {
              for (const auto& pair : v) GameOther::macheIndexVector.push_back({pair[0].get<int>(), pair[1].get<int>()});
          }},
         {"GameOther", "jiejingPosx", "a number", [] { return json(GameOther::jiejingPosx); },
-         [](const json& v) { return v.is_number(); }, [](const json& v) { GameOther::jiejingPosx = v.get<float>(); }},
+         // A street position: a double past the float range would not convert.
+         [](const json& v) { return v.is_number() && std::fabs(v.get<double>()) <= FLT_MAX; },
+         [](const json& v) { GameOther::jiejingPosx = v.get<float>(); }},
         flagField("isPlay", GameOther::isPlay),
         flagField("isMenuTouch", GameOther::isMenuTouch),
         flagField("spaToufa", GameOther::spaToufa),

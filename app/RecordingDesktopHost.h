@@ -10,17 +10,14 @@ namespace quiltera {
 
 class RecordingDesktopHost : public qe::HostBackend {
 public:
-    // Without `verbose` the calls are kept in the log and the dumps but not printed.
-    explicit RecordingDesktopHost(bool verbose = false) : verbose_(verbose) {}
-
+    // The calls are debug lines of the log (printed with --verbose) and kept for the dumps; a
+    // method the desktop does not know is a warning.
     bool callStaticVoid(const std::string& className, const std::string& method) override {
-        Quiet quiet(verbose_);
         bool found = desktop_.callStaticVoid(className, method);
         calls_.push_back({className, method, qe::kHostVoidSignature, found});
         return found;
     }
     std::optional<std::string> callStaticString(const std::string& className, const std::string& method) override {
-        Quiet quiet(verbose_);
         auto answer = desktop_.callStaticString(className, method);
         calls_.push_back({className, method, qe::kHostStringSignature, answer.has_value()});
         return answer;
@@ -28,12 +25,6 @@ public:
     const std::vector<qe::HostCall>& calls() const { return calls_; }
 
 private:
-    struct Quiet {
-        explicit Quiet(bool verbose) : on(!verbose) { if (on) qe::Log::setEcho(false); }
-        ~Quiet() { if (on) qe::Log::setEcho(true); }
-        bool on;
-    };
-    bool verbose_;
     qe::DesktopHost desktop_;
     std::vector<qe::HostCall> calls_;
 };

@@ -28,6 +28,8 @@ struct Shape {
     Kind kind;
     int numbers;      // how many numbers follow; -1: a list of points, then seconds
     bool takesText;   // one word of text follows instead
+    bool whole = false;  // its one number is a whole number (see readWhole)
+    bool textFirst = false;  // the word comes before the numbers
 };
 
 const std::map<std::string, Shape>& grammar() {
@@ -36,9 +38,10 @@ const std::map<std::string, Shape>& grammar() {
         {"move", {Kind::Move, 2, false}},       {"up", {Kind::Up, 2, false}},
         {"tap", {Kind::Tap, 2, false}},         {"drag", {Kind::Drag, 5, false}},
         {"hold", {Kind::Hold, 3, false}},       {"path", {Kind::Path, -1, false}},
-        {"tapnode", {Kind::TapNode, 0, true}},  {"key", {Kind::Key, 0, true}},
+        {"tapnode", {Kind::TapNode, 0, true}},  {"holdnode", {Kind::HoldNode, 1, true, false, true}},
+        {"key", {Kind::Key, 0, true}},
         {"background", {Kind::Background, 0, false}}, {"foreground", {Kind::Foreground, 0, false}},
-        {"host", {Kind::Host, 0, true}},        {"seed", {Kind::Seed, 1, false}},
+        {"host", {Kind::Host, 0, true}},        {"seed", {Kind::Seed, 1, false, true}},
         {"shot", {Kind::Shot, 0, true}},        {"dump", {Kind::Dump, 0, true}},
         {"set", {Kind::Set, 0, true}},
     };
@@ -60,7 +63,31 @@ bool readNumber(const std::string& word, float& out) {
     return true;
 }
 
+// A whole number in [low, high], read as an integer from decimal digits: a word with a point, an
+// exponent or too many digits is refused, never rounded through a float.
+bool readWhole(const std::string& word, long long low, long long high, long long& out) {
+    if (word.empty() || !(isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-' || word[0] == '+'))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(word.c_str(), &end, 10);
+    if (end != word.c_str() + word.size() || errno == ERANGE || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+bool endsWithNoCase(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
+    return true;
+}
+
 }  // namespace
+
+bool isPictureName(const std::string& path) {
+    return endsWithNoCase(path, ".png") || endsWithNoCase(path, ".jpg") || endsWithNoCase(path, ".jpeg");
+}
 
 std::string whyNotWritable(const std::string& path) {
     namespace fs = std::filesystem;
@@ -78,14 +105,36 @@ std::string whyNotWritable(const std::string& path) {
 }
 
 bool Scenario::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a script";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot read the script";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    // Read in pieces up to the limit: a device that never ends (/dev/zero) is refused, not held.
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            error = path + ": longer than " + std::to_string(kMaxScriptBytes >> 20) + " MiB; no script is that long";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = path + ": cannot read the script";
+        return false;
+    }
+    if (!parse(text, path, error)) return false;
+    if (steps_.empty()) {
+        error = path + ": holds no command; an empty script would play nothing";
+        return false;
+    }
+    return true;
 }
 
 bool Scenario::parse(const std::string& text, const std::string& nameForErrors, std::string& error) {
@@ -149,14 +198,27 @@ bool Scenario::parse(const std::string& text, const std::string& nameForErrors, 
             return fail("\"" + w[0] + "\" takes " + std::to_string(expected - 1) + " argument(s), got " +
                         std::to_string(w.size() - 1));
         ScenarioStep step{shape.kind, number, {}, {}, {}};
+        if (shape.whole) {
+            long long whole = 0;
+            if (!readWhole(w[1], 0, UINT32_MAX, whole))
+                return fail("\"" + w[1] + "\" is no seed (a whole number from 0 to 4294967295)");
+            step.whole = static_cast<uint64_t>(whole);
+            steps_.push_back(std::move(step));
+            continue;
+        }
+        size_t first = shape.textFirst ? 2 : 1;
         for (int i = 0; i < shape.numbers; ++i) {
+            const std::string& word = w[first + static_cast<size_t>(i)];
             float v;
-            if (!readNumber(w[1 + i], v)) return fail("\"" + w[1 + i] + "\" is not a number");
+            if (!readNumber(word, v)) return fail("\"" + word + "\" is not a number");
             step.numbers.push_back(v);
         }
-        if (shape.takesText) step.text = w.back();
+        if (shape.takesText) step.text = shape.textFirst ? w[1] : w.back();
+        if (step.kind == Kind::Shot && !isPictureName(step.text))
+            return fail("\"" + step.text + "\": a screenshot is a .png or .jpg file");
         if (step.kind == Kind::Key && step.text != "back") return fail("only \"key back\" is known");
-        bool timed = step.kind == Kind::Wait || step.kind == Kind::Drag || step.kind == Kind::Hold;
+        bool timed = step.kind == Kind::Wait || step.kind == Kind::Drag || step.kind == Kind::Hold ||
+                     step.kind == Kind::HoldNode;
         if (timed && step.numbers.back() < 0) return fail("a time cannot be negative");
         if (timed && step.numbers.back() > kMaxScenarioSeconds)
             return fail("a time is at most " + std::to_string(static_cast<long>(kMaxScenarioSeconds)) + " seconds");
@@ -164,8 +226,6 @@ bool Scenario::parse(const std::string& text, const std::string& nameForErrors, 
             step.text != qe::Host::kInterstitialClosed && step.text != qe::Host::kInterstitialFailed)
             return fail("unknown host callback \"" + step.text + "\" (known: " + qe::Host::kBannerShown + ", " +
                         qe::Host::kInterstitialClosed + ", " + qe::Host::kInterstitialFailed + ")");
-        if (step.kind == Kind::Seed && (step.numbers[0] < 0 || step.numbers[0] != std::floor(step.numbers[0])))
-            return fail("a seed is a whole number of 0 or more");
         steps_.push_back(std::move(step));
     }
     return true;
@@ -184,7 +244,7 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
         const auto& n = s.numbers;
         bool fingerDown = down;
         if (s.kind == Kind::Hold || s.kind == Kind::Down || s.kind == Kind::Move) finger = Vec2(n[0], n[1]);
-        if (s.kind == Kind::Hold || s.kind == Kind::Down) down = true;
+        if (s.kind == Kind::Hold || s.kind == Kind::Down || s.kind == Kind::HoldNode) down = true;
         if (s.kind == Kind::Up || s.kind == Kind::Tap || s.kind == Kind::Drag || s.kind == Kind::Path ||
             s.kind == Kind::TapNode)
             down = false;
@@ -242,12 +302,19 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
             case Kind::Set:
                 applySetting(s.text, nlohmann::json::parse(s.value));
                 break;
-            case Kind::TapNode: {
+            case Kind::TapNode:
+            case Kind::HoldNode: {
                 qe::Node* node = qe::findNodeByPath(qe::Director::getInstance()->getRunningScene(), s.text);
                 if (!node) return fail("no node at \"" + s.text + "\"");
                 const qe::Size& size = node->getContentSize();
                 Vec2 centre = node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
                 frontend.touchDown(centre);
+                if (s.kind == Kind::HoldNode) {
+                    // As `hold`: the finger stays down on the node for what follows.
+                    finger = centre;
+                    frontend.advance(n[0]);
+                    break;
+                }
                 frontend.frames(1);
                 frontend.touchUp(centre);
                 break;
@@ -258,12 +325,12 @@ bool Scenario::run(qe::HeadlessFrontend& frontend, const Hooks& hooks, std::stri
             case Kind::Host:
                 if (hooks.host) hooks.host(s.text);
                 break;
-            case Kind::Seed: qe::Random::seed(static_cast<uint32_t>(n[0])); break;
+            case Kind::Seed: qe::Random::seed(static_cast<uint32_t>(s.whole)); break;
             case Kind::Shot:
                 if (std::string why = whyNotWritable(s.text); !why.empty())
                     return fail("cannot write the screenshot \"" + s.text + "\": " + why);
                 if (!frontend.screenshot(s.text)) return fail("cannot write the screenshot \"" + s.text + "\"");
-                qe::log("Scenario: screenshot written to %s", s.text.c_str());
+                qe::debug("Scenario: screenshot written to %s", s.text.c_str());
                 break;
             case Kind::Dump:
                 if (std::string why = whyNotWritable(s.text); !why.empty())

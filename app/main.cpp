@@ -2,11 +2,13 @@
 // --script plays a scenario headless and exits (see docs/scenarios.md).
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "GameState.h"
@@ -22,6 +24,9 @@
 #include "core/Director.h"
 #include "host/Host.h"
 #include "platform/Headless.h"
+#if QE_HAVE_GL
+#include "gpu/OffscreenGpu.h"
+#endif
 #include "shell/AppDelegate.h"
 #include "shell/GameScene.h"
 #include "shell/LogoMediator.h"
@@ -38,6 +43,10 @@ namespace quiltera {
 int runDemo(int argc, char** argv);
 }
 
+// In the sanitizer build: the system's D-Bus library, which SDL's video starts, keeps a buffer
+// for the process's life; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 struct Options {
@@ -52,15 +61,18 @@ struct Options {
     uint32_t seed = 0;
     double seconds = -1;  // headless without a script: how long to play before the screenshot
     std::string shot = "out/quiltera.png";
+    bool shotGiven = false;
     bool verbose = false;
     bool help = false;
+    std::string renderer;  // "gl" or "software"; empty: gl in a window, software headless
 };
 
 constexpr int kMaxSide = 8192;  // the largest window side, in points
 
 const char* const kUsage =
-    "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
-    "                [--seconds S] [--shot FILE] [--verbose] [--labels] [--data DIR]\n"
+    "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room ROOM] [--script FILE] [--seed N]\n"
+    "                [--seconds S] [--shot FILE] [--renderer gl|software] [--verbose] [--labels]\n"
+    "                [--data DIR]\n"
     "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n"
     "       quiltera --help\n"
     "\n"
@@ -69,14 +81,21 @@ const char* const kUsage =
     "  --data DIR     where a deployment that keeps progress keeps it; DIR must exist\n"
     "                 (default: $XDG_DATA_HOME/quiltera or ~/.local/share/quiltera)\n"
     "  --size WxH     the window size in points, each side 1 to 8192 (default 768x1024)\n"
-    "  --room N       open the hub on room N at once: 0 intro, 1 makeup, 2 show, 3 spa,\n"
-    "                 4 dress-up, 5 map, 6 DIY, 7 flower, 8 carriage\n"
-    "  --script FILE  play a scenario headless, then exit (see docs/scenarios.md)\n"
-    "  --seed N       seed the shared random generator (0 to 4294967295)\n"
+    "  --room ROOM    open the hub on a room at once, by name or number: intro (0), map (5),\n"
+    "                 the street's places diy (6), spa (3), makeup (1), dressup (4),\n"
+    "                 flower (7), show (2), and the carriage (8)\n"
+    "  --script FILE  play a scenario headless, then exit (see docs/scenarios.md); its own\n"
+    "                 lines take the shots and the time, so not with --shot or --seconds\n"
+    "  --seed N       seed the shared random generator (0 to 4294967295); without it a window\n"
+    "                 picks a fresh seed each launch and logs it, while headless play and\n"
+    "                 scenarios keep a fixed one, so that they repeat\n"
     "  --seconds S    how long to play: headless before the screenshot (default 4),\n"
     "                 in a window before closing it (default: until closed); at most 86400\n"
-    "  --shot FILE    where the headless screenshot goes (default out/quiltera.png)\n"
-    "  --verbose      also print each call to the host activity (the ad calls)\n"
+    "  --shot FILE    where the headless screenshot goes, a .png or .jpg (default\n"
+    "                 out/quiltera.png)\n"
+    "  --renderer R   gl (OpenGL ES 2) or software (pixman); default: gl in a window when a\n"
+    "                 context can be made, else software; software headless\n"
+    "  --verbose      also print the game's debug lines and each call to the host activity\n"
     "  --labels       draw each picture's file name over it (for developers)\n"
     "  --demo         the engine demo, not the game\n"
     "  -h, --help     print this and exit\n"
@@ -85,10 +104,31 @@ const char* const kUsage =
 
 void usage(FILE* to) { fputs(kUsage, to); }
 
+// The rooms --room knows by name: the two before the street, the street's places in order,
+// then the carriage.
+struct RoomName {
+    const char* name;
+    int room;
+};
+const RoomName kRoomNames[] = {
+    {"intro", houseAnimation}, {"map", houseSelect},    {"diy", houseDIY},       {"spa", houseMask},
+    {"makeup", houseMakeUp},   {"dressup", houseDressUp}, {"flower", houseFlower}, {"show", houseShow},
+    {"carriage", houseMache},
+};
+
+// A few files every pack has and the game reads at start: a folder holding none of them is no
+// asset folder at all.
+const char* const kStartFiles[] = {"Default.png", "bg_start.csb", "start.csb", "deployment.json"};
+
+// Decimal digits only (no sign, space or exponent), read as an integer and range-checked: a value
+// past `long` saturates and is refused like any other out of range.
 bool readInt(const char* text, long low, long high, long& out) {
+    if (!isdigit(static_cast<unsigned char>(*text)) && !(*text == '-' && isdigit(static_cast<unsigned char>(text[1]))))
+        return false;
     char* end = nullptr;
+    errno = 0;
     out = strtol(text, &end, 10);
-    return end && end != text && !*end && out >= low && out <= high;
+    return !*end && errno != ERANGE && out >= low && out <= high;
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -126,14 +166,21 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--data") {
             o.data = value;
         } else if (a == "--size") {
-            int w = 0, h = 0;
-            char end = 0;
-            if (sscanf(value, "%dx%d%c", &w, &h, &end) != 2 || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+            const char* x = strchr(value, 'x');
+            long w = 0, h = 0;
+            if (!x || !readInt(std::string(value, x).c_str(), 1, kMaxSide, w) || !readInt(x + 1, 1, kMaxSide, h))
                 return bad("bad --size (want WxH, each side 1 to 8192, e.g. 768x1024)");
             o.size = Size(static_cast<float>(w), static_cast<float>(h));
         } else if (a == "--room") {
-            if (!readInt(value, houseAnimation, houseMache, n)) return bad("bad --room (want 0 to 8)");
-            o.room = static_cast<int>(n);
+            o.room = -1;
+            for (const RoomName& r : kRoomNames)
+                if (!strcmp(value, r.name)) o.room = r.room;
+            if (o.room < 0 && readInt(value, houseAnimation, houseMache, n)) o.room = static_cast<int>(n);
+            if (o.room < 0) {
+                std::string want = "bad --room (want 0 to 8 or a name:";
+                for (const RoomName& r : kRoomNames) want += std::string(" ") + r.name;
+                return bad((want + ")").c_str());
+            }
         } else if (a == "--script") {
             o.script = value;
         } else if (a == "--seed") {
@@ -148,16 +195,51 @@ bool parse(int argc, char** argv, Options& o) {
             if (o.seconds > quiltera::kMaxScenarioSeconds)
                 return bad("bad --seconds (at most 86400, one day of play)");
         } else if (a == "--shot") {
+            if (!quiltera::isPictureName(value)) return bad("bad --shot (want a file name ending in .png, .jpg or .jpeg)");
             o.shot = value;
+            o.shotGiven = true;
+        } else if (a == "--renderer") {
+            if (strcmp(value, "gl") != 0 && strcmp(value, "software") != 0)
+                return bad("bad --renderer (want gl or software)");
+            o.renderer = value;
         } else {
             fprintf(stderr, "quiltera: unknown option \"%s\"\n", a.c_str());
             return false;
         }
     }
+    if (!o.script.empty() && o.shotGiven) {
+        fprintf(stderr, "quiltera: --shot does not go with --script: a scenario takes its screenshots with "
+                        "\"shot FILE\" lines\n");
+        return false;
+    }
+    if (!o.script.empty() && o.seconds >= 0) {
+        fprintf(stderr, "quiltera: --seconds does not go with --script: a scenario plays for as long as its "
+                        "lines say\n");
+        return false;
+    }
     return true;
 }
 
-// What the running scene is, for dumps.
+// Whether the asset folder can be played from; false after saying why.
+bool checkAssets(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) {
+        fprintf(stderr, "quiltera: the asset folder \"%s\" does not exist\n", folder.c_str());
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "quiltera: the asset folder \"%s\" is a file, not a folder\n", folder.c_str());
+        return false;
+    }
+    for (const char* name : kStartFiles)
+        if (stat((std::filesystem::path(folder) / name).c_str(), &st) == 0) return true;
+    fprintf(stderr,
+            "quiltera: \"%s\" holds none of the game's files (no Default.png, start.csb, ...); --assets takes "
+            "the folder of an asset pack\n",
+            folder.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,11 +253,7 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
     }
-    struct stat st;
-    if (stat(o.assets.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "quiltera: the asset folder \"%s\" does not exist\n", o.assets.c_str());
-        return 2;
-    }
+    if (!checkAssets(o.assets)) return 2;
     quiltera::Scenario scenario;
     if (!o.script.empty()) {
         std::string error;
@@ -187,13 +265,14 @@ int main(int argc, char** argv) {
     }
 
     FileUtils::setSearchRoot(o.assets);
+    Log::setVerbose(o.verbose);
     // Only a deployment that keeps progress touches the folder; the platform's own is made when missing.
     if (o.data.empty())
         Progress::setFolder(Progress::platformFolder(), true);
     else
         Progress::setFolder(o.data, false);
     if (o.seeded) Random::seed(o.seed);
-    auto& host = Host::install<quiltera::RecordingDesktopHost>(o.verbose);
+    auto& host = Host::install<quiltera::RecordingDesktopHost>();
     Director::getInstance()->setWindowSize(o.size);
     if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
     AppDelegate app;
@@ -204,8 +283,17 @@ int main(int argc, char** argv) {
     if (!o.headless) {
         std::string why;
         if (SdlFrontend::displayAvailable(&why)) {
+            // A person plays a new game each launch; the line says how to play it again.
+            if (!o.seeded) {
+                uint32_t fresh = std::random_device{}();
+                Random::seed(fresh);
+                log("quiltera: seed %u (--seed %u plays this game again)", fresh, fresh);
+            }
             AudioEngine::setInstance(openDesktopAudio());
             SdlFrontend window(&app);
+            window.setRenderer(o.renderer == "gl"         ? WindowRenderer::Gl
+                               : o.renderer == "software" ? WindowRenderer::Software
+                                                          : WindowRenderer::Auto);
             if (window.launch()) {
                 window.run(o.seconds > 0 ? o.seconds : 0);
                 AudioEngine::destroyInstance();
@@ -224,6 +312,13 @@ int main(int argc, char** argv) {
 
     Director::getInstance()->setWindowSize(o.size);
     if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
+#if QE_HAVE_GL
+    OffscreenGpu gpu;
+    if (o.renderer == "gl" && !gpu.start(static_cast<int>(o.size.width), static_cast<int>(o.size.height)))
+        log("quiltera: no OpenGL ES 2 context without a window; drawing with the software renderer");
+#else
+    if (o.renderer == "gl") log("quiltera: built without OpenGL ES 2; drawing with the software renderer");
+#endif
     HeadlessFrontend frontend(&app);
     if (!frontend.launch()) {
         log("quiltera: the game did not start");
@@ -246,7 +341,7 @@ int main(int argc, char** argv) {
             printf("quiltera: headless run; screenshot written to %s\n", o.shot.c_str());
         } else {
             fprintf(stderr, "quiltera: cannot write the screenshot \"%s\": %s\n", o.shot.c_str(),
-                    why.empty() ? "the PNG could not be written" : why.c_str());
+                    why.empty() ? "the picture could not be written" : why.c_str());
             status = 1;
         }
     }

@@ -7,14 +7,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-}"
 
-# build: compiling and running the game.
+# build: compiling and running the game (EGL, OpenGL ES 2 and Mesa for the GPU renderer; the
+# software one is used wherever no GL context can be made).
 build_packages=(build-essential cmake ninja-build pkg-config
           libpng-dev libjpeg-dev libpixman-1-dev nlohmann-json3-dev libpugixml-dev librsvg2-dev
-          libsdl2-dev libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core)
+          libsdl2-dev libsdl2-mixer-dev libfreetype-dev fonts-dejavu-core
+          libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
 # test: the test and benchmark programs, the sanitizer and fuzz build, the host bridge's JVM
-# test and the window tests on a virtual display.
-test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless
-          xvfb)
+# test, the window tests on a virtual display, the desktop Java host's window (default-jre:
+# AWT's X11 part, which the headless JDK lacks) and the README's pictures (screenshots.sh --docs).
+test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless default-jre
+          xvfb libgdk-pixbuf2.0-bin)
 packages=("${build_packages[@]}")
 [ "$mode" = "--play" ] || packages+=("${test_packages[@]}")
 missing=()

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the main build, then the sanitizer build with the
-# bounded fuzz and monkey runs, then a short benchmark pass so the benchmarks are known to run.
+# Checks the tree, builds everything and runs every test: the main build, then the sanitizer
+# build with the bounded fuzz and monkey runs, then a short benchmark pass so the benchmarks are
+# known to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "== tree"
+bash scripts/check-tree.sh
 bash scripts/setup.sh --san
 jobs=$(nproc)
 
@@ -17,17 +20,34 @@ UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-san -j "$jobs" --output-on-failure --timeout 600
 
 echo "== fuzz (bounded)"
+# Each target runs a fixed number of inputs from a fixed seed, with no clock: a slow or loaded
+# machine takes longer but tries as many inputs, so a failure here reruns the same way. The counts
+# keep each target to about 15 s on one core of a quick machine (targets differ two hundredfold in
+# inputs a second). With address randomisation off (setarch -R) a rerun tries the same inputs in
+# the same order; the deployment target, whose scratch folder has a fresh name each run, may drift
+# from it a little. QE_FUZZ_RUNS sets one count for all, QE_FUZZ_SEED=0 picks a fresh seed;
+# QE_FUZZ_SECONDS adds a time cap for exploring, and then the clock, not the count, ends a target.
+runs_for() {
+  case "$1" in
+    fuzz_png|fuzz_particle|fuzz_scenario|fuzz_atlas|fuzz_layout) echo 150000 ;;
+    fuzz_skeleton) echo 100000 ;;
+    *) echo 50000 ;;  # deployment, spritesheet, jpeg: the slowest a run
+  esac
+}
+fixed=()
+setarch "$(uname -m)" -R true 2>/dev/null && fixed=(setarch "$(uname -m)" -R)
 for target in build-san/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus="fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-  echo "-- $name"
-  # A fixed seed and run count make a failure here one that reruns the same way; longer
-  # exploring runs are for the developer (QE_FUZZ_SEED=0 picks a fresh seed).
+  runs="${QE_FUZZ_RUNS:-$(runs_for "$name")}"
+  clock=()
+  [ -n "${QE_FUZZ_SECONDS:-}" ] && clock=(-max_total_time="$QE_FUZZ_SECONDS")
+  echo "-- $name ($runs runs)"
   log="$work.log"
-  if ! "$target" -seed="${QE_FUZZ_SEED:-1}" -runs="${QE_FUZZ_RUNS:-150000}" -max_total_time="${QE_FUZZ_SECONDS:-30}" \
+  if ! "${fixed[@]}" "$target" -seed="${QE_FUZZ_SEED:-1}" -runs="$runs" "${clock[@]}" \
        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work-" "$work" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$name failed: its log ends above"

@@ -1,30 +1,29 @@
 // libquiltera: the game as a native library that a Java activity loads. JNI_OnLoad installs the
-// JNI host back-end, binds the host's three callbacks to their Java names, and registers the
-// entry points a drawing surface calls (class QuilteraNative in the host's package).
-// Entry points and callbacks may be called on any Java thread; the entry points must come from
-// one thread (the surface's), the callbacks are queued for it.
+// JNI host back-end and the host audio back-end, binds the host's three callbacks to their Java
+// names, and registers the entry points (class QuilteraNative in the host's package). Every
+// entry point may be called on any Java thread (NativeGame.h); strings cross as UTF-16.
 #include <jni.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "GameState.h"
-#include "StateDump.h"
-#include "base/FileUtils.h"
+#include "NativeGame.h"
+#include "audio/HostAudio.h"
 #include "base/Log.h"
 #include "core/Director.h"
+#include "host/JniAudio.h"
 #include "host/JniHost.h"
-#include "platform/Embedded.h"
+#include "host/JniText.h"
 #include "shell/ADManager.h"
-#include "shell/AppDelegate.h"
-#include "state/Progress.h"
 
 using namespace qe;
+namespace native = quiltera::native;
 
 namespace {
 
-// The JNI back-end with every call kept in order, for the state dump.
+// The JNI back-end with every call kept in order, for the state dump. Called by the game only,
+// so under the game's lock, as the dump that reads the calls is.
 class RecordingJniHost : public HostBackend {
 public:
     explicit RecordingJniHost(JavaVM* vm) : jni_(vm) {}
@@ -46,14 +45,6 @@ private:
     std::vector<HostCall> calls_;
 };
 
-struct Game {
-    AppDelegate app;
-    EmbeddedFrontend surface{&app};
-};
-
-RecordingJniHost* host = nullptr;
-std::unique_ptr<Game> game;
-
 // "org/quiltera/game/AppActivity" -> "org/quiltera/game/"
 std::string hostPackage() {
     const std::string& activity = ADManager::hostClass;
@@ -61,87 +52,69 @@ std::string hostPackage() {
     return slash == std::string::npos ? std::string() : activity.substr(0, slash + 1);
 }
 
-std::string text(JNIEnv* env, jstring s) {
-    if (!s) return {};
-    const char* chars = env->GetStringUTFChars(s, nullptr);
-    std::string out = chars ? chars : "";
-    if (chars) env->ReleaseStringUTFChars(s, chars);
-    return out;
-}
-
-Vec2 point(jfloat x, jfloat y) { return Vec2(static_cast<float>(x), static_cast<float>(y)); }
-
 // ---- entry points ----------------------------------------------------------------------------
 
-// `data`: the folder the host keeps the game's files in (null for none), used when the
-// deployment keeps progress; it must exist.
+// Java's start arguments, turned into the settings in this one place. `data`: the folder the
+// host keeps the game's files in (null for none), used when the deployment keeps progress.
+native::StartSettings startSettings(JNIEnv* env, jint width, jint height, jstring assets, jstring data) {
+    native::StartSettings s;
+    s.width = static_cast<int>(width);
+    s.height = static_cast<int>(height);
+    s.assets = fromJava(env, assets);
+    s.data = fromJava(env, data);
+    return s;
+}
+
 jboolean start(JNIEnv* env, jclass, jint width, jint height, jstring assets, jstring data) {
-    if (game) {
-        log("quiltera: the game is already started");
-        return JNI_FALSE;
-    }
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
-        log("quiltera: refusing a %d x %d surface (each side 1 to 8192)", static_cast<int>(width), static_cast<int>(height));
-        return JNI_FALSE;
-    }
-    FileUtils::setSearchRoot(text(env, assets));
-    Progress::setFolder(text(env, data), false);
-    Director::getInstance()->setWindowSize(Size(static_cast<float>(width), static_cast<float>(height)));
-    game = std::make_unique<Game>();
-    if (!game->surface.launch()) {
-        log("quiltera: the game did not start");
-        game.reset();
-        return JNI_FALSE;
-    }
-    return JNI_TRUE;
+    return native::start(startSettings(env, width, height, assets, data)) ? JNI_TRUE : JNI_FALSE;
 }
 
-// Every other entry point does nothing before start.
-void frame(JNIEnv*, jclass) {
-    if (game) game->surface.frame();
-}
-void touchBegan(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
-    if (game) game->surface.touchBegan(id, point(x, y));
-}
-void touchMoved(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
-    if (game) game->surface.touchMoved(id, point(x, y));
-}
-void touchEnded(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
-    if (game) game->surface.touchEnded(id, point(x, y));
-}
-void touchCancelled(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
-    if (game) game->surface.touchCancelled(id, point(x, y));
-}
-void backKey(JNIEnv*, jclass) {
-    if (game) game->surface.backKey();
-}
-void pause(JNIEnv*, jclass) {
-    if (game) game->surface.pause();
-}
-void resume(JNIEnv*, jclass) {
-    if (game) game->surface.resume();
+void frameStep(JNIEnv*, jclass) { native::frame(); }
+void frameTimed(JNIEnv*, jclass, jdouble seconds) { native::frame(static_cast<double>(seconds)); }
+
+jboolean picture(JNIEnv* env, jclass, jobject buffer) {
+    void* address = buffer ? env->GetDirectBufferAddress(buffer) : nullptr;
+    if (!address) {
+        native::note("quiltera: picture needs a direct ByteBuffer (ByteBuffer.allocateDirect)");
+        return JNI_FALSE;
+    }
+    jlong capacity = env->GetDirectBufferCapacity(buffer);
+    bool drawn = native::picture(static_cast<uint8_t*>(address), capacity > 0 ? static_cast<size_t>(capacity) : 0);
+    return drawn ? JNI_TRUE : JNI_FALSE;
 }
 
-jstring dump(JNIEnv* env, jclass) {
-    quiltera::DumpSources sources{quiltera::sceneSummary,
-                                  [] { return quiltera::hostCalls(host ? host->calls() : std::vector<HostCall>{}); },
-                                  quiltera::gameState};
-    std::string json = game ? quiltera::buildDump(sources).dump() : std::string("{}");
-    return env->NewStringUTF(json.c_str());
-}
+void resize(JNIEnv*, jclass, jint width, jint height) { native::resize(width, height); }
+jboolean drawGl(JNIEnv*, jclass, jint width, jint height) { return native::drawGl(width, height) ? JNI_TRUE : JNI_FALSE; }
+void glContextCreated(JNIEnv*, jclass) { native::glContextCreated(); }
+void touchBegan(JNIEnv*, jclass, jint id, jfloat x, jfloat y) { native::touchBegan(id, x, y); }
+void touchMoved(JNIEnv*, jclass, jint id, jfloat x, jfloat y) { native::touchMoved(id, x, y); }
+void touchEnded(JNIEnv*, jclass, jint id, jfloat x, jfloat y) { native::touchEnded(id, x, y); }
+void touchCancelled(JNIEnv*, jclass, jint id, jfloat x, jfloat y) { native::touchCancelled(id, x, y); }
+void backKey(JNIEnv*, jclass) { native::backKey(); }
+void pause(JNIEnv*, jclass) { native::pause(); }
+void resume(JNIEnv*, jclass) { native::resume(); }
+jstring dump(JNIEnv* env, jclass) { return toJava(env, native::dump()); }
 
+#define QE_ENTRY(name, signature, fn) \
+    { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(fn) }
 const JNINativeMethod kEntryPoints[] = {
-    {const_cast<char*>("start"), const_cast<char*>("(IILjava/lang/String;Ljava/lang/String;)Z"), reinterpret_cast<void*>(start)},
-    {const_cast<char*>("frame"), const_cast<char*>("()V"), reinterpret_cast<void*>(frame)},
-    {const_cast<char*>("touchBegan"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(touchBegan)},
-    {const_cast<char*>("touchMoved"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(touchMoved)},
-    {const_cast<char*>("touchEnded"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(touchEnded)},
-    {const_cast<char*>("touchCancelled"), const_cast<char*>("(IFF)V"), reinterpret_cast<void*>(touchCancelled)},
-    {const_cast<char*>("backKey"), const_cast<char*>("()V"), reinterpret_cast<void*>(backKey)},
-    {const_cast<char*>("pause"), const_cast<char*>("()V"), reinterpret_cast<void*>(pause)},
-    {const_cast<char*>("resume"), const_cast<char*>("()V"), reinterpret_cast<void*>(resume)},
-    {const_cast<char*>("dump"), const_cast<char*>("()Ljava/lang/String;"), reinterpret_cast<void*>(dump)},
+    QE_ENTRY("start", "(IILjava/lang/String;Ljava/lang/String;)Z", start),
+    QE_ENTRY("frame", "()V", frameStep),
+    QE_ENTRY("frame", "(D)V", frameTimed),
+    QE_ENTRY("picture", "(Ljava/nio/ByteBuffer;)Z", picture),
+    QE_ENTRY("resize", "(II)V", resize),
+    QE_ENTRY("drawGl", "(II)Z", drawGl),
+    QE_ENTRY("glContextCreated", "()V", glContextCreated),
+    QE_ENTRY("touchBegan", "(IFF)V", touchBegan),
+    QE_ENTRY("touchMoved", "(IFF)V", touchMoved),
+    QE_ENTRY("touchEnded", "(IFF)V", touchEnded),
+    QE_ENTRY("touchCancelled", "(IFF)V", touchCancelled),
+    QE_ENTRY("backKey", "()V", backKey),
+    QE_ENTRY("pause", "()V", pause),
+    QE_ENTRY("resume", "()V", resume),
+    QE_ENTRY("dump", "()Ljava/lang/String;", dump),
 };
+#undef QE_ENTRY
 
 // The host's callbacks under their Java names, each fired as the game's named callback.
 struct Binding {
@@ -160,10 +133,13 @@ const Binding kCallbacks[] = {
 extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
-    // The director exists before any host thread can queue a callback on it.
-    Director::getInstance();
-    host = &Host::install<RecordingJniHost>(vm);
+    Director::getInstance();  // before any host thread can queue a callback on it
+    auto* host = &Host::install<RecordingJniHost>(vm);
+    native::setHostCalls([host] { return host->calls(); });
     const std::string package = hostPackage();
+    // Looked up here: this thread's class loader knows the host's classes.
+    auto player = std::make_unique<JniAudioPlayer>(vm, package + "QuilteraAudio");
+    if (player->found()) AudioEngine::setInstance(std::make_unique<HostAudioEngine>(std::move(player)));
     for (const Binding& b : kCallbacks)
         if (!host->jni().bindCallback(package + b.javaClass, b.method, b.callback))
             log("quiltera: %s%s.%s is not bound", package.c_str(), b.javaClass, b.method);

@@ -6,8 +6,9 @@ by the shell's carriage drawing, so an icon shows the part as it will look on th
 it again after changing a drawing; its output is committed. Palette: docs/assets.md."""
 import os
 
-from draw_shell import (CLOUD, GOLD, METAL, MINT, OUT, PAPER, PINK, PINK_LIGHT, SKY, SKY_TOP, SUN, WOOD_LIGHT, YES,
-                        carriage_region, rounded_button, st, star, svg)
+from art import (CLOUD, GOLD, METAL, MINT, OUT, PAPER, PINK, PINK_LIGHT, SKY, SKY_TOP, SUN, WOOD_LIGHT, YES, st,
+                 svg)
+from draw_shell import carriage_region, rounded_button, star, text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.join(HERE, "..", "src")
@@ -42,9 +43,15 @@ def carriage_pictures():
     for prefix in PREFIXES:
         for skin in (1, 2, 3):
             out[f"{prefix}{skin}_gongjulan.png"] = svg(ICON, ICON, icon(prefix, skin))
-    w, h = 740, 170
-    out["bg_gongjulan_mache.png"] = svg(w, h, f'<rect x="4" y="4" width="{w - 8}" height="{h - 8}" rx="30" fill="{WOOD_LIGHT}" {st(4)}/>'
-                                              f'<rect x="18" y="18" width="{w - 36}" height="{h - 36}" rx="22" fill="{PAPER}" opacity="0.7"/>')
+    # The tray, and a tab on its top edge saying where its cards come from: on a fresh start the
+    # tray is empty, and a child should know why. The tab adds TAB points above the tray (its
+    # layout raises the picture by half of that).
+    w, h, tab = 740, 170, 26
+    out["bg_gongjulan_mache.png"] = svg(w, h + tab, f'<g transform="translate(0 {tab})">'
+                                        f'<rect x="4" y="4" width="{w - 8}" height="{h - 8}" rx="30" fill="{WOOD_LIGHT}" {st(4)}/>'
+                                        f'<rect x="18" y="18" width="{w - 36}" height="{h - 36}" rx="22" fill="{PAPER}" opacity="0.7"/></g>'
+                                        f'<rect x="{w / 2 - 260}" y="2" width="520" height="{tab + 10}" rx="14" fill="{WOOD_LIGHT}" {st(3)}/>'
+                                        + text(w / 2, tab - 1, "Help the fairy with her flowers to win carriage parts!", 15))
     tick = f'<path d="M36,62 L54,80 L86,42" fill="none" stroke="#ffffff" stroke-width="10" stroke-linecap="round" stroke-linejoin="round"/>'
     out["anniu_mache.png"] = svg(120, 120, rounded_button(120, 120, YES, tick))
     return out

@@ -1,29 +1,20 @@
 #!/usr/bin/env python3
 """Writes the wardrobe's drawings (assets/src/dressup/*.svg): the five category buttons and their
 pressed tabs, the list panel and its arrow, and the list icons (hair styles, earrings, necklaces,
-dresses, shoes and hand-held things, and the wear-nothing cross), in the pack's palette (docs/assets.md). Its output is
-committed; run it again after changing the tables below."""
+dresses, shoes and hand-held things, and the wear-nothing cross), in the pack's palette
+(docs/assets.md). The tables below also say what the princess wears for each item:
+draw_shell.py draws her skins with wardrobe_part(), so an icon and the look it puts on come from
+one row. Its output is committed; run it (and draw_shell.py) again after changing a table."""
+import functools
 import os
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "dressup")
+from art import (CLOUD, GOLD, GRASS, HAIR, HAIR_BROWN, LILAC, METAL, MINT, OUT, PAPER, PINK, PINK_DEEP,
+                 PINK_LIGHT, ROOF, SKIN, SKY, SKY_TOP, SUN, WOOD, st, write_svg)
 
-OUTLINE = "#6b4a5e"
-SKIN, SKIN_SHADE = "#ffe1cf", "#f6c3a8"
-HAIR_GOLD, HAIR_SHADE, HAIR_BROWN = "#f7c65a", "#e0a53c", "#9a6447"
-PINK, LIGHT, DEEP = "#ff8fbe", "#ffc7de", "#e25e9c"
-LILAC, MINT, SKY, CLOUD = "#c3a3f0", "#8fdcc8", "#bfe7ff", "#ffffff"
-GRASS, WOOD, WOOD_LIGHT, RED = "#8fd47c", "#c98e5e", "#e8b98a", "#f47a7a"
-SUN, GOLD, METAL, PAPER = "#ffd84f", "#ffc94a", "#cfd8e3", "#fffaf2"
+FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "dressup")
+svg = functools.partial(write_svg, FOLDER)  # svg(name, w, h, body) writes a drawing of the wardrobe
 
-LINE = f'stroke="{OUTLINE}" stroke-linejoin="round" stroke-linecap="round"'
-
-
-def svg(name, w, h, body):
-    text = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
-            f'{body}\n</svg>\n')
-    stem = name[:-4] if name.endswith(".png") else name
-    with open(os.path.join(OUT, stem + ".svg"), "w") as f:
-        f.write(text)
+LINE = f'stroke="{OUT}" stroke-linejoin="round" stroke-linecap="round"'
 
 
 def shape(d, fill, width=3):
@@ -49,7 +40,7 @@ def head(hair, style):
         parts += [circle(24, 20, 12, hair), circle(76, 20, 12, hair)]
     parts += [circle(50, 52, 24, SKIN),
               shape("M27 44 Q34 24 50 26 Q66 24 73 44 Q60 34 50 38 Q40 34 27 44 Z", hair),
-              f'<circle cx="41" cy="54" r="3" fill="{OUTLINE}"/><circle cx="59" cy="54" r="3" fill="{OUTLINE}"/>',
+              f'<circle cx="41" cy="54" r="3" fill="{OUT}"/><circle cx="59" cy="54" r="3" fill="{OUT}"/>',
               f'<path d="M44 64 Q50 69 56 64" fill="none" {LINE} stroke-width="2"/>']
     return "".join(parts)
 
@@ -120,8 +111,8 @@ def handheld(kind):
                 + shape("M62 12 L68 28 L86 29 L72 40 L77 57 L62 47 L47 57 L52 40 L38 29 L56 28 Z", SUN))
     if kind == 4:
         return (shape("M40 92 L50 56 L60 92 Z", GRASS)
-                + circle(36, 40, 12, PINK) + circle(64, 40, 12, RED) + circle(50, 24, 12, LILAC)
-                + circle(50, 48, 10, SUN) + shape("M36 80 Q50 72 64 80 L62 88 Q50 82 38 88 Z", LIGHT, 2))
+                + circle(36, 40, 12, PINK) + circle(64, 40, 12, ROOF) + circle(50, 24, 12, LILAC)
+                + circle(50, 48, 10, SUN) + shape("M36 80 Q50 72 64 80 L62 88 Q50 82 38 88 Z", PINK_LIGHT, 2))
     if kind == 5:
         return (shape("M8 50 Q50 0 92 50 Q78 42 64 50 Q50 42 36 50 Q22 42 8 50 Z", MINT)
                 + f'<path d="M50 26 L50 84 Q50 94 40 92" fill="none" {LINE} stroke-width="4"/>')
@@ -137,37 +128,190 @@ def placed(body, w, h, size=100):
     return f'<g transform="translate({x:.1f} {y:.1f}) scale({s:.3f})">{body}</g>'
 
 
-# ---- the tables ----
+# ---- the tables: one row a list item, drawn both as its icon and as what the princess wears ----
+#
+# Item n of a list (n from 1, after the wear-nothing cross where a list has one) dresses her in
+# skin "pifu" + (n + 1); skin "pifu1" is how she comes in. So row 0 of each table is skin 1 and
+# row n both icon n and skin n + 1.
 
-HAIR = [(c, s) for c in (HAIR_GOLD, HAIR_BROWN, LILAC) for s in range(4)]
-JEWELS = [(c, s) for c in (PINK, MINT, LILAC) for s in range(4)]
-NECKLACE_STONES = [(c, s) for c in (RED, SKY, PINK) for s in range(4)]
-DRESSES = [(PINK, LIGHT, 0), (LILAC, CLOUD, 1), (MINT, CLOUD, 2), (SKY, LILAC, 0), (RED, SUN, 1),
-           (LIGHT, DEEP, 2), (SUN, PINK, 0), (DEEP, LIGHT, 1), (CLOUD, SKY, 2), (GRASS, SUN, 1)]
-SHOES = [(PINK, None), (RED, SUN), (LILAC, None), (SKY, CLOUD), (MINT, None), (GOLD, PINK),
-         (CLOUD, PINK), (DEEP, None), (SUN, LILAC), (METAL, SKY)]
-BUTTONS = [head(HAIR_GOLD, 0), earring(PINK, 3), dress(PINK, LIGHT, 1), shoe(RED, SUN), handheld(1)]
+# (colour, style): 0 long, 1 bob, 2 ponytail, 3 buns
+HAIRS = [(HAIR, 0), (HAIR, 1), (HAIR_BROWN, 0), ("#f4a460", 2), ("#5b3a29", 3), ("#ff9ec7", 0), (LILAC, 1),
+         ("#ffe08a", 3), ("#e06b3c", 2), ("#3b2b3f", 1), (SKY_TOP, 0), (MINT, 3), (HAIR, 2)]
+# (colour, drop): 0 round, 1 heart, 2 star, 3 diamond; row 0 wears none
+# (neighbouring items differ in colour, so a child sees each pick change her)
+EARRINGS = [None] + [(c, d) for d in range(4) for c in (PINK, MINT, LILAC)]
+NECKLACES = [None] + [(c, d) for d in range(4) for c in (ROOF, SKY_TOP, PINK)]
+# (colour, trim, style): 0 plain, 1 puffed sleeves, 2 a frill at the hem
+DRESSES = [(PINK, PINK_LIGHT, 1), (PINK_LIGHT, PINK_DEEP, 0), (LILAC, CLOUD, 1), (MINT, CLOUD, 2),
+           (SKY_TOP, LILAC, 0), (ROOF, SUN, 1), (PINK, PINK_LIGHT, 2), (SUN, PINK, 0), (PINK_DEEP, PINK_LIGHT, 1),
+           (CLOUD, SKY_TOP, 2), (GRASS, SUN, 1), (LILAC, PINK_LIGHT, 2), (MINT, SUN, 0)]
+# (colour, bow colour or None)
+SHOES = [(PINK_DEEP, None), (PINK, None), (ROOF, SUN), (LILAC, None), (SKY_TOP, CLOUD), (MINT, None),
+         ("#ffb36b", PINK), (PINK_LIGHT, PINK_DEEP), (PINK_DEEP, SUN), (SUN, LILAC), (METAL, SKY_TOP), (PINK, SUN), (LILAC, CLOUD)]
+# the thing held (handheld()'s kinds); row 0 holds nothing
+HELD = [None, 1, 2, 3, 4, 5, 6] + [None] * 6
+SKINS = 13
+for table, items in ((HAIRS, 12), (EARRINGS, 12), (NECKLACES, 12), (DRESSES, 10), (SHOES, 10), (HELD, 6)):
+    assert len(table) == SKINS and all(table[1:items + 1]), "every list item needs its look"
+
+BUTTONS = [head(HAIR, 0), earring(PINK, 3), dress(PINK, PINK_LIGHT, 1), shoe(ROOF, SUN), handheld(1)]
+
+
+# ---- what she wears: the parts of the wardrobe princess, one picture per slot and skin ----
+
+def fitted(body, w, h, size=100):
+    """A 100 x 100 symbol scaled to fill a w x h picture (no margin: the slot is its size)."""
+    s = min(w, h) / size
+    x, y = (w - size * s) / 2, (h - size * s) / 2
+    return f'<g transform="translate({x:.1f} {y:.1f}) scale({s:.3f})">{body}</g>'
+
+
+def back_hair(w, h, colour, style):
+    """The hair behind her face: long to below the shoulders, a bob, a ponytail or two buns."""
+    top = (f'M{w * 0.1:.1f},{h * 0.45:.1f} C{w * 0.08:.1f},{h * 0.02:.1f} {w * 0.92:.1f},{h * 0.02:.1f} '
+           f'{w * 0.9:.1f},{h * 0.45:.1f}')
+    if style == 0:
+        d = top + f' L{w * 0.97:.1f},{h * 0.97:.1f} Q{w / 2:.1f},{h:.1f} {w * 0.03:.1f},{h * 0.97:.1f} Z'
+    else:
+        d = top + f' L{w * 0.92:.1f},{h * 0.62:.1f} Q{w / 2:.1f},{h * 0.7:.1f} {w * 0.08:.1f},{h * 0.62:.1f} Z'
+    out = shape(d, colour, 4)
+    if style == 2:
+        out = shape(f'M{w * 0.8:.1f},{h * 0.3:.1f} Q{w:.1f},{h * 0.45:.1f} {w * 0.9:.1f},{h * 0.92:.1f} '
+                    f'Q{w * 0.78:.1f},{h * 0.7:.1f} {w * 0.74:.1f},{h * 0.45:.1f} Z', colour) + out
+    if style == 3:
+        out = circle(w * 0.16, h * 0.14, w * 0.13, colour) + circle(w * 0.84, h * 0.14, w * 0.13, colour) + out
+    return out
+
+
+def front_hair(w, h, colour):
+    """The fringe: a cap over the top of her head, notched over her forehead."""
+    return (shape(f'M{w * 0.06:.1f},{h * 0.95:.1f} C0,{h * 0.1:.1f} {w},{h * 0.1:.1f} {w * 0.94:.1f},{h * 0.95:.1f} '
+                  f'C{w * 0.8:.1f},{h * 0.55:.1f} {w * 0.62:.1f},{h * 0.45:.1f} {w / 2:.1f},{h * 0.6:.1f} '
+                  f'C{w * 0.38:.1f},{h * 0.45:.1f} {w * 0.2:.1f},{h * 0.55:.1f} {w * 0.06:.1f},{h * 0.95:.1f} Z', colour, 4)
+            + f'<path d="M{w * 0.35:.1f},{h * 0.3:.1f} Q{w * 0.4:.1f},{h * 0.45:.1f} {w * 0.36:.1f},{h * 0.55:.1f} '
+              f'M{w * 0.65:.1f},{h * 0.3:.1f} Q{w * 0.6:.1f},{h * 0.45:.1f} {w * 0.64:.1f},{h * 0.55:.1f}" fill="none" '
+              f'stroke="{OUT}" stroke-opacity="0.35" stroke-width="2" stroke-linecap="round"/>')
+
+
+def bodice(w, h, colour, trim, style):
+    out = (shape(f'M{w * 0.2:.1f},4 L{w * 0.8:.1f},4 L{w * 0.92:.1f},{h - 4} L{w * 0.08:.1f},{h - 4} Z', colour, 4)
+           + shape(f'M{w * 0.36:.1f},4 Q{w / 2:.1f},{h * 0.26:.1f} {w * 0.64:.1f},4', SKIN)
+           + shape(f'M{w * 0.08:.1f},{h * 0.76:.1f} L{w * 0.92:.1f},{h * 0.76:.1f} L{w * 0.93:.1f},{h - 3} '
+                   f'L{w * 0.07:.1f},{h - 3} Z', trim, 2))
+    return out + circle(w / 2, h * 0.87, 5, GOLD, 2)
+
+
+def skirt(w, h, colour, trim, style):
+    out = shape(f'M{w * 0.22:.1f},3 L{w * 0.78:.1f},3 Q{w * 0.9:.1f},{h * 0.5:.1f} {w - 4},{h - 10} '
+                f'Q{w / 2:.1f},{h + 2} 4,{h - 10} Q{w * 0.1:.1f},{h * 0.5:.1f} {w * 0.22:.1f},3 Z', colour, 4)
+    if style == 2:
+        out += shape(f'M6,{h - 22} ' + ' '.join(f'Q{w * (i + 0.5) / 6:.1f},{h - 2} {w * (i + 1) / 6:.1f},{h - 22}'
+                                                for i in range(6))
+                     + f' L{w - 4},{h - 10} Q{w / 2:.1f},{h + 2} 4,{h - 10} Z', trim, 2)
+    else:
+        out += (f'<path d="M14,{h - 18} Q{w * 0.3:.1f},{h - 4} {w / 2:.1f},{h - 14} Q{w * 0.7:.1f},{h - 4} {w - 14},{h - 18}" '
+                f'fill="none" stroke="{trim}" stroke-width="5" stroke-linecap="round"/>')
+    return out
+
+
+def sleeve(w, h, colour, trim, style):
+    """An arm hanging from a sleeve; its end meets the hand drawn on it."""
+    arm = f'<rect x="{w * 0.22:.1f}" y="{h * 0.2:.1f}" width="{w * 0.56:.1f}" height="{h * 0.79:.1f}" rx="{w * 0.28:.1f}" fill="{SKIN}" {st(3)}/>'
+    ry = h * (0.2 if style == 1 else 0.14)
+    return arm + f'<ellipse cx="{w / 2}" cy="{ry + 2:.1f}" rx="{w / 2 - 2}" ry="{ry:.1f}" fill="{colour if style != 2 else trim}" {st(3)}/>'
+
+
+def bow(w, h, colour, trim, style):
+    return (shape(f'M{w / 2},{h / 2} L3,3 L3,{h - 3} Z M{w / 2},{h / 2} L{w - 3},3 L{w - 3},{h - 3} Z', trim, 2)
+            + circle(w / 2, h / 2, h * 0.2, GOLD, 2))
+
+
+def hand(w, h):
+    """A hand as wide as the arm it ends: filled to its top edge, outlined only round the bottom,
+    so no line cuts it off at the wrist."""
+    x0, x1 = w * 0.2, w * 0.8
+    return (f'<path d="M{x0:.1f},0 L{x0:.1f},{h * 0.45:.1f} Q{x0:.1f},{h - 3} {w / 2},{h - 3} Q{x1:.1f},{h - 3} {x1:.1f},{h * 0.45:.1f} '
+            f'L{x1:.1f},0 Z" fill="{SKIN}"/>'
+            f'<path d="M{x0:.1f},0 L{x0:.1f},{h * 0.45:.1f} Q{x0:.1f},{h - 3} {w / 2},{h - 3} Q{x1:.1f},{h - 3} {x1:.1f},{h * 0.45:.1f} '
+            f'L{x1:.1f},0" fill="none" {st(3)}/>')
+
+
+def worn_shoe(w, h, colour, bow_colour):
+    """A shoe seen from the front, its toe rounded; a bow on top if the item has one."""
+    out = (f'<ellipse cx="{w / 2}" cy="{h * 0.58:.1f}" rx="{w / 2 - 2}" ry="{h * 0.4:.1f}" fill="{colour}" {st(3)}/>'
+           f'<path d="M{w * 0.28:.1f},{h * 0.42:.1f} Q{w / 2},{h * 0.2:.1f} {w * 0.72:.1f},{h * 0.42:.1f}" fill="{SKIN}" {st(2)}/>')
+    if bow_colour:
+        out += shape(f'M{w / 2},{h * 0.36:.1f} L{w * 0.3:.1f},{h * 0.2:.1f} L{w * 0.3:.1f},{h * 0.52:.1f} Z '
+                     f'M{w / 2},{h * 0.36:.1f} L{w * 0.7:.1f},{h * 0.2:.1f} L{w * 0.7:.1f},{h * 0.52:.1f} Z', bow_colour, 2)
+    return out
+
+
+def both_earrings(w, h, look):
+    """One picture for the pair: a drop hanging under each ear, nothing between them."""
+    size = min(h, w * 0.3)
+    return "".join(f'<g transform="translate({x - size / 2:.1f} 0)">{fitted(earring(*look), size, size)}</g>'
+                   for x in (size / 2, w - size / 2))
+
+
+def legs_on_rug(w, h):
+    """Her legs (the top 112 points, 70 wide, in the middle) standing on the round rug of the
+    bottom 50: the rug is hers so that it stays under her feet at every window shape."""
+    rug_y, rug_h = h - 51, 50
+    cx, top = w / 2, 0
+    return (f'<ellipse cx="{cx}" cy="{rug_y + rug_h / 2}" rx="{w / 2 - 3}" ry="{rug_h / 2 - 3}" fill="{PINK_LIGHT}" {st(4)}/>'
+            f'<ellipse cx="{cx}" cy="{rug_y + rug_h / 2 + 2}" rx="{w * 0.36:.1f}" ry="{rug_h * 0.26:.1f}" fill="none" '
+            f'stroke="{CLOUD}" stroke-width="4" opacity="0.7"/>'
+            + "".join(f'<rect x="{cx + dx - 10.5:.1f}" y="{top + 2}" width="21" height="108" rx="10" fill="{SKIN}" {st(3)}/>'
+                      for dx in (-16, 16)))
+
+
+DRESS_PARTS = {"chushidress_1": bodice, "chushidress_2": skirt, "chushidress_3": sleeve, "chushidress_4": sleeve,
+               "dress4_5": bow, "dress4_6": bow}
+
+
+def wardrobe_part(slot, skin, w, h):
+    """The drawing of one slot of the wardrobe princess in one skin ("" draws nothing), or None
+    for a slot that is not hers to say."""
+    row = skin - 1
+    if slot == "tui_dressup":
+        return legs_on_rug(w, h)
+    if slot == "_chushihair_dressup":
+        return back_hair(w, h, *HAIRS[row])
+    if slot == "chushihair_dressup":
+        return front_hair(w, h, HAIRS[row][0])
+    if slot == "earring1_dressup":
+        return both_earrings(w, h, EARRINGS[row]) if EARRINGS[row] else ""
+    if slot == "necklace1_dressup":
+        return fitted(necklace(*NECKLACES[row]), w, h) if NECKLACES[row] else ""
+    if slot in DRESS_PARTS:
+        return DRESS_PARTS[slot](w, h, *DRESSES[row])
+    if slot in ("youshou2", "zuoshou"):
+        return hand(w, h)
+    if slot in ("shoes1_1", "shoes1_2"):
+        return worn_shoe(w, h, *SHOES[row])
+    if slot in ("shoes9_1", "shoes9_2", "shouchi3", "shouchi5"):
+        return ""  # she has one pair of feet and holds one thing, in her right hand
+    if slot == "shouchi1":
+        return fitted(handheld(HELD[row]), w, h) if HELD[row] else ""
+    return None
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for i, (c, s) in enumerate(HAIR, 1):
-        svg(f"list_hair{i}_dressup.png", 120, 120, placed(head(c, s), 120, 120))
-    for i, (c, s) in enumerate(JEWELS, 1):
-        svg(f"list_earring{i}_dressup.png", 100, 110, placed(earring(c, s), 100, 110))
-    for i, (c, s) in enumerate(NECKLACE_STONES, 1):
-        svg(f"list_necklace{i}_dressup.png", 130, 100, placed(necklace(c, s), 130, 100))
-    for i, (c, t, s) in enumerate(DRESSES, 1):
-        svg(f"list_dress{i}.png", 120, 140, placed(dress(c, t, s), 120, 140))
-    for i, (c, b) in enumerate(SHOES, 1):
-        svg(f"list_shoes{i}.png", 130, 90, placed(shoe(c, b), 130, 90))
+    os.makedirs(FOLDER, exist_ok=True)
+    for i in range(1, 13):
+        svg(f"list_hair{i}_dressup.png", 120, 120, placed(head(*HAIRS[i]), 120, 120))
+        svg(f"list_earring{i}_dressup.png", 100, 110, placed(earring(*EARRINGS[i]), 100, 110))
+        svg(f"list_necklace{i}_dressup.png", 130, 100, placed(necklace(*NECKLACES[i]), 130, 100))
+    for i in range(1, 11):
+        svg(f"list_dress{i}.png", 120, 140, placed(dress(*DRESSES[i]), 120, 140))
+        svg(f"list_shoes{i}.png", 130, 90, placed(shoe(*SHOES[i]), 130, 90))
     for i in range(1, 7):
-        svg(f"list_shouchi{i}.png", 110, 120, placed(handheld(i), 110, 120))
+        svg(f"list_shouchi{i}.png", 110, 120, placed(handheld(HELD[i]), 110, 120))
     # The lists' wear-nothing item (the makeup room's too): a cross, so it reads as "take it off".
-    svg("x.png", 100, 100, circle(50, 50, 44, RED)
+    svg("x.png", 100, 100, circle(50, 50, 44, ROOF)
         + f'<path d="M33 33 L67 67 M67 33 L33 67" fill="none" stroke="{CLOUD}" stroke-width="10" stroke-linecap="round"/>')
     for k, symbol in enumerate(BUTTONS, 1):
-        svg(f"button{k}_dressup.png", 90, 90, circle(45, 45, 42, LIGHT) + placed(symbol, 90, 90, 130))
+        svg(f"button{k}_dressup.png", 90, 90, circle(45, 45, 42, PINK_LIGHT) + placed(symbol, 90, 90, 130))
         svg(f"_button{k}_dressup.png", 110, 96,
             shape("M4 10 Q4 4 10 4 L88 4 Q106 4 106 48 Q106 92 88 92 L10 92 Q4 92 4 86 Z", PINK)
             + placed(symbol, 110, 96, 125))

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Writes the flower room into assets/src/flower/: the stage layout huaduo.csb (for each of the
 three flowers its outline, its pieces and the finished flower, all from the piece table below) and
-the SVG drawings of the pieces, their tool-bar icons (the same drawing, 100 points on the long
-side), the fairy's atlas pages, the tool bar and the button to the carriage room. The pieces are
-drawn to their own shapes with transparent surroundings, so the room's pixel test takes a piece
-only where it is drawn. Run it again after changing a piece; its output is committed. Palette:
+the SVG drawings of the pieces, their tool-bar icons (the same drawing turned as the piece sits,
+at most 130 points), the fairy's atlas pages, the tool bar and the button to the carriage room.
+The pieces are drawn to their own shapes with transparent surroundings, so the room's pixel test
+takes a piece only where it is drawn. Run it again after changing a piece; its output is committed. Palette:
 docs/assets.md."""
 import json
 import math
 import os
 
-from draw_shell import (CHEEK, CLOUD, EYE, GOLD, GRASS, GRASS_DEEP, HAIR_BROWN, LILAC, METAL, OUT, PAPER, PINK,
-                        PINK_DEEP, PINK_LIGHT, ROOF, SKY, SUN, WOOD, WOOD_LIGHT, face, rounded_button, st, star, svg)
+from art import (CHEEK, CLOUD, EYE, GOLD, GRASS, GRASS_DEEP, HAIR_BROWN, LILAC, METAL, OUT, PAPER, PINK,
+                 PINK_DEEP, PINK_LIGHT, ROOF, SKY, SUN, WOOD, WOOD_LIGHT, st, svg)
+from draw_shell import face, rounded_button, star
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FLOWER = os.path.join(HERE, "..", "src", "flower")
@@ -109,15 +110,23 @@ DRAWINGS = {"lily_petal": lily_petal, "poppy_petal": poppy_petal, "hibiscus_peta
             "stem": stem, "stamen": stamen, "leaf": leaf}
 
 
-def scaled(drawing, w, h, out_w, out_h):
-    """The drawing of a w x h piece shown at out_w x out_h (the tool-bar icon)."""
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{out_w}" height="{out_h}" viewBox="0 0 {w} {h}">\n'
-            f'{drawing}\n</svg>\n')
+ICON_MAX = 130  # the tool bar's area is 160 points high
+ICON_MIN = 30  # a finger must be able to pick the thinnest piece up
 
 
-def icon_size(w, h):
-    s = 100.0 / max(w, h)
-    return max(30, round(w * s)), max(30, round(h * s))
+def icon(drawing, w, h, rotation):
+    """The tool-bar icon of a w x h piece: the piece turned as it sits on the flower, at its own
+    size where the bar has room (else shrunk to ICON_MAX), so the picture a child carries has the
+    shape, turn and nearly the size of the grey place it goes on."""
+    a = math.radians(rotation)
+    bw = abs(w * math.cos(a)) + abs(h * math.sin(a))
+    bh = abs(w * math.sin(a)) + abs(h * math.cos(a))
+    s = min(1.0, ICON_MAX / max(bw, bh))
+    # at least ICON_MIN wide and high (a thin stem), the drawing in the middle
+    out_w, out_h = max(ICON_MIN, round(bw * s)), max(ICON_MIN, round(bh * s))
+    vw, vh = out_w / s, out_h / s
+    return svg(out_w, out_h, f'<g transform="translate({vw / 2:.1f} {vh / 2:.1f}) rotate({rotation}) '
+                             f'translate({-w / 2} {-h / 2})">{drawing}</g>', (f"{vw:.1f}", f"{vh:.1f}"))
 
 
 # ---------------------------------------------------------------- the fairy, the bar, the button
@@ -206,12 +215,12 @@ def main():
     os.makedirs(FLOWER, exist_ok=True)
     written = 0
     for kind, pieces in KINDS.items():
-        for n, (drawing, w, h, *_) in enumerate(pieces, 1):
+        for n, (drawing, w, h, _, _, rotation) in enumerate(pieces, 1):
             body = DRAWINGS[drawing](w, h)
             with open(os.path.join(FLOWER, f"{kind}{n}_pin.svg"), "w") as out:
                 out.write(svg(w, h, body))
             with open(os.path.join(FLOWER, f"{kind}{n}_gongjulan.svg"), "w") as out:
-                out.write(scaled(body, w, h, *icon_size(w, h)))
+                out.write(icon(body, w, h, rotation))
             written += 2
     for name, (w, h, drawing) in OTHER_PICTURES.items():
         with open(os.path.join(FLOWER, name[:-4] + ".svg"), "w") as out:

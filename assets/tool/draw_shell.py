@@ -8,39 +8,19 @@ import math
 import os
 import re
 
+from art import (CHEEK, CLOUD, EYE, FONT, GOLD, GRASS, GRASS_DEEP, HAIR, HAIR_BROWN, HAIR_SHADE, LILAC, LIPS,
+                 METAL, MINT, OUT, PAPER, PINK, PINK_DEEP, PINK_LIGHT, ROOF, SKIN, SKIN_SHADE, SKY, SKY_TOP, SUN,
+                 WOOD, WOOD_LIGHT, YES, lw, st, svg)
+from draw_dressup import wardrobe_part
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.join(HERE, "..", "src")
-
-# The palette of docs/assets.md.
-OUT = "#6b4a5e"
-SKIN, SKIN_SHADE, CHEEK, EYE, LIPS = "#ffe1cf", "#f6c3a8", "#ff9fb2", "#4a3357", "#e8587a"
-HAIR, HAIR_SHADE, HAIR_BROWN = "#f7c65a", "#e0a53c", "#9a6447"
-PINK, PINK_LIGHT, PINK_DEEP = "#ff8fbe", "#ffc7de", "#e25e9c"
-LILAC, MINT = "#c3a3f0", "#8fdcc8"
-SKY, SKY_TOP, CLOUD = "#bfe7ff", "#9bd6ff", "#ffffff"
-GRASS, GRASS_DEEP, WOOD, WOOD_LIGHT = "#8fd47c", "#62b660", "#c98e5e", "#e8b98a"
-ROOF, SUN, GOLD, METAL, YES, PAPER = "#f47a7a", "#ffd84f", "#ffc94a", "#cfd8e3", "#7fcf6e", "#fffaf2"
-FONT = "DejaVu Sans"
 
 # Skins 1..13 of the princess: hair and dress colours cycle through these.
 HAIRS = [HAIR, HAIR_BROWN, "#f4a460", "#5b3a29", "#ff9ec7", "#c9a0ff", "#ffe08a", "#e06b3c",
          "#3b2b3f", "#ffd1a1", "#8fd0ff", "#a7e3a0", "#f7c65a"]
 DRESSES = [PINK, LILAC, MINT, SKY_TOP, SUN, ROOF, PINK_DEEP, "#ffb36b", "#9be7ff", "#d7b8ff",
            "#ff7aa8", "#7ad9b0", PINK_LIGHT]
-
-
-def svg(w, h, body):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
-            f'{body}\n</svg>\n')
-
-
-def lw(w, h):
-    """The palette's line weight for a picture of this size."""
-    return 4 if max(w, h) > 120 else 3 if max(w, h) > 40 else 2
-
-
-def st(width=4):
-    return f'stroke="{OUT}" stroke-width="{width}" stroke-linejoin="round" stroke-linecap="round"'
 
 
 def text(x, y, words, size, fill=OUT, weight="bold", anchor="middle", outline=None):
@@ -177,47 +157,20 @@ def part_earring(w, h, colour):
             f'<path d="M{w / 2},{h * 0.35} L{w * 0.9},{h * 0.68} L{w / 2},{h - 2} L{w * 0.1},{h * 0.68} Z" fill="{colour}" {st(2)}/>')
 
 
-def part_bodice(w, h, dress):
-    return (f'<path d="M{w * 0.18},4 L{w * 0.82},4 L{w * 0.95},{h - 4} L{w * 0.05},{h - 4} Z" fill="{dress}" {st(lw(w, h))}/>'
-            f'<path d="M{w * 0.35},4 Q{w * 0.5},{h * 0.25} {w * 0.65},4" fill="{SKIN}" {st(3)}/>'
-            f'<path d="M{w * 0.1},{h * 0.8} Q{w * 0.5},{h * 0.92} {w * 0.9},{h * 0.8}" fill="none" stroke="{GOLD}" stroke-width="8" stroke-linecap="round"/>')
 
 
-def part_skirt(w, h, dress):
-    return (f'<path d="M{w * 0.25},4 L{w * 0.75},4 Q{w * 0.9},{h * 0.5} {w - 4},{h - 10} Q{w / 2},{h + 4} 4,{h - 10} Q{w * 0.1},{h * 0.5} {w * 0.25},4 Z" '
-            f'fill="{dress}" {st(lw(w, h))}/>'
-            f'<path d="M14,{h - 18} Q{w * 0.3},{h - 2} {w / 2},{h - 14} Q{w * 0.7},{h - 2} {w - 14},{h - 18}" fill="none" stroke="#ffffff" stroke-width="5" stroke-linecap="round" opacity="0.8"/>')
 
 
-def part_sleeve(w, h, dress):
-    return (f'<rect x="{w * 0.2}" y="{h * 0.25}" width="{w * 0.6}" height="{h * 0.72}" rx="{w * 0.3}" fill="{SKIN}" {st(3)}/>'
-            f'<ellipse cx="{w / 2}" cy="{h * 0.2}" rx="{w / 2 - 2}" ry="{h * 0.18}" fill="{dress}" {st(3)}/>')
 
 
-def part_bow(w, h, dress):
-    return (f'<path d="M{w / 2},{h / 2} L4,4 L4,{h - 4} Z M{w / 2},{h / 2} L{w - 4},4 L{w - 4},{h - 4} Z" fill="{dress}" {st(3)}/>'
-            f'<circle cx="{w / 2}" cy="{h / 2}" r="{h * 0.2}" fill="{GOLD}" {st(2)}/>')
 
 
-def part_hand(w, h, _):
-    return f'<circle cx="{w / 2}" cy="{h / 2}" r="{min(w, h) / 2 - 3}" fill="{SKIN}" {st(3)}/>'
 
 
-def part_shoe(w, h, colour):
-    return (f'<path d="M3,{h * 0.35} Q{w * 0.5},{h * 0.1} {w - 3},{h * 0.55} Q{w - 3},{h - 3} {w * 0.5},{h - 3} L3,{h - 3} Z" fill="{colour}" {st(2)}/>'
-            f'<circle cx="{w * 0.4}" cy="{h * 0.45}" r="{h * 0.12}" fill="{GOLD}"/>')
 
 
-def part_held(w, h, colour):
-    """Something the princess holds: a little bag or a flower."""
-    return (f'<path d="M{w * 0.3},{h * 0.35} Q{w * 0.5},{h * 0.02} {w * 0.7},{h * 0.35}" fill="none" {st(3)}/>'
-            f'<rect x="4" y="{h * 0.35}" width="{w - 8}" height="{h * 0.6}" rx="8" fill="{colour}" {st(3)}/>'
-            + heart(w / 2, h * 0.65, min(w, h) * 0.16, "#ffffff", 2))
 
 
-def part_belt(w, h, colour):
-    return (f'<rect x="3" y="{h * 0.25}" width="{w - 6}" height="{h * 0.5}" rx="{h * 0.25}" fill="{colour}" {st(2)}/>'
-            + star(w / 2, h / 2, h * 0.4, GOLD, 2))
 
 
 def part_necklace(w, h, colour):
@@ -249,39 +202,30 @@ def part_neck(w, h, _):
     return f'<rect x="{w * 0.2}" y="2" width="{w * 0.6}" height="{h - 4}" rx="{w * 0.2}" fill="{SKIN_SHADE}" {st(3)}/>'
 
 
-def part_legs(w, h, _):
-    return (f'<rect x="{w * 0.12}" y="2" width="{w * 0.3}" height="{h - 4}" rx="{w * 0.14}" fill="{SKIN}" {st(3)}/>'
-            f'<rect x="{w * 0.58}" y="2" width="{w * 0.3}" height="{h - 4}" rx="{w * 0.14}" fill="{SKIN}" {st(3)}/>')
 
 
-CHARACTER_PARTS = [  # (slot name pattern, drawing, colour table)
+CHARACTER_PARTS = [  # (slot name pattern, drawing, colour table); the wardrobe's looks are draw_dressup's
     (r"^lian_dressup$", part_face, DRESSES),
     (r"^bozi_dressup$", part_neck, DRESSES),
-    (r"^tui_dressup$", part_legs, DRESSES),
-    (r"^_?chushihair_(dressup|makeup)$", None, HAIRS),
+    (r"^_?chushihair_makeup$", None, HAIRS),
     (r"^meimao[12]$", part_brow, HAIRS),
-    (r"^earring1_(dressup|makeup)$", part_earring, DRESSES),
-    (r"^chushidress_1$", part_bodice, DRESSES),
-    (r"^chushidress_2$", part_skirt, DRESSES),
-    (r"^chushidress_[34]$", part_sleeve, DRESSES),
-    (r"^dress4_[56]$", part_bow, DRESSES),
-    (r"^(youshou2|zuoshou)$", part_hand, DRESSES),
-    (r"^shoes", part_shoe, DRESSES),
-    (r"^shouchi[13]$", part_held, DRESSES),
-    (r"^shouchi5$", part_belt, DRESSES),
-    (r"^necklace1_(dressup|makeup)$", part_necklace, DRESSES),
+    (r"^earring1_makeup$", part_earring, DRESSES),
+    (r"^necklace1_makeup$", part_necklace, DRESSES),
     (r"^shenti_makeup$", part_shoulders, DRESSES),
 ]
 
 
-# Slots whose first skin is "nothing": a jewel or a thing held is worn only once chosen, so the
-# lists' "none" item (skin "pifu1") takes it off.
-NOTHING_AT_FIRST = r"^(earring1_(dressup|makeup)|necklace1_(dressup|makeup)|shouchi[135])$"
+# Slots whose first skin is "nothing": a jewel is worn only once chosen, so the lists' "none"
+# item (skin "pifu1") takes it off.
+NOTHING_AT_FIRST = r"^(earring1_makeup|necklace1_makeup)$"
 
 
 def character_region(name, w, h):
     m = re.match(r"^(.*)_(\d+)$", name)
     slot, skin = (m.group(1), int(m.group(2))) if m else (name, 1)
+    worn = wardrobe_part(slot, skin, w, h)  # the wardrobe's looks come from its item tables
+    if worn is not None:
+        return worn
     if skin == 1 and re.match(NOTHING_AT_FIRST, slot):
         return ""
     for pattern, draw, colours in CHARACTER_PARTS:
@@ -511,9 +455,12 @@ def title_bushes():
 
 
 def title_background():
-    return background(sky_and_ground(700) + hills(705) + cloud(L + 140, 120, 90) + cloud(R - 120, 200, 80)
+    # The sun sits left of the rainbow, inside the part of the design screen that 4:3 and 9:16
+    # windows both show, peeking from behind a cloud.
+    return background(sky_and_ground(700) + hills(705)
+                      + f'<circle cx="84" cy="84" r="56" fill="{SUN}" {st()}/>'
+                      + cloud(L + 140, 120, 90) + cloud(R - 120, 200, 80)
                       + cloud(120, 420, 60, 0.8) + cloud(640, 470, 70, 0.8)
-                      + f'<circle cx="{R - 170}" cy="{T + 150}" r="70" fill="{SUN}" {st()}/>'
                       + "".join(tree(x, 720, 180) for x in (L + 80, -60, 830, R - 60))
                       + title_bushes()
                       + "".join(flower(x, y, 10, c) for x, y, c in [(L + 40, 960, PINK), (-120, 1000, SUN), (860, 990, LILAC),
@@ -530,11 +477,21 @@ def wall_room(wall, stripe, floor, floor_line, extras=""):
 
 
 def window(x, y, w, h, curtain=PINK_LIGHT):
+    """An arched window with curtains on a rod, tied back at their middle: soft drapes with round
+    hems, so they read as cloth and not as points beside whatever stands in front."""
+    def drape(edge, inner, tie):
+        # from the rod at the outer edge, in to the tie, out again to a rounded hem
+        hem = y + h + 18
+        return (f'<path d="M{edge},{y - 8} L{inner},{y - 8} Q{tie},{y + h * 0.3} {tie},{y + h * 0.58} '
+                f'Q{tie},{y + h * 0.8} {inner},{hem - 6} Q{(inner + edge) / 2},{hem + 6} {edge},{hem} Z" '
+                f'fill="{curtain}" {st(3)}/>'
+                f'<ellipse cx="{(tie + edge) / 2}" cy="{y + h * 0.58}" rx="{abs(tie - edge) / 2 + 2}" ry="6" fill="{GOLD}" {st(2)}/>')
     return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{w / 2}" fill="{SKY}" {st()}/>'
             + cloud(x + w * 0.45, y + h * 0.45, w * 0.25)
             + f'<line x1="{x + w / 2}" y1="{y + 8}" x2="{x + w / 2}" y2="{y + h}" {st(4)}/>'
-            f'<path d="M{x - 20},{y} Q{x + w * 0.2},{y + h * 0.5} {x - 5},{y + h + 20} L{x - 30},{y + h + 20} L{x - 30},{y} Z" fill="{curtain}" {st()}/>'
-            f'<path d="M{x + w + 20},{y} Q{x + w * 0.8},{y + h * 0.5} {x + w + 5},{y + h + 20} L{x + w + 30},{y + h + 20} L{x + w + 30},{y} Z" fill="{curtain}" {st()}/>')
+            + drape(x - 26, x + w * 0.22, x + 4) + drape(x + w + 26, x + w * 0.78, x + w - 4)
+            + f'<rect x="{x - 36}" y="{y - 16}" width="{w + 72}" height="10" rx="5" fill="{WOOD}" {st(3)}/>'
+            f'<circle cx="{x - 38}" cy="{y - 11}" r="8" fill="{GOLD}" {st(2)}/><circle cx="{x + w + 38}" cy="{y - 11}" r="8" fill="{GOLD}" {st(2)}/>')
 
 
 def shelf(x, y, w, things):
@@ -574,15 +531,18 @@ def room_backgrounds():
                                   + shelf(800, 460, 240, [("bottle", MINT), ("jar", PINK_LIGHT), ("bottle", SKY_TOP)])
                                   + bubbles([(80, 120, 30), (150, 60, 18), (680, 140, 36), (610, 70, 16), (-120, 260, 26),
                                              (900, 280, 30), (384, 50, 20)])),
-        "bg_dressup.png": wall_room("#eadcff", "#f3eaff", "#f6d6e6", 800,
-                                    wardrobe(-290, 180) + wardrobe(820, 180) + bunting(150, [PINK, LILAC, "#ffffff", SUN])
-                                    + f'<ellipse cx="384" cy="950" rx="360" ry="90" fill="{PINK_LIGHT}" {st()}/>'
+        # The rug she stands on is hers (a slot of her skeleton), so it stays under her feet at
+        # every window shape; the floor starts above her feet. In a 4:3 window the left margin
+        # is behind the category buttons, so the wardrobe stands on the right only.
+        "bg_dressup.png": wall_room("#eadcff", "#f3eaff", "#f6d6e6", 720,
+                                    wardrobe(820, 120) + bunting(150, [PINK, LILAC, "#ffffff", SUN])
                                     + star(140, 80, 20, GOLD) + star(620, 60, 24, GOLD) + heart(384, 60, 22, LILAC)),
         "bg_diy.png": wall_room("#fbe3c4", "#f6d5ae", WOOD, 760,
                                 shelf(-270, 300, 240, [("jar", PINK), ("jar", SUN), ("jar", GRASS)])
                                 + shelf(800, 300, 240, [("jar", LILAC), ("jar", ROOF), ("jar", MINT)])
-                                + window(300, 60, 170, 150, "#ffe8a8")
-                                + bunting(250, [ROOF, SUN, GRASS, SKY_TOP])
+                                # her head is at the middle of the wall: the windows stand either side of her
+                                + window(50, 330, 140, 170, "#ffe8a8") + window(578, 330, 140, 170, "#ffe8a8")
+                                + bunting(24, [ROOF, SUN, GRASS, SKY_TOP])
                                 + f'<rect x="{L}" y="840" width="{BG}" height="40" fill="{WOOD_LIGHT}" {st()}/>'),
         "bg_huaduo.png": background(sky_and_ground(640) + hills(650) + cloud(90, 140, 70) + cloud(660, 90, 60)
                                     + cloud(L + 120, 300, 70) + cloud(R - 110, 260, 80)
@@ -593,12 +553,16 @@ def room_backgrounds():
         "bg_mache.png": background(sky_and_ground(660) + hills(665) + castle(384, 660, 0.8)
                                    + cloud(110, 150, 70) + cloud(680, 110, 60) + cloud(L + 140, 330, 80) + cloud(R - 140, 300, 70)
                                    + f'<path d="M{L},{B} L{L},900 Q384,760 {R},900 L{R},{B} Z" fill="{WOOD_LIGHT}" opacity="0.8"/>'
-                                   + "".join(tree(x, 680, 170) for x in (L + 90, -80, 850, R - 90))),
+                                   # right of the castle only flowers: a 4:3 window puts the finish button there
+                                   + "".join(tree(x, 680, 170) for x in (L + 90, -80))
+                                   + "".join(flower(x, y, 14, c) for x, y, c in ((850, 676, PINK), (905, 688, SUN),
+                                                                                  (965, 674, LILAC), (1025, 686, "#ffffff")))),
         "bg_show.png": stage(),
         "chahua1_bg.png": background(sky_and_ground(700, GRASS, "#8c7fd6", "#ffc7de") + hills(705, GRASS_DEEP, 0.6)
                                      + castle(384, 700, 1.15) + star(L + 100, 80, 16, "#ffffff") + star(120, 40, 12, "#ffffff")
-                                     + star(660, 70, 14, "#ffffff") + star(R - 90, 150, 18, "#ffffff")
-                                     + f'<circle cx="{R - 200}" cy="{T + 170}" r="60" fill="#fff3c4" {st()}/>'
+                                     + star(560, 60, 14, "#ffffff") + star(R - 90, 150, 18, "#ffffff")
+                                     # the moon inside what both 4:3 and 9:16 windows show
+                                     + f'<circle cx="700" cy="110" r="52" fill="#fff3c4" {st()}/>'
                                      + "".join(tree(x, 720, 190) for x in (L + 80, -40, 810, R - 60))),
         "chahua2_bg.png": wall_room("#ffe1ec", "#ffeef4", WOOD_LIGHT, 800,
                                     window(150, 150, 200, 300) + window(470, 150, 200, 300)
@@ -609,8 +573,8 @@ def room_backgrounds():
                                                [(L + 80, 80, 14), (60, 150, 10), (200, 50, 16), (420, 120, 12), (600, 60, 18),
                                                 (740, 200, 10), (R - 90, 90, 14), (-150, 300, 12), (920, 380, 16), (100, 520, 10),
                                                 (680, 560, 12), (L + 60, 620, 10), (R - 60, 640, 12)])
-                                     + f'<circle cx="{R - 190}" cy="{T + 160}" r="70" fill="#fff3c4" {st()}/>'
-                                     + f'<circle cx="{R - 160}" cy="{T + 140}" r="60" fill="#3f3a78"/>'
+                                     + f'<circle cx="690" cy="120" r="60" fill="#fff3c4" {st()}/>'
+                                     + f'<circle cx="716" cy="102" r="52" fill="#3f3a78"/>'
                                      + f'<ellipse cx="384" cy="840" rx="300" ry="60" fill="{LILAC}" opacity="0.5"/>'),
     }
 
@@ -813,7 +777,7 @@ LINES = {  # what each room's speaker says, one picture per line
                ["Do I look pretty?", "Now let's find a dress!"]),
     "dressup": (["Help me choose an outfit!", "Tap the clothes and jewels below.", "Try as many as you like."],
                 ["I love it! Let's go out."]),
-    "huaduo": (["Hello! I am the flower fairy.", "Let's grow a flower together.", "Spin the pot and water the seed.", "Watch it bloom!"],
+    "huaduo": (["Hello! I am the flower fairy.", "Let's grow a flower together.", "Carry each piece to its grey place.", "Watch it bloom!"],
                ["What a beautiful flower!", "Thank you, fairy!", "I'll wear it to the ball."]),
     # The carriage room has one bubble (its first), opened when the child is done decorating.
     "mache": (["My carriage is ready!", "Off to the ball we go!"], ["Let's decorate my carriage!", "Choose wheels, a roof and curtains."]),
@@ -870,7 +834,14 @@ def shell_pictures():
     for n, words in enumerate(INTRO, 1):
         p[f"duihua{n}_chahua.png"] = line_picture(640, 140, words, 32)
     p["huaxian_duihua_huaduo.png"] = svg(180, 50, f'<rect x="3" y="3" width="174" height="44" rx="22" fill="{LILAC}" {st(3)}/>' + text(90, 33, "Fairy", 24, "#ffffff"))
-    p["gongzhu_duihua_huaduo.png"] = svg(180, 50, f'<rect x="3" y="3" width="174" height="44" rx="22" fill="{PINK}" {st(3)}/>' + text(90, 33, "Princess", 24, "#ffffff"))
+    # The princess speaks the flower room's goodbye but is not in the room: her plate carries her
+    # face, standing out above and below the plate (the band keeps the fairy's plate's place).
+    p["gongzhu_duihua_huaduo.png"] = svg(180, 84, f'<rect x="3" y="20" width="174" height="44" rx="22" fill="{PINK}" {st(3)}/>'
+                                         f'<path d="M8,44 C4,8 64,8 60,44 L64,76 Q34,84 4,76 Z" fill="{HAIR}" {st(3)}/>'
+                                         + face(34, 46, 22, mouth=True)
+                                         + f'<path d="M14,36 C12,14 56,14 54,36 C46,26 40,24 34,31 C28,24 22,26 14,36 Z" fill="{HAIR}" {st(2)}/>'
+                                         f'<path d="M22,16 L25,3 L30,11 L34,1 L38,11 L43,3 L46,16 Z" fill="{GOLD}" {st(2)}/>'
+                                         + text(118, 50, "Princess", 22, "#ffffff"))
     p["xunwenkuang_duihua_mask.png"] = question_box(560, 420, "No face mask yet. Make one in the workshop?", MINT)
     p["xunwenkuang_duihua_diy.png"] = question_box(560, 420, "Your mask is ready! Try it at the spa?", SUN)
     p["yes_duihua_mask.png"] = svg(170, 90, rounded_button(170, 90, YES, f'<path d="M58,46 L78,64 L112,28" fill="none" stroke="#ffffff" stroke-width="12" stroke-linecap="round" stroke-linejoin="round"/>'))

@@ -12,26 +12,34 @@ SKINS = 13
 # skeleton: (bones, slots, animations). bones: name, parent, x, y. slots: name, bone, x, y, w, h.
 # Positions are in the skeleton's space: the root stands at the holder's centre, y up.
 HEAD = [("toubu", "root", 0, 230), ("bone", "toubu", 0, 20), ("bone2", "bone", 0, 20)]
-# The dress-up princess's head sits lower, on a short neck above her dress.
-DRESS_HEAD = [("toubu", "root", 0, 195), ("bone", "toubu", 0, 20), ("bone2", "bone", 0, 20)]
+# The dress-up princess stands at the wardrobe's big scale, which shows only 576 points of height
+# in a 4:3 window: from the rug under her feet (-285) to the top of her hair (258), and the hop of
+# "donghua1", she stays inside +-288 of the holder's centre.
+DRESS_HEAD = [("toubu", "root", 0, 98), ("bone", "toubu", 0, 20), ("bone2", "bone", 0, 20)]
 SKELETONS = {
     "huanzhuang_shangceng": (DRESS_HEAD, [
         ("meimao1", "bone2", -28, 10, 30, 8), ("meimao2", "bone2", 28, 10, 30, 8),
-        ("chushihair_dressup", "bone2", 0, 65, 170, 110), ("earring1_dressup", "toubu", 60, -10, 20, 34),
+        ("chushihair_dressup", "bone2", 0, 65, 170, 110),
+        # both earrings in one picture, hanging beside her jaw
+        ("earring1_dressup", "toubu", 0, 34, 128, 38),
     ], ["daiji", "donghua1"]),
-    "huanzhuang_xiaceng": ([("toubu", "root", 0, 195), ("body", "root", 0, 0)], [
+    "huanzhuang_xiaceng": ([("toubu", "root", 0, 98), ("body", "root", 0, 0)], [
         ("_chushihair_dressup", "toubu", 0, 35, 190, 250),
         # Her own neck, face and legs, under whatever she wears; a captured face covers the face.
-        ("bozi_dressup", "body", 0, 160, 44, 70), ("lian_dressup", "toubu", 0, 55, 96, 116),
-        ("tui_dressup", "body", 0, -178, 76, 116),
-        ("chushidress_1", "body", 0, 60, 170, 150), ("chushidress_2", "body", 0, -60, 230, 120),
-        ("chushidress_3", "body", -70, 40, 40, 110), ("chushidress_4", "body", 70, 40, 40, 110),
-        ("dress4_5", "body", -60, -130, 60, 40), ("dress4_6", "body", 60, -130, 60, 40),
-        ("youshou2", "body", 110, 0, 36, 36), ("zuoshou", "body", -110, 0, 36, 36),
-        ("shoes1_1", "body", -35, -250, 50, 30), ("shoes1_2", "body", 35, -250, 50, 30),
-        ("shoes9_1", "body", -35, -230, 40, 20), ("shoes9_2", "body", 35, -230, 40, 20),
-        ("shouchi1", "body", 130, 10, 50, 70), ("shouchi3", "body", -130, 10, 50, 70),
-        ("shouchi5", "body", 0, -30, 60, 30), ("necklace1_dressup", "body", 0, 150, 80, 40),
+        # The legs' picture carries the rug she stands on (its foot: -285 to -235), so it stays
+        # under her feet at every window shape.
+        ("bozi_dressup", "body", 0, 86, 40, 44), ("lian_dressup", "toubu", 0, 55, 96, 116),
+        ("tui_dressup", "body", 0, -208, 300, 156),
+        ("chushidress_1", "body", 0, 22, 150, 110), ("chushidress_2", "body", 0, -88, 230, 124),
+        ("chushidress_3", "body", -74, 12, 38, 100), ("chushidress_4", "body", 74, 12, 38, 100),
+        ("dress4_5", "body", -48, -12, 36, 26), ("dress4_6", "body", 48, -12, 36, 26),
+        # the hands end the arms: as wide as them, overlapping their ends
+        ("youshou2", "body", 74, -44, 38, 30), ("zuoshou", "body", -74, -44, 38, 30),
+        ("shoes1_1", "body", -20, -248, 44, 28), ("shoes1_2", "body", 20, -248, 44, 28),
+        ("shoes9_1", "body", -20, -240, 40, 20), ("shoes9_2", "body", 20, -240, 40, 20),
+        # what she holds hangs from her right hand (the viewer's right)
+        ("shouchi1", "body", 92, -68, 64, 72), ("shouchi3", "body", -92, -68, 64, 72),
+        ("shouchi5", "body", 0, -30, 60, 30), ("necklace1_dressup", "body", 0, 64, 76, 38),
     ], ["daiji", "donghua1"]),
     "huazhuang_shangceng": (HEAD, [
         ("chushihair_makeup", "bone2", 0, 40, 260, 230), ("earring1_makeup", "toubu", 95, -20, 26, 44),

@@ -7,15 +7,10 @@ import glob
 import json
 import os
 
-SRC = "assets/src/makeup"
+from art import (CHEEK, CLOUD, EYE, GOLD, HAIR, HAIR_BROWN, HAIR_SHADE, LILAC, LIPS, METAL, MINT, OUT, PAPER,
+                 PINK, PINK_DEEP, PINK_LIGHT, SKIN, SKIN_SHADE, SKY, SUN, WOOD, WOOD_LIGHT, st, svg as art_svg)
 
-# The pack's palette.
-OUTLINE = "#6b4a5e"
-SKIN, SKIN_SHADE, CHEEK, EYE, LIPS = "#ffe1cf", "#f6c3a8", "#ff9fb2", "#4a3357", "#e8587a"
-HAIR_GOLD, HAIR_SHADE, HAIR_BROWN = "#f7c65a", "#e0a53c", "#9a6447"
-PINK, PINK_LIGHT, PINK_DEEP, LILAC, MINT = "#ff8fbe", "#ffc7de", "#e25e9c", "#c3a3f0", "#8fdcc8"
-SKY, WHITE, WOOD, WOOD_LIGHT, SUN, GOLD, METAL, PAPER = (
-    "#bfe7ff", "#ffffff", "#c98e5e", "#e8b98a", "#ffd84f", "#ffc94a", "#cfd8e3", "#fffaf2")
+SRC = "assets/src/makeup"
 
 # Colours of the things a brush puts on, by brush number.
 LINERS = [EYE, "#5b3a29", "#2f5d8a", "#7b4fb3"]
@@ -28,8 +23,8 @@ TONES = ["#ffe6d6", "#fbd9c4", "#f2c9ad", "#fff0e6"]
 IRISES = ["#6fa8dc", "#8fdcc8", "#9a6447", "#7ad9b0", "#c3a3f0", "#4a3357", "#5b9bd5", "#62b660", "#b57edc",
           "#e0a53c", "#2f5d8a", "#ff8fbe"]
 # The skeletons' skins: hair colour and jewel colour of skin "pifu" + k.
-HAIR = {1: "#f7c65a", 2: "#9a6447", 3: "#f4a460", 4: "#5b3a29", 5: "#ff9ec7", 6: "#c9a0ff", 7: "#ffe08a",
-        8: "#e06b3c", 9: "#3b2b3f", 10: "#ffd1a1", 11: "#8fd0ff", 12: "#a7e3a0", 13: "#f7c65a"}
+HAIR_SKINS = {1: "#f7c65a", 2: "#9a6447", 3: "#f4a460", 4: "#5b3a29", 5: "#ff9ec7", 6: "#c9a0ff", 7: "#ffe08a",
+              8: "#e06b3c", 9: "#3b2b3f", 10: "#ffd1a1", 11: "#8fd0ff", 12: "#a7e3a0", 13: "#f7c65a"}
 JEWEL = {1: "#ff8fbe", 2: "#c3a3f0", 3: "#8fdcc8", 4: "#9bd6ff", 5: "#ffd84f", 6: "#f47a7a", 7: "#e25e9c",
          8: "#ffb36b", 9: "#9be7ff", 10: "#d7b8ff", 11: "#ff7aa8", 12: "#7ad9b0", 13: "#ffc7de"}
 
@@ -72,13 +67,7 @@ def pic(name, w, h, shape="round", colour=None, alpha=None):
 
 
 def svg(name, w, h, body):
-    drawings[name.replace(".png", ".svg")] = (
-        '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n%s\n</svg>\n'
-        % (w, h, w, h, body))
-
-
-def line(width):
-    return 'stroke="%s" stroke-width="%g" stroke-linejoin="round" stroke-linecap="round"' % (OUTLINE, width)
+    drawings[name.replace(".png", ".svg")] = art_svg(w, h, body)
 
 
 def stroke(colour, width):
@@ -86,7 +75,7 @@ def stroke(colour, width):
 
 
 def shadow(w, h, rx):
-    return '<rect x="0" y="0" width="%d" height="%d" rx="%d" fill="%s" opacity="0.18"/>' % (w, h, rx, OUTLINE)
+    return '<rect x="0" y="0" width="%d" height="%d" rx="%d" fill="%s" opacity="0.18"/>' % (w, h, rx, OUT)
 
 
 # ---- the face (makeup.csb "center": the player node) ------------------------------------
@@ -108,22 +97,22 @@ write("makeup.csb", {"name": "makeup", "size": [768, 1024], "children": [
     "necklace fly to. The skeletons are added by the room, the upper one over the face.")
 
 FACE_PATH = "M90,6 C140,6 174,40 174,92 C174,150 136,194 90,194 C44,194 6,150 6,92 C6,40 40,6 90,6 Z"
-svg("face_kongbai.png", FACE_W, FACE_H, '<path d="%s" fill="%s" %s/>' % (FACE_PATH, SKIN, line(4)))
+svg("face_kongbai.png", FACE_W, FACE_H, '<path d="%s" fill="%s" %s/>' % (FACE_PATH, SKIN, st(4)))
 svg("yanbai_makeup.png", 130, 24, "".join(
-    '<ellipse cx="%d" cy="12" rx="22" ry="10" fill="%s" %s/>' % (cx, WHITE, line(2)) for cx in (30, 100)))
+    '<ellipse cx="%d" cy="12" rx="22" ry="10" fill="%s" %s/>' % (cx, CLOUD, st(2)) for cx in (30, 100)))
 for k in range(1, 13):
     svg("eye%d.png" % k, 100, 20, "".join(
         '<circle cx="%d" cy="10" r="8.5" fill="%s" %s/><circle cx="%d" cy="10" r="4" fill="%s"/>'
-        '<circle cx="%d" cy="7" r="2" fill="%s"/>' % (cx, IRISES[k - 1], line(2), cx, EYE, cx + 3, WHITE)
+        '<circle cx="%d" cy="7" r="2" fill="%s"/>' % (cx, IRISES[k - 1], st(2), cx, EYE, cx + 3, CLOUD)
         for cx in (15, 85)))
 svg("bizi_makeup.png", 16, 22, '<path d="M9,3 C8,9 4,13 5,17 C7,19 10,19 12,18" %s/>' % stroke(SKIN_SHADE, 3))
 svg("chun_makeup.png", 52, 18, '<path d="M4,9 C14,2 22,6 26,7 C30,6 38,2 48,9 C38,16 14,16 4,9 Z" fill="#f3a5a8" %s/>'
-    % line(2))
+    % st(2))
 for k in range(1, 4):
     h = 14 + 6 * k
     svg("talk%d_makeup.png" % k, 52, h, '<ellipse cx="26" cy="%g" rx="%g" ry="%g" fill="#b0413e" %s/>'
         '<ellipse cx="26" cy="%g" rx="%g" ry="%g" fill="%s"/>'
-        % (h / 2, 14 + 3 * k, h / 2 - 2, line(2), h / 2 + h / 5, 8 + k, h / 6, "#ff9fb2"))
+        % (h / 2, 14 + 3 * k, h / 2 - 2, st(2), h / 2 + h / 5, 8 + k, h / 6, "#ff9fb2"))
 for name, w, h, _, _ in LAYERS:
     pic(name + ".png", w, h, "blank")
 
@@ -133,7 +122,7 @@ def eyes_at(w):
     return (w / 2 - EYE_DX, w / 2 + EYE_DX)
 
 
-for n, colour in enumerate(LINERS, 1):  # a line hugging the top of each eye, flicked outward
+for n, colour in enumerate(LINERS, 1):  # a st hugging the top of each eye, flicked outward
     l, r = eyes_at(150)
     svg("yanxian%d_makeup.png" % n, 150, 12,
         '<path d="M%g,8 Q%g,2 %g,6 L%g,3" %s/><path d="M%g,8 Q%g,2 %g,6 L%g,3" %s/>'
@@ -146,7 +135,7 @@ for g, shape in enumerate(BROW_SHAPES, 1):
         svg("eyebrows%d_%d.png" % (g, r), 150, 16,
             '<path d="%s" transform="translate(%g,0)" %s/><path d="%s" transform="translate(%g,0) scale(-1,1)" %s/>'
             % (shape, l, stroke(BROWS[r - 1], 6 if g != 3 else 4), shape, rr, stroke(BROWS[r - 1], 6 if g != 3 else 4)))
-for n, colour in enumerate(LASHES, 1):  # a dark lash line with little lashes above it
+for n, colour in enumerate(LASHES, 1):  # a dark lash st with little lashes above it
     body = ""
     for cx in eyes_at(160):
         body += '<path d="M%g,10 Q%g,5 %g,10" %s/>' % (cx - 24, cx, cx + 24, stroke(colour, 4))
@@ -163,7 +152,7 @@ for n, colour in enumerate(BLUSHES, 1):  # a round cheek each side
 for n, colour in enumerate(LIPSTICKS, 1):  # full lips
     svg("mouth%d.png" % n, 64, 26,
         '<path d="M5,13 C15,2 26,6 32,8 C38,6 49,2 59,13 C49,25 15,25 5,13 Z" fill="%s" %s/>'
-        '<path d="M9,13 Q32,17 55,13" %s/>' % (colour, line(2), stroke(OUTLINE, 1.5)))
+        '<path d="M9,13 Q32,17 55,13" %s/>' % (colour, st(2), stroke(OUT, 1.5)))
 for n, colour in enumerate(TONES, 1):  # an even tone over the whole face
     svg("mianzhuang%d.png" % n, FACE_W, FACE_H, '<path d="%s" fill="%s" transform="translate(9,10) scale(0.9)"/>'
         % (FACE_PATH, colour))
@@ -178,13 +167,13 @@ def pencil(colour, cap):  # a pencil, its point up
     return ('<rect x="9" y="34" width="18" height="110" rx="4" fill="%s" %s/>'
             '<path d="M9,36 L18,6 L27,36 Z" fill="%s" %s/><path d="M15,16 L18,6 L21,16 Z" fill="%s"/>'
             '<rect x="9" y="128" width="18" height="16" rx="3" fill="%s" %s/>'
-            % (colour, line(3), WOOD_LIGHT, line(3), colour, cap, line(3)))
+            % (colour, st(3), WOOD_LIGHT, st(3), colour, cap, st(3)))
 
 
 def wand(colour):  # a mascara wand over its tube
-    body = '<rect x="10" y="70" width="16" height="76" rx="5" fill="%s" %s/>' % (colour, line(3))
+    body = '<rect x="10" y="70" width="16" height="76" rx="5" fill="%s" %s/>' % (colour, st(3))
     body += '<rect x="16" y="22" width="4" height="50" fill="%s"/>' % METAL
-    body += '<rect x="11" y="4" width="14" height="30" rx="6" fill="%s" %s/>' % (EYE, line(2))
+    body += '<rect x="11" y="4" width="14" height="30" rx="6" fill="%s" %s/>' % (EYE, st(2))
     return body
 
 
@@ -193,15 +182,15 @@ def flat_brush(colour, width):  # a wooden handle, a metal ferrule and a tip of 
     return ('<rect x="14" y="60" width="8" height="86" rx="4" fill="%s" %s/>'
             '<rect x="%g" y="40" width="%g" height="24" rx="3" fill="%s" %s/>'
             '<path d="M%g,42 C%g,10 %g,4 18,4 C%g,4 %g,10 %g,42 Z" fill="%s" %s/>'
-            % (WOOD, line(3), 18 - half + 3, width - 6, METAL, line(3), 18 - half, 18 - half, 18 - half / 2,
-               18 + half / 2, 18 + half, 18 + half, colour, line(3)))
+            % (WOOD, st(3), 18 - half + 3, width - 6, METAL, st(3), 18 - half, 18 - half, 18 - half / 2,
+               18 + half / 2, 18 + half, 18 + half, colour, st(3)))
 
 
 def lipstick(colour):
     return ('<rect x="6" y="74" width="24" height="72" rx="4" fill="%s" %s/>'
             '<rect x="9" y="50" width="18" height="28" rx="2" fill="%s" %s/>'
             '<path d="M10,52 L10,20 L26,8 L26,52 Z" fill="%s" %s/>'
-            % (GOLD, line(3), PINK_LIGHT, line(3), colour, line(3)))
+            % (GOLD, st(3), PINK_LIGHT, st(3), colour, st(3)))
 
 
 TOOL_DRAWINGS = {
@@ -273,44 +262,44 @@ write("makeup_ui1.csb", {"name": "bottom", "size": [768, 1024], "children": [
 # The dressing table's top, wider than the design screen for wide windows' margins.
 svg("tuopan_makeup.png", 768, 230,
     '<rect x="-4" y="14" width="776" height="220" fill="%s" %s/><rect x="-4" y="2" width="776" height="22" rx="8" '
-    'fill="%s" %s/><path d="M40,60 L728,60" %s/>' % (WOOD_LIGHT, line(4), WOOD, line(4), stroke("#f1cfa8", 3)))
+    'fill="%s" %s/><path d="M40,60 L728,60" %s/>' % (WOOD_LIGHT, st(4), WOOD, st(4), stroke("#f1cfa8", 3)))
 svg("brush_shadow.png", 36, 150, shadow(36, 150, 12))
 svg("box_shadow.png", 150, 130, shadow(150, 130, 28))
 svg("box_yanxian.png", 110, 110,
     '<path d="M14,20 L96,20 L88,104 L22,104 Z" fill="%s" %s/><path d="M20,44 L90,44" %s/>'
-    % (PINK_LIGHT, line(3), stroke(PINK, 6)))
+    % (PINK_LIGHT, st(3), stroke(PINK, 6)))
 svg("eyeliner_pencil1.png", 22, 110,
     '<rect x="3" y="30" width="16" height="78" rx="3" fill="%s" %s/><path d="M3,32 L11,4 L19,32 Z" fill="%s" %s/>'
-    '<path d="M8,14 L11,4 L14,14 Z" fill="%s"/>' % (EYE, line(3), WOOD_LIGHT, line(3), EYE))
+    '<path d="M8,14 L11,4 L14,14 Z" fill="%s"/>' % (EYE, st(3), WOOD_LIGHT, st(3), EYE))
 for g, shape in enumerate(BROW_SHAPES, 1):  # a card showing its shape
     svg("box_brow%d.png" % g, 100, 60, '<rect x="3" y="3" width="94" height="54" rx="12" fill="%s" %s/>'
-        '<path d="%s" transform="translate(50,18) scale(1.4)" %s/>' % (PAPER, line(3), shape, stroke(HAIR_BROWN, 5)))
+        '<path d="%s" transform="translate(50,18) scale(1.4)" %s/>' % (PAPER, st(3), shape, stroke(HAIR_BROWN, 5)))
 svg("box_eyelash.png", 110, 150, '<rect x="6" y="6" width="98" height="138" rx="14" fill="%s" %s/>'
-    '<path d="M28,80 Q55,56 82,80" %s/>' % (LILAC, line(4), stroke(EYE, 5)) + "".join(
+    '<path d="M28,80 Q55,56 82,80" %s/>' % (LILAC, st(4), stroke(EYE, 5)) + "".join(
         '<path d="M%d,%d L%d,52" %s/>' % (x, 74 - abs(x - 55) // 6, x + (x - 55) // 3, stroke(EYE, 3)) for x in (34, 44, 55, 66, 76)))
-svg("box_eyeshadow.png", 110, 150, '<rect x="6" y="6" width="98" height="138" rx="14" fill="%s" %s/>' % (PAPER, line(4))
-    + "".join('<circle cx="%d" cy="%d" r="17" fill="%s" %s/>' % (34 + 42 * (i % 2), 38 + 38 * (i // 2), c, line(3))
+svg("box_eyeshadow.png", 110, 150, '<rect x="6" y="6" width="98" height="138" rx="14" fill="%s" %s/>' % (PAPER, st(4))
+    + "".join('<circle cx="%d" cy="%d" r="17" fill="%s" %s/>' % (34 + 42 * (i % 2), 38 + 38 * (i // 2), c, st(3))
               for i, c in enumerate(SHADOWS[:6])))
 svg("box_blush.png", 110, 150, '<circle cx="55" cy="75" r="48" fill="%s" %s/><circle cx="55" cy="75" r="34" fill="%s" %s/>'
-    % (GOLD, line(4), CHEEK, line(3)))
+    % (GOLD, st(4), CHEEK, st(3)))
 svg("box_mianzhuang.png", 110, 150, '<rect x="14" y="38" width="82" height="104" rx="12" fill="%s" %s/>'
-    '<rect x="22" y="10" width="66" height="32" rx="8" fill="%s" %s/>' % (TONES[1], line(4), WOOD, line(4)))
+    '<rect x="22" y="10" width="66" height="32" rx="8" fill="%s" %s/>' % (TONES[1], st(4), WOOD, st(4)))
 
 
 def box(symbol, colour):  # an item box with its symbol on the lid
     return ('<rect x="6" y="30" width="138" height="94" rx="16" fill="%s" %s/>'
             '<rect x="2" y="12" width="146" height="30" rx="12" fill="%s" %s/>%s'
-            % (colour, line(4), PAPER, line(4), symbol))
+            % (colour, st(4), PAPER, st(4), symbol))
 
 
 svg("box_eye.png", 150, 130, box('<ellipse cx="75" cy="80" rx="40" ry="22" fill="%s" %s/><circle cx="75" cy="80" '
-                                 'r="14" fill="%s" %s/>' % (WHITE, line(3), IRISES[0], line(2)), SKY))
+                                 'r="14" fill="%s" %s/>' % (CLOUD, st(3), IRISES[0], st(2)), SKY))
 svg("box_hair.png", 150, 130, box('<path d="M40,116 C30,60 50,48 75,48 C100,48 120,60 110,116 L96,116 C100,80 88,70 75,70 '
-                                  'C62,70 50,80 54,116 Z" fill="%s" %s/>' % (HAIR_GOLD, line(3)), PINK_LIGHT))
+                                  'C62,70 50,80 54,116 Z" fill="%s" %s/>' % (HAIR, st(3)), PINK_LIGHT))
 svg("box_earring.png", 150, 130, box('<circle cx="75" cy="60" r="7" fill="%s" %s/><path d="M75,68 L92,92 L75,114 L58,92 Z" '
-                                     'fill="%s" %s/>' % (GOLD, line(3), LILAC, line(3)), MINT))
+                                     'fill="%s" %s/>' % (GOLD, st(3), LILAC, st(3)), MINT))
 svg("box_necklace.png", 150, 130, box('<path d="M35,56 Q75,120 115,56" %s/><path d="M75,88 L86,102 L75,116 L64,102 Z" '
-                                      'fill="%s" %s/>' % (stroke(WHITE, 8), SKY, line(3)), LILAC))
+                                      'fill="%s" %s/>' % (stroke(CLOUD, 8), SKY, st(3)), LILAC))
 
 # ---- the list panel (makeup_ui2.csb "right_center") -------------------------------------
 write("makeup_ui2.csb", {"name": "right_center", "size": [768, 1024], "children": [
@@ -320,28 +309,28 @@ write("makeup_ui2.csb", {"name": "right_center", "size": [768, 1024], "children"
     "half a width to the right hides it; kept between heights 260 and 780 so that a 4:3 window, "
     "where the panel is scaled by the width, still shows all of it.")
 svg("1houceng_makeup.png", 200, 540, '<rect x="4" y="4" width="192" height="532" rx="26" fill="%s" %s/>'
-    '<rect x="14" y="14" width="172" height="512" rx="18" fill="%s"/>' % (PINK_LIGHT, line(4), PAPER))
+    '<rect x="14" y="14" width="172" height="512" rx="18" fill="%s"/>' % (PINK_LIGHT, st(4), PAPER))
 
 # ---- list icons and the ornaments they put on ---------------------------------------------
 # "x.png" (the list's none item) is shared with the wardrobe and comes from its manifest.
-ICON_PLATE = '<circle cx="45" cy="45" r="40" fill="%s" %s/>' % (PAPER, line(3))
+ICON_PLATE = '<circle cx="45" cy="45" r="40" fill="%s" %s/>' % (PAPER, st(3))
 for k in range(1, 13):
     svg("list_eye%d.png" % k, 90, 90, ICON_PLATE + '<ellipse cx="45" cy="45" rx="30" ry="17" fill="%s" %s/>'
         '<circle cx="45" cy="45" r="12" fill="%s" %s/><circle cx="45" cy="45" r="5" fill="%s"/>'
-        '<circle cx="49" cy="41" r="2.5" fill="%s"/>' % (WHITE, line(3), IRISES[k - 1], line(2), EYE, WHITE))
-    hair = HAIR[k + 1]  # hair item i wears skin i + 2
+        '<circle cx="49" cy="41" r="2.5" fill="%s"/>' % (CLOUD, st(3), IRISES[k - 1], st(2), EYE, CLOUD))
+    hair = HAIR_SKINS[k + 1]  # hair item i wears skin i + 2
     svg("list_hair%d_makeup.png" % k, 90, 90, ICON_PLATE +
         '<path d="M20,76 C12,34 28,16 45,16 C62,16 78,34 70,76 L58,76 C62,50 56,40 45,40 C34,40 28,50 32,76 Z" '
-        'fill="%s" %s/><path d="M45,18 C40,30 34,36 30,42" %s/>' % (hair, line(3), stroke(OUTLINE, 2)))
+        'fill="%s" %s/><path d="M45,18 C40,30 34,36 30,42" %s/>' % (hair, st(3), stroke(OUT, 2)))
     jewel = JEWEL[k + 1]  # an ornament item i wears skin i + 1
     svg("list_earring%d_makeup.png" % k, 90, 90, ICON_PLATE + '<circle cx="45" cy="24" r="6" fill="%s" %s/>'
-        '<path d="M45,32 L62,52 L45,74 L28,52 Z" fill="%s" %s/>' % (GOLD, line(3), jewel, line(3)))
+        '<path d="M45,32 L62,52 L45,74 L28,52 Z" fill="%s" %s/>' % (GOLD, st(3), jewel, st(3)))
     svg("list_necklace%d_makeup.png" % k, 90, 90, ICON_PLATE + '<path d="M18,26 Q45,80 72,26" %s/>'
-        '<path d="M45,52 L56,64 L45,78 L34,64 Z" fill="%s" %s/>' % (stroke(WHITE, 6), jewel, line(3)))
+        '<path d="M45,52 L56,64 L45,78 L34,64 Z" fill="%s" %s/>' % (stroke(CLOUD, 6), jewel, st(3)))
     svg("earring%d_makeup.png" % k, 26, 44, '<circle cx="13" cy="8" r="5" fill="%s" %s/>'
-        '<path d="M13,15 L23,30 L13,42 L3,30 Z" fill="%s" %s/>' % (GOLD, line(2), jewel, line(2)))
+        '<path d="M13,15 L23,30 L13,42 L3,30 Z" fill="%s" %s/>' % (GOLD, st(2), jewel, st(2)))
     svg("necklace%d_makeup.png" % k, 110, 50, '<path d="M8,6 Q55,52 102,6" %s/><path d="M55,28 L64,38 L55,48 L46,38 Z" '
-        'fill="%s" %s/>' % (stroke(WHITE, 6), jewel, line(2)))
+        'fill="%s" %s/>' % (stroke(CLOUD, 6), jewel, st(2)))
 
 # ---- write ---------------------------------------------------------------------------------
 for old in glob.glob(os.path.join(SRC, "*.svg")):

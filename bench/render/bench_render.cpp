@@ -21,6 +21,11 @@
 #include "image/Texture.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#if QE_HAVE_GL
+#include <GLES2/gl2.h>
+
+#include "gpu/OffscreenGpu.h"
+#endif
 
 using namespace qe;
 
@@ -205,6 +210,41 @@ void BM_PixmanFrame(benchmark::State& state) {
     for (auto _ : state) direct.draw();
 }
 BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMillisecond);
+
+#if QE_HAVE_GL
+// The same frame with the GPU back-end beside the software renderer, on an offscreen context
+// (llvmpipe here rasterises on the CPU too: only the ratio and the draw calls say anything).
+// `gl_vs_software` = GPU frame time (drawn and finished, no read-back) / software frame time.
+void BM_BackendsFrame(benchmark::State& state) {
+    EngineFrame engine;
+    OffscreenGpu gpu;
+    Director* director = Director::getInstance();
+    if (!gpu.start(kWidth, kHeight)) {
+        state.SkipWithError("no OpenGL ES 2 context");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double glSeconds = 0, softwareSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        director->drawFrame();
+        glFinish();
+        auto t1 = Clock::now();
+        director->setFrameBackend(nullptr);
+        benchmark::DoNotOptimize(director->render().pixels());
+        director->setFrameBackend(&gpu.renderer());
+        auto t2 = Clock::now();
+        glSeconds += std::chrono::duration<double>(t1 - t0).count();
+        softwareSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["gl_ms"] = glSeconds / n * 1e3;
+    state.counters["software_ms"] = softwareSeconds / n * 1e3;
+    state.counters["gl_vs_software"] = glSeconds / softwareSeconds;
+    state.counters["draw_calls"] = static_cast<double>(gpu.renderer().drawCalls());
+}
+BENCHMARK(BM_BackendsFrame)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

@@ -23,8 +23,8 @@ Scene* workshop() {
 // Taps the first part in the tray; the flight, landing and fade take about 2 s.
 void tapFirstPart(HeadlessFrontend& clock) {
     MacheMediator* room = MacheMediator::macheMediatorInstance;
-    if (!room || !room->list || room->list->getItems().empty()) return;
-    Sprite* picture = room->list->getItems().front()->getItemPicture();
+    if (!room || !room->_list || room->_list->getItems().empty()) return;
+    Sprite* picture = room->_list->getItems().front()->getItemPicture();
     if (!picture || !picture->getParent()) return;
     Vec2 at = picture->getParent()->convertToWorldSpace(picture->getPosition());
     clock.touchDown(at);

@@ -8,29 +8,42 @@ namespace {
 struct LogState {
     std::vector<std::string> lines;
     bool echo = true;
+    bool verbose = false;
 };
 LogState& state() {
     static LogState s;
     return s;
 }
 constexpr size_t kMaxLines = 10000;  // a runaway loop must not eat the memory
+
+void keep(bool shown, const char* format, va_list args) {
+    char buffer[2048];
+    vsnprintf(buffer, sizeof buffer, format, args);
+    LogState& s = state();
+    if (s.echo && shown) fprintf(stderr, "%s\n", buffer);
+    if (s.lines.size() == kMaxLines) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxLines / 2);
+    s.lines.emplace_back(buffer);
+}
 }  // namespace
 
 void log(const char* format, ...) {
-    char buffer[2048];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    keep(true, format, args);
     va_end(args);
-    LogState& s = state();
-    if (s.echo) fprintf(stderr, "%s\n", buffer);
-    if (s.lines.size() == kMaxLines) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxLines / 2);
-    s.lines.emplace_back(buffer);
+}
+
+void debug(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    keep(state().verbose, format, args);
+    va_end(args);
 }
 
 const std::vector<std::string>& Log::lines() { return state().lines; }
 void Log::clear() { state().lines.clear(); }
 void Log::setEcho(bool echo) { state().echo = echo; }
+void Log::setVerbose(bool verbose) { state().verbose = verbose; }
 bool Log::contains(const std::string& fragment) {
     for (const auto& line : state().lines)
         if (line.find(fragment) != std::string::npos) return true;

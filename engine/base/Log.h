@@ -5,7 +5,10 @@
 
 namespace qe {
 
+// A warning or an error, or what a person running the program should see: kept and printed.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A developer's trace (an animation started, a dialogue over): kept, printed only when verbose.
+void debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 class Log {
 public:
@@ -13,6 +16,8 @@ public:
     static void clear();
     // Whether lines also go to stderr (on by default).
     static void setEcho(bool echo);
+    // Whether debug lines go to stderr too (off by default); they are kept either way.
+    static void setVerbose(bool verbose);
     static bool contains(const std::string& fragment);
 };
 

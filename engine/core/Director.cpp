@@ -18,6 +18,8 @@ Director* Director::getInstance() {
     return g_director;
 }
 
+Director* Director::peekInstance() { return g_director; }
+
 void Director::destroyInstance() {
     delete g_director;
     g_director = nullptr;
@@ -85,7 +87,27 @@ void Director::mainLoop(float dt) {
     AutoreleasePool::instance().drain();
 }
 
+void Director::drawFrame() {
+    if (!backend_) {
+        render();
+        return;
+    }
+    backend_->beginFrame(screen_.width(), screen_.height(), clearColor_);
+    Renderer& renderer = Renderer::instance();
+    renderer.pushTarget(static_cast<CommandSink*>(backend_));
+    if (running_) running_->visit(renderer, AffineTransform::identity(), 255);
+    renderer.flush();
+    renderer.popTarget();
+    backend_->endFrame();
+}
+
 const Framebuffer& Director::render() {
+    if (backend_) {
+        drawFrame();
+        backend_->readPixels(screen_);
+        if (overlay_) overlay_(screen_);
+        return screen_;
+    }
     screen_.clear(clearColor_);
     Renderer& renderer = Renderer::instance();
     renderer.pushTarget(&screen_);

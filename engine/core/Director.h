@@ -12,6 +12,7 @@
 #include "core/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "render/Framebuffer.h"
+#include "render/Renderer.h"
 #include "scene/Scene.h"
 
 namespace qe {
@@ -39,6 +40,8 @@ public:
     static Director* getInstance();
     // Tears the director down (scene, timers, actions, listeners); the next getInstance() starts afresh.
     static void destroyInstance();
+    // The director if one is running, without starting one.
+    static Director* peekInstance();
 
     void setWindowSize(const Size& size);
     Size getWinSize() const { return Runtime::windowSize; }
@@ -66,6 +69,13 @@ public:
     void mainLoop(float dt);
     // Draws the running scene into the window framebuffer.
     const Framebuffer& render();
+    // Draws the frame with the frame back-end into whatever it draws to (a window's or a host's
+    // GL surface), with no read-back; the software renderer draws into getFramebuffer().
+    void drawFrame();
+    // Frames drawn by another back-end (the GPU one); null: the software renderer. The back-end
+    // outlives its use here; render() then reads its pixels back.
+    void setFrameBackend(FrameBackend* backend) { backend_ = backend; }
+    FrameBackend* getFrameBackend() const { return backend_; }
     const Framebuffer& getFramebuffer() const { return screen_; }
     // Drawn over every rendered frame, after the scene (developer overlays); empty for none.
     void setOverlay(std::function<void(Framebuffer&)> overlay) { overlay_ = std::move(overlay); }
@@ -101,6 +111,7 @@ private:
     double interval_ = 1.0 / 60;
     bool animating_ = true;
     Framebuffer screen_;
+    FrameBackend* backend_ = nullptr;
     std::function<void(Framebuffer&)> overlay_;
     Color4B clearColor_{0, 0, 0, 255};
     uint64_t frames_ = 0;

@@ -153,7 +153,7 @@ bool TableView::pullsOut(Vec2 location) const {
 bool TableView::onTouchBegan(Touch* touch, Event* event) {
     if (!ScrollView::onTouchBegan(touch, event)) return false;
     RefPtr<TableView> keep(this);
-    pulledOut_ = highlighted_ = false;
+    pulledOut_ = highlighted_ = travelled_ = false;
     beganLocation_ = touch->getLocation();
     long idx = indexAt(getContainer()->convertToNodeSpace(beganLocation_));
     touchedCell_ = idx >= 0 ? cellAtIndex(idx) : nullptr;
@@ -166,7 +166,13 @@ bool TableView::onTouchBegan(Touch* touch, Event* event) {
 }
 
 void TableView::onTouchMoved(Touch* touch, Event* event) {
-    if (!isTrackedTouch(touch) || !moveEnabled_) return;
+    if (!isTrackedTouch(touch)) return;
+    // Noted even with moves off: a swipe on a held-still table is not a tap either.
+    if (!travelled_) {
+        Vec2 d = convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(beganLocation_);
+        travelled_ = d.length() >= kMoveThreshold;
+    }
+    if (!moveEnabled_) return;
     RefPtr<TableView> keep(this);
     if (passThrough_ && touchedCell_ && !pulledOut_ && pullsOut(touch->getLocation())) {
         pulledOut_ = true;

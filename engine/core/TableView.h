@@ -87,6 +87,9 @@ public:
     bool isPulledOut() const { return pulledOut_; }
     TableViewCell* getTouchedCell() const { return touchedCell_; }
     Vec2 getTouchBeganLocation() const { return beganLocation_; }
+    // The current (or last) touch went further than a tap's distance from where it began, in
+    // the table's space, whether or not the table could scroll.
+    bool hasTravelled() const { return travelled_; }
 
     // Pull-out thresholds, in points (distances truncated to whole points).
     static constexpr int kPullAcross = 50;  // horizontal table: sideways travel must stay below
@@ -126,6 +129,7 @@ private:
     bool moveEnabled_ = true;
     bool pulledOut_ = false;
     bool highlighted_ = false;
+    bool travelled_ = false;
     RefPtr<TableViewCell> touchedCell_;
     Vec2 beganLocation_;
 };

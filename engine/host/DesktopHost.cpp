@@ -1,6 +1,7 @@
 // The desktop host back-end.
 #include "host/DesktopHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -40,7 +41,7 @@ bool DesktopHost::callStaticVoid(const std::string& className, const std::string
         log("host: %s.%s%s not found", className.c_str(), method.c_str(), kHostVoidSignature);
         return false;
     }
-    log("host: %s.%s%s", className.c_str(), method.c_str(), kHostVoidSignature);
+    debug("host: %s.%s%s", className.c_str(), method.c_str(), kHostVoidSignature);
     // Nothing is shown on a desktop, so the interstitial is closed as soon as the game goes on.
     if (method == kReportingInterstitial) Host::fire(interstitialClosed_);
     return true;
@@ -53,16 +54,29 @@ std::optional<std::string> DesktopHost::callStaticString(const std::string& clas
         return std::nullopt;
     }
     std::optional<std::string> path = newPicturePath();
-    log("host: %s.%s%s -> %s", className.c_str(), method.c_str(), kHostStringSignature,
+    debug("host: %s.%s%s -> %s", className.c_str(), method.c_str(), kHostStringSignature,
         path ? path->c_str() : "(no picture folder)");
     return path;
 }
 
+namespace {
+// Checked before any folder is made: a relative or climbing value would make folders wherever
+// the game happens to run.
+bool usableBase(const char* variable, const char* value) {
+    if (!value || !*value) return false;
+    std::filesystem::path p(value);
+    bool climbs = std::any_of(p.begin(), p.end(), [](const std::filesystem::path& part) { return part == ".."; });
+    if (p.is_absolute() && !climbs) return true;
+    log("host: %s=\"%s\" is not a plain absolute folder; ignored", variable, value);
+    return false;
+}
+}  // namespace
+
 std::optional<std::filesystem::path> DesktopHost::pictureFolder() {
     const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    if (pictures && *pictures) return std::filesystem::path(pictures) / "Quiltera";
+    if (usableBase("XDG_PICTURES_DIR", pictures)) return std::filesystem::path(pictures) / "Quiltera";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::filesystem::path(home) / "Pictures" / "Quiltera";
+    if (usableBase("HOME", home)) return std::filesystem::path(home) / "Pictures" / "Quiltera";
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #include "host/Host.h"
 
 #include <map>
+#include <mutex>
 
 #include "base/Log.h"
 #include "core/Director.h"
@@ -16,6 +17,15 @@ struct HostState {
 HostState& state() {
     static HostState s;
     return s;
+}
+// Read by host threads, so apart from the main thread's state.
+struct Route {
+    std::mutex mutex;
+    std::function<void(const std::string&)> to;
+};
+Route& route() {
+    static Route r;
+    return r;
 }
 }  // namespace
 
@@ -47,7 +57,19 @@ void Host::removeCallback(const std::string& name) { state().callbacks.erase(nam
 
 bool Host::hasCallback(const std::string& name) { return state().callbacks.count(name) != 0; }
 
+void Host::routeCallbacks(std::function<void(const std::string&)> to) {
+    std::lock_guard<std::mutex> lock(route().mutex);
+    route().to = std::move(to);
+}
+
 void Host::fire(const std::string& name) {
+    {
+        std::lock_guard<std::mutex> lock(route().mutex);
+        if (route().to) {
+            route().to(name);
+            return;
+        }
+    }
     Director::getInstance()->performInMainThread([name] { dispatch(name); });
 }
 
@@ -67,6 +89,7 @@ void Host::reset() {
     HostState& s = state();
     s.backend.reset();
     s.callbacks.clear();
+    routeCallbacks({});
 }
 
 }  // namespace qe

@@ -55,10 +55,13 @@ public:
     // Queues the named callback to run on the main thread before the next frame; safe from any
     // thread, as host callbacks arrive on the host's own threads. Needs a live director.
     static void fire(const std::string& name);
+    // Where fire() hands callbacks instead of the director's queue (a front-end with its own
+    // queue of host input, which keeps callbacks in order with it); empty for the director.
+    static void routeCallbacks(std::function<void(const std::string&)> route);
     // Runs the named callback now, on the main thread; an unknown name logs one line, false.
     static bool dispatch(const std::string& name);
 
-    // Drops the back-end and every handler (tests, shutdown).
+    // Drops the back-end, every handler and the route (tests, shutdown).
     static void reset();
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Log.h"
+#include "host/JniText.h"
 
 namespace qe {
 namespace {
@@ -116,14 +117,7 @@ std::optional<std::string> JniHost::callStaticString(const std::string& classNam
     if (!id) return std::nullopt;
     auto text = static_cast<jstring>(e->CallStaticObjectMethod(cls, id));
     if (clearThrown(e, className, method) || !text) return std::nullopt;
-    // Modified UTF-8: the same bytes as UTF-8 for everything but NUL and characters past U+FFFF.
-    const char* chars = e->GetStringUTFChars(text, nullptr);
-    if (!chars) {
-        e->ExceptionClear();
-        return std::nullopt;
-    }
-    std::string answer(chars, static_cast<size_t>(e->GetStringUTFLength(text)));
-    e->ReleaseStringUTFChars(text, chars);
+    std::string answer = fromJava(e, text);
     return answer;
 }
 

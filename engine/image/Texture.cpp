@@ -1,5 +1,7 @@
 #include "image/Texture.h"
+
 #include <algorithm>
+#include <atomic>
 
 #include "image/Image.h"
 
@@ -19,6 +21,11 @@ void unpremultiply(uint32_t argb, uint8_t out[4]) {
     out[3] = static_cast<uint8_t>(a);
 }
 
+uint64_t Texture::nextIdentity() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
 Texture* Texture::create(const Image* image) { return createObject<Texture>(image); }
 
 bool Texture::init(const Image* image) {
@@ -28,6 +35,7 @@ bool Texture::init(const Image* image) {
     const uint8_t* src = image->getData();
     pixels_.resize(static_cast<size_t>(width_) * height_);
     for (size_t i = 0; i < pixels_.size(); ++i, src += 4) pixels_[i] = premultiply(src[0], src[1], src[2], src[3]);
+    markChanged();
     return true;
 }
 

@@ -29,8 +29,17 @@ public:
     void setPath(const std::string& path) { path_ = path; }
     // Back to straight-alpha RGBA8888 (rows top first).
     std::vector<uint8_t> toRGBA() const;
+    // Who keeps a copy elsewhere (a GPU back-end) knows the texture by its identity, never
+    // reused within a process, and re-copies it when its revision moves on.
+    uint64_t identity() const { return identity_; }
+    uint64_t revision() const { return revision_; }
+    // Whoever writes pixels() after init says so.
+    void markChanged() { ++revision_; }
 
 private:
+    uint64_t identity_ = nextIdentity();
+    uint64_t revision_ = 0;
+    static uint64_t nextIdentity();
     int width_ = 0, height_ = 0;
     std::vector<uint32_t> pixels_;
     std::string path_;

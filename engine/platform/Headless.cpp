@@ -1,6 +1,9 @@
 #include "platform/Headless.h"
 
+#include <strings.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "base/Log.h"
 #include "core/Director.h"
@@ -32,7 +35,13 @@ void HeadlessFrontend::key(KeyCode key) {
 
 bool HeadlessFrontend::screenshot(const std::string& path) {
     const Framebuffer& fb = Director::getInstance()->render();
-    bool ok = writePng(path, fb.width(), fb.height(), fb.toRGBA().data());
+    auto endsWith = [&path](const char* tail) {
+        size_t n = strlen(tail);
+        return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, tail) == 0;
+    };
+    bool jpeg = endsWith(".jpg") || endsWith(".jpeg");
+    bool ok = jpeg ? writeJpeg(path, fb.width(), fb.height(), fb.toRGBA().data())
+                   : writePng(path, fb.width(), fb.height(), fb.toRGBA().data());
     if (!ok) log("Screenshot: could not write \"%s\"", path.c_str());
     return ok;
 }

@@ -35,7 +35,7 @@ public:
     bool inBackground() const { return policy_.inBackground(); }
     const FrontendPolicy& policy() const { return policy_; }
 
-    // Renders the running scene and writes it as PNG.
+    // Renders the running scene and writes it: JPEG for a .jpg or .jpeg name, PNG otherwise.
     bool screenshot(const std::string& path);
 
 private:

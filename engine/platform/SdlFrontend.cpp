@@ -11,6 +11,11 @@
 #include "base/Log.h"
 #include "core/Director.h"
 #include "platform/FrontendPolicy.h"
+#if QE_HAVE_GL
+#include <GLES2/gl2.h>
+
+#include "gpu/GlesRenderer.h"
+#endif
 
 namespace qe {
 
@@ -74,11 +79,25 @@ struct SdlFrontend::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureW = 0, textureH = 0;
+    WindowRenderer choice = WindowRenderer::Auto;
+#if QE_HAVE_GL
+    SDL_GLContext gl = nullptr;
+    std::unique_ptr<GlesRenderer> gles;
+#endif
     std::string error;
     bool quitting = false;
     bool minimised = false;
 
     ~Impl() {
+#if QE_HAVE_GL
+        if (gles) {
+            if (Director* director = Director::peekInstance(); director && director->getFrameBackend() == gles.get())
+                director->setFrameBackend(nullptr);
+            SDL_GL_MakeCurrent(window, gl);
+            gles.reset();
+        }
+        if (gl) SDL_GL_DeleteContext(gl);
+#endif
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -155,8 +174,81 @@ struct SdlFrontend::Impl {
         }
     }
 
-    // Copies the director's framebuffer into the window, letterboxed.
+#if QE_HAVE_GL
+    // A window with an OpenGL ES 2 context and the GPU back-end drawing into it; false (the
+    // window and context gone again) when either cannot be had.
+    bool openGl(const std::string& title, Size size) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  static_cast<int>(size.width), static_cast<int>(size.height),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+        if (window) gl = SDL_GL_CreateContext(window);
+        auto renderer = std::make_unique<GlesRenderer>();
+        if (!gl || SDL_GL_MakeCurrent(window, gl) != 0 || !renderer->init()) {
+            error = std::string("no OpenGL ES 2 context: ") + SDL_GetError();
+            if (gl) SDL_GL_DeleteContext(gl);
+            if (window) SDL_DestroyWindow(window);
+            gl = nullptr;
+            window = nullptr;
+            return false;
+        }
+        SDL_GL_SetSwapInterval(1);
+        gles = std::move(renderer);
+        Director::getInstance()->setFrameBackend(gles.get());
+        return true;
+    }
+
+    // Draws the frame straight into the window, letterboxed, and shows it.
+    bool drawGl() {
+        int ow = 0, oh = 0;
+        SDL_GL_GetDrawableSize(window, &ow, &oh);
+        const Size game = Director::getInstance()->getWinSize();
+        Viewport v = letterbox(game, ow, oh);
+        const int vw = static_cast<int>(std::lround(game.width * v.scale));
+        const int vh = static_cast<int>(std::lround(game.height * v.scale));
+        const int vx = static_cast<int>(std::lround(v.x));
+        const int vy = oh - vh - static_cast<int>(std::lround(v.y));  // GL counts rows from the bottom
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gles->setViewport(vx, vy, vw, vh);
+        Director::getInstance()->drawFrame();
+        return true;
+    }
+#endif
+
+    bool usesGl() const {
+#if QE_HAVE_GL
+        return gles != nullptr;
+#else
+        return false;
+#endif
+    }
+
+    // Draws the frame into the window (the GPU back-end) or copies the director's framebuffer
+    // into it, letterboxed; present() then shows it.
     bool draw() {
+#if QE_HAVE_GL
+        if (gles) return drawGl();
+#endif
+        return drawSoftware();
+    }
+
+    void present() {
+#if QE_HAVE_GL
+        if (gles) {
+            SDL_GL_SwapWindow(window);
+            return;
+        }
+#endif
+        SDL_RenderPresent(renderer);
+    }
+
+    bool drawSoftware() {
         const Framebuffer& fb = Director::getInstance()->render();
         if (fb.width() <= 0 || fb.height() <= 0) return false;
         if (!texture || textureW != fb.width() || textureH != fb.height()) {
@@ -234,6 +326,21 @@ bool SdlFrontend::openWindow() {
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) usable = {0, 0, mode.w, mode.h};
     }
     Size size = fitWindow(director->getWinSize(), usable.w, usable.h);
+#if QE_HAVE_GL
+    if (m.choice != WindowRenderer::Software) {
+        if (m.openGl(title, size)) {
+            log("window: drawing with the GPU (OpenGL ES 2)");
+            return true;
+        }
+        if (m.choice == WindowRenderer::Gl) return false;
+        log("window: %s; drawing with the software renderer", m.error.c_str());
+    }
+#else
+    if (m.choice == WindowRenderer::Gl) {
+        m.error = "built without OpenGL ES 2";
+        return false;
+    }
+#endif
     m.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 static_cast<int>(size.width), static_cast<int>(size.height),
                                 SDL_WINDOW_RESIZABLE);
@@ -278,7 +385,7 @@ int SdlFrontend::run(double seconds) {
         double dt = std::min(kMaxFrameTime, std::chrono::duration<double>(now - last).count());
         last = now;
         director->mainLoop(static_cast<float>(dt));
-        if (!m.minimised && m.draw()) SDL_RenderPresent(m.renderer);
+        if (!m.minimised && m.draw()) m.present();
         ++frames;
         const auto interval = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(director->getAnimationInterval()));
@@ -301,9 +408,28 @@ Size SdlFrontend::windowSize() const {
     return Size(static_cast<float>(w), static_cast<float>(h));
 }
 
+void SdlFrontend::setRenderer(WindowRenderer choice) { impl_->choice = choice; }
+
+const char* SdlFrontend::rendererName() const { return impl_->usesGl() ? "gl" : "software"; }
+
 bool SdlFrontend::readWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
     Impl& m = *impl_;
     if (!m.window || !m.draw()) return false;
+#if QE_HAVE_GL
+    if (m.gles) {
+        SDL_GL_GetDrawableSize(m.window, &width, &height);
+        std::vector<uint8_t> up(static_cast<size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, up.data());
+        rgba.resize(up.size());
+        const size_t row = static_cast<size_t>(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::copy_n(up.data() + (height - 1 - y) * row, row, rgba.data() + y * row);
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window shows no alpha
+        m.present();
+        return true;
+    }
+#endif
     SDL_GetRendererOutputSize(m.renderer, &width, &height);
     rgba.assign(static_cast<size_t>(width) * height * 4, 0);
     bool ok = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;

@@ -31,6 +31,10 @@ Viewport letterbox(Size game, int windowWidth, int windowHeight);
 // A window point (origin top-left, y down) to game points (origin bottom-left, y up).
 Vec2 windowToGame(float wx, float wy, const Viewport& view);
 
+// Which renderer a window draws with: the GPU one when a context can be made (Auto), always the
+// GPU one or nothing (Gl: no window without it), or the software one.
+enum class WindowRenderer { Auto, Gl, Software };
+
 class SdlFrontend {
 public:
     // `app` may be null (tests that build scenes themselves).
@@ -49,6 +53,10 @@ public:
     bool appLaunched() const;
     // Opens the window for the director's view name and window size.
     bool openWindow();
+    // Before the window opens (default Auto).
+    void setRenderer(WindowRenderer choice);
+    // "gl" or "software" once the window is open.
+    const char* rendererName() const;
     const std::string& lastError() const;
 
     // Runs frames at the director's animation interval until the window is closed, quit() is

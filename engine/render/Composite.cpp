@@ -371,7 +371,7 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
 
     // The triangles gathered so far under one map and colour.
     struct Run {
-        Map map;
+        Map map{};  // set with the first triangle; flush() never runs before it
         Color4B color;
         Box box{0, 0, 0, 0};
         std::vector<pixman_triangle_t> shape;

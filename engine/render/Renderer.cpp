@@ -9,7 +9,9 @@ Renderer& Renderer::instance() {
     return renderer;
 }
 
-void Renderer::pushTarget(Framebuffer* target) { levels_.push_back(Level{target, {}, {}, {}}); }
+void Renderer::pushTarget(Framebuffer* target) { levels_.push_back(Level{target, nullptr, {}, {}, {}}); }
+
+void Renderer::pushTarget(CommandSink* sink) { levels_.push_back(Level{nullptr, sink, {}, {}, {}}); }
 
 void Renderer::popTarget() {
     if (!levels_.empty()) levels_.pop_back();
@@ -40,7 +42,15 @@ void Renderer::flush() {
     Level& level = levels_.back();
     std::stable_sort(level.order.begin(), level.order.end(),
                      [](const Queued& a, const Queued& b) { return a.globalZ < b.globalZ; });
-    if (level.target) {
+    if (level.sink) {
+        for (const Queued& q : level.order) {
+            if (q.isMesh)
+                level.sink->drawMesh(level.meshes[q.index]);
+            else
+                level.sink->drawQuad(level.quads[q.index]);
+        }
+        level.sink->endCommands();
+    } else if (level.target) {
         for (const Queued& q : level.order) {
             if (q.isMesh)
                 compositeMesh(*level.target, level.meshes[q.index], scratch_);

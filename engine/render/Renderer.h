@@ -41,6 +41,28 @@ struct MeshCommand {
     bool additive = false;
 };
 
+// A drawing target that another back-end draws (the GPU one): flush() hands it the level's
+// commands in drawing order instead of compositing them with pixman.
+class CommandSink {
+public:
+    virtual ~CommandSink() = default;
+    virtual void drawQuad(const QuadCommand& command) = 0;
+    virtual void drawMesh(const MeshCommand& command) = 0;
+    // The level's last command was handed over (a batching back-end draws what it holds).
+    virtual void endCommands() {}
+};
+
+// A back-end that draws whole frames: the Director hands it the screen's commands.
+class FrameBackend : public CommandSink {
+public:
+    // Starts a frame of width x height cleared to `clear` (straight alpha).
+    virtual void beginFrame(int width, int height, Color4B clear) = 0;
+    virtual void endFrame() = 0;
+    // The last frame as the software renderer holds it: premultiplied a8r8g8b8, rows top first.
+    virtual void readPixels(Framebuffer& into) = 0;
+    virtual const char* name() const = 0;
+};
+
 // Memory the compositing steps reuse from one command to the next (a tinted draw's picture).
 struct CompositeScratch {
     std::vector<uint32_t> pixels;
@@ -52,6 +74,7 @@ public:
 
     // Targets nest: a render texture pushes its framebuffer, draws, pops.
     void pushTarget(Framebuffer* target);
+    void pushTarget(CommandSink* sink);
     void popTarget();
     Framebuffer* currentTarget() const;
 
@@ -73,6 +96,7 @@ private:
     };
     struct Level {
         Framebuffer* target = nullptr;
+        CommandSink* sink = nullptr;
         std::vector<QuadCommand> quads;
         std::vector<MeshCommand> meshes;
         std::vector<Queued> order;

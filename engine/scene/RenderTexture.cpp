@@ -47,6 +47,7 @@ void RenderTexture::clear(const Color4B& color) {
 void RenderTexture::refreshTexture() {
     // The framebuffer and the texture share a pixel layout, so this is one copy.
     memcpy(texture_->pixels(), buffer_.pixels(), sizeof(uint32_t) * buffer_.width() * buffer_.height());
+    texture_->markChanged();
 }
 
 Image* RenderTexture::newImage() const {

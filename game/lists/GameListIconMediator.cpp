@@ -72,7 +72,8 @@ void GameListIconMediator::onClick(bool passThrough, bool scrolled) {
     RefPtr<GameListIconMediator> keep(this);
     Sprite* picture = getItemPicture();
     if (!passThrough) {
-        if (parentNode) parentNode->onListClick(picture, num);
+        // A scroll is not a choice: only a finger that stayed put chooses the item.
+        if (!scrolled && parentNode) parentNode->onListClick(picture, num);
         return;
     }
     if (!picture || picture != GameOther::listTouchingNode) return;

@@ -106,7 +106,8 @@ void ListMediator::tableCellTouched(TableView* table, TableViewCell* cell) {
     ListIconMediator* icon = itemFor(cell);
     if (!icon) return;
     RefPtr<ListIconMediator> keepIcon(icon);
-    icon->onClick(table->isPassThrough(), table->isTouchMoved());
+    // A finger that went further than a tap scrolled (or tried to): the icon is told so.
+    icon->onClick(table->isPassThrough(), table->isTouchMoved() || table->hasTravelled());
     changeSeleteStyle();
 }
 

@@ -21,9 +21,6 @@ bool isDecoration(const std::string& name) { return !name.empty() && name[0] == 
 
 // A release closer than this to the press on both axes is a tap (the map allows 30).
 constexpr float kTapDistance = 20;
-// A move of the finger this far up, and less than this far sideways, pulls a tool off its tray.
-constexpr float kPullUp = 40;
-constexpr float kPullSideways = 50;
 
 // What a tray item does, by its name.
 enum ItemRule : unsigned {
@@ -134,11 +131,8 @@ bool ButtonMediator::onTouchBegan(Touch* touch, Event* event) {
     currentTouch = touch;
     currentEvent = event;
     if (clickTargetNode || dropTargetNode) return false;
-    if (childTouchMode != 0) return onTouchBeganChlid(touch);
-    if (menuTouchHook) {
-        if (menuTouchHook(touch, false)) return true;
-        menuTouchHook(touch, true);  // folds an open menu; the touch goes on to the trays
-    }
+    if (childTouchMode != kTrayTouch) return onTouchBeganChlid(touch);
+    if (menuFirst(touch)) return true;
     touchStart = lastTouch = touchNow = touch->getLocation();
     onTrayTouchStart(touch);
     touchActive = true;
@@ -214,17 +208,29 @@ bool ButtonMediator::grabPageItem(Node* item) {
 void ButtonMediator::decodeTouch() {
     moved = false;
     unschedule(kHoldTimerKey);
-    scheduleOnce([this](float dt) { decodeTouchTimer(dt); }, 0.3f, kHoldTimerKey);
+    scheduleOnce([this](float dt) { decodeTouchTimer(dt); }, gesture.holdSeconds, kHoldTimerKey);
 }
 
 void ButtonMediator::decodeTouchTimer(float) {
     unschedule(kHoldTimerKey);
-    if (moved || dropIcon || !clickTargetNode) return;
-    touchActive = false;
+    if (moved || dropIcon || !clickTargetNode || !currentTouch) return;
+    pickUp(currentTouch, true);
+}
+
+void ButtonMediator::pickUp(Touch* touch, bool held) {
+    if (held) touchActive = false;
     dropTargetNode = clickTargetNode;
     decodeYingZi(dropTargetNode, false);
-    onDropBegin(currentTouch);
-    decodePage(touchNow.x > touchStart.x);
+    onDropBegin(touch);
+    decodePage((held ? touchNow : touch->getLocation()).x > touchStart.x);
+    if (!held) dropReady = false;  // for the rest of this drag
+}
+
+bool ButtonMediator::menuFirst(Touch* touch) {
+    if (!menuTouchHook) return false;
+    if (menuTouchHook(touch, false)) return true;
+    menuTouchHook(touch, true);  // folds an open column; the touch goes on
+    return false;
 }
 
 // ---- touch moved ---------------------------------------------------------------------------
@@ -239,22 +245,17 @@ void ButtonMediator::onTouchMoved(Touch* touch, Event*) {
     if (!clickTargetNode) return;
     const std::string& name = clickTargetNode->getName();
     if (!has(name, kNeverDrags)) {
-        Vec2 d = at - touchStart;
-        bool upwardPull = std::fabs(d.x) < kPullSideways && d.y > kPullUp;
-        if (upwardPull || has(name, kDragsAtOnce)) {
-            if (onVirtualDrop()) startDragFromMove(touch);
+        if (pulledUp(at) || has(name, kDragsAtOnce)) {
+            if (onVirtualDrop()) pickUp(touch, false);
             return;
         }
     }
     scrollTray(touch);
 }
 
-void ButtonMediator::startDragFromMove(Touch* touch) {
-    dropTargetNode = clickTargetNode;
-    decodeYingZi(dropTargetNode, false);
-    onDropBegin(touch);
-    decodePage(touch->getLocation().x > touchStart.x);
-    dropReady = false;  // for the rest of this drag
+bool ButtonMediator::pulledUp(Vec2 at) const {
+    Vec2 d = at - touchStart;
+    return std::fabs(d.x) < gesture.pullSideways && d.y > gesture.pullUp;
 }
 
 void ButtonMediator::scrollTray(Touch* touch) {
@@ -271,7 +272,16 @@ void ButtonMediator::scrollTray(Touch* touch) {
 // ---- touch ended ---------------------------------------------------------------------------
 
 void ButtonMediator::onTouchEnded(Touch* touch, Event*) { touchEnd(touch); }
-void ButtonMediator::onTouchCancelled(Touch* touch, Event*) { touchEnd(touch); }
+// A cancel (the game going away, the host taking the finger) ends the gesture without choosing:
+// a drag ends as the room ends it, the tray settles, but nothing is tapped or jumps.
+void ButtonMediator::onTouchCancelled(Touch* touch, Event*) {
+    if (dropTargetNode) onDropEnd(touch);
+    moved = true;
+    if (!clickTargetNode) return;
+    decodePage(touch->getLocation().x > touchStart.x);
+    restoreShadowOnRelease(clickTargetNode);
+    clickTargetNode = nullptr;
+}
 
 void ButtonMediator::touchEnd(Touch* touch) {
     if (dropTargetNode) onDropEnd(touch);
@@ -396,7 +406,7 @@ void ButtonMediator::onInitPage() {
     roll->setTag(kPageMoveTag);
     page->runAction(roll);
     currentPage = 0;
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
     if (pageDots) pageDots->removeFromParent();
     pageDots = nullptr;
     decodePageFlag();

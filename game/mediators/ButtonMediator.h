@@ -20,6 +20,18 @@ public:
     void onTouchEnded(qe::Touch* touch, qe::Event* event) override;
     void onTouchCancelled(qe::Touch* touch, qe::Event* event) override;
 
+    // What the room's touches are for (`childTouchMode`): its trays, or a bubble that owns the
+    // screen, or the DIY room's stirring.
+    enum ChildTouch : int { kTrayTouch = 0, kGreetingTouch = 2, kClosingTouch = 3, kStirTouch = 4 };
+
+    // How a tray item is taken up: held this long without moving, or pulled this far up while
+    // staying this close sideways. Rooms with their own trays pass their own.
+    struct PickUpGesture {
+        float holdSeconds = 0.3f;
+        float pullUp = 40;
+        float pullSideways = 50;
+    };
+
     // Room hooks; the base does nothing, claims nothing and allows every drag.
     virtual void onRun() {}
     virtual void onBeginTouch(qe::Sprite*, qe::Touch*, int) {}
@@ -36,7 +48,7 @@ public:
     virtual void onVirtualPage() {}
     // A speech bubble of the room is over: 0 its opening, 1 its closing. The base hands the
     // screen back to the trays.
-    virtual void dialogOver(int) { childTouchMode = 0; }
+    virtual void dialogOver(int) { childTouchMode = kTrayTouch; }
     // The speaker's mouth while a bubble talks (with a step) and at rest.
     virtual void changeMouth(float) {}
     virtual void changeMouth() {}
@@ -68,6 +80,14 @@ public:
     // room moves its clip panel from here.
     virtual void onTrayTouchStart(qe::Touch*) {}
 
+    // The click target becomes the drag source: after the hold (`held`) or on an upward pull.
+    // Rooms that drag a picture of their own replace it.
+    virtual void pickUp(qe::Touch* touch, bool held);
+
+    // The menu bar sees a touch before the room: true when it took it. Otherwise an open column
+    // folds (the room hears menuFolded) and the touch goes on.
+    bool menuFirst(qe::Touch* touch);
+
     void touchEnd(qe::Touch* touch);
     void decodeTouch();
     void decodeTouchTimer(float dt);
@@ -91,18 +111,24 @@ public:
     qe::RefPtr<qe::Touch> currentTouch;  // kept: the hold timer fires after the begin returned
     qe::Event* currentEvent = nullptr;   // only remembered, never read after the begin
     qe::Layer* pageDots = nullptr;
-    int childTouchMode = 0;
+    int childTouchMode = kTrayTouch;
     int currentPage = 0;  // 0 or -k for page k
     qe::Vec2 touchStart, lastTouch, touchNow;
     bool isDropHeight = true;
     int pageMaxNum = 1;
+
+protected:
+    // The finger went far enough up from the touch's start, and stayed close enough sideways, to
+    // pull the item off its tray.
+    bool pulledUp(qe::Vec2 at) const;
+
+    PickUpGesture gesture;
 
 private:
     qe::Node* pageNode() const;
     bool grabFromTrays(qe::Vec2 point);
     bool grabFromPages(qe::Node* page, qe::Vec2 point);
     bool grabPageItem(qe::Node* item);
-    void startDragFromMove(qe::Touch* touch);
     void scrollTray(qe::Touch* touch);
     void restoreShadowOnRelease(qe::Node* item);
     // A jump that only restores the node's own shadow and leaves the click target alone.

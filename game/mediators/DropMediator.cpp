@@ -209,10 +209,6 @@ void DropMediator::addDropIcon(Node* source, Vec2 touch) {
     icon->setLocalZOrder(5);
 }
 
-void DropMediator::setMenuLayerTouch(MenuLayer* menu, Touch* touch) {
-    if (menu && menuTouchHook) menuTouchHook(touch, true);
-}
-
 namespace {
 ParticleSystem* addParticles(Node* parent, const std::string& file, Vec2 position, float scale) {
     if (!parent) return nullptr;

@@ -7,7 +7,6 @@
 #include "mediators/GameMediator.h"
 #include "scene/ParticleSystem.h"
 
-class MenuLayer;
 
 class DropMediator : public GameMediator {
 public:
@@ -38,7 +37,6 @@ public:
     void adsorbDropIcon(qe::Node* target, std::function<void()> callback, bool keepRotation);
     void onEndCallBackManural();
     void addDropIcon(qe::Node* source, qe::Vec2 touch);
-    void setMenuLayerTouch(MenuLayer* menu, qe::Touch* touch);
 
     static qe::ParticleSystem* yanhuaParticleEffect(qe::Node* parent, qe::Vec2 position, bool withSound);
     static qe::ParticleSystem* circleParticleEffect(qe::Node* parent, qe::Vec2 position, float scale);

@@ -27,7 +27,7 @@ DrawImageManager* DrawImageManager::getInstance() {
     if (_s_instance) return _s_instance;
     _s_instance = create();
     if (Scene* scene = Director::getInstance()->getRunningScene()) scene->addChild(_s_instance, 1000);
-    log("DrawImageManger");
+    qe::debug("DrawImageManger");
     return _s_instance;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "action/Actions.h"
-#include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "core/Director.h"
@@ -15,8 +14,6 @@
 #include "shell/BarDialog.h"
 #include "shell/Dailog.h"
 #include "shell/GameScene.h"
-#include "shell/MenuLayer.h"
-#include "shell/StartScene.h"
 #include "state/SpineNode.h"
 #include "utils/GameOther.h"
 
@@ -32,6 +29,7 @@ constexpr int kBitsPerPetal = 5;
 constexpr int kRubStep = 2;        // opacity a rub takes off (or adds)
 constexpr int kDoneBelow = 11;     // a petal or bit this faint is finished
 constexpr int kBubbleZ = 10;
+constexpr float kBubbleDrop = 400;  // further than the other rooms' bubbles slide
 constexpr float kFaceAboveRoot = 240;  // the skeletons' head, over their root
 
 std::string format(const char* pattern, int number) {
@@ -102,34 +100,34 @@ Node* DIYMediator::need(Node* parent, const char* name) {
 
 void DIYMediator::findParts() {
     Node* c = _center;
-    p_.girl = need(c, "girl");
-    p_.mouth = need(c, "mouth_kongbai");
-    p_.table = need(c, "zhuomian_diy");
-    p_.rack = need(c, "jiazi");
-    p_.bowl = need(c, "bowl");
-    p_.bowlZone = need(p_.bowl, "_bowl_1_diy");
-    p_.bowlSpout = need(p_.bowl, "_bowl_2_diy");
-    p_.contents = need(p_.bowl, "wanliwupin");
-    p_.petals = need(p_.contents, "huabanda");
-    p_.bits = need(p_.contents, "huabansuipian_bowl");
-    p_.liquids = need(p_.contents, "yeti_bowl");
-    p_.pastes = need(p_.contents, "gaoti_bowl");
-    p_.bowlRod = need(p_.contents, "bolibang_diy");
-    p_.turnHint = need(p_.contents, "zhizheng");
-    p_.rodTray = need(c, "bolibang");
-    p_.trayRod = need(p_.rodTray, "bolibang_diy");
-    p_.trayRodShadow = need(p_.rodTray, "_bolibang_diy");
-    p_.flaskTray = need(c, "zhuixingshaoping");
-    p_.flask = need(p_.flaskTray, "shaoping_diy");
-    p_.flaskShadow = need(p_.flaskTray, "_shaoping_diy");
-    p_.tiltedFlask = need(p_.flaskTray, "shaoping_qingdao_diy");
-    p_.flaskStream = need(c, "water");
-    p_.jar = need(c, "mianmoping");
-    p_.jarZone = need(p_.jar, "_mianmoping_diy");
-    p_.jarPastes = need(p_.jar, "gaoti_mianmoping");
-    p_.jarStream = need(c, "water2");
-    p_.bowlVec = need(c, "bowlVec");
-    p_.barHolder = need(c, "jingdutiao_1_diy");
+    _parts.girl = need(c, "girl");
+    _parts.mouth = need(c, "mouth_kongbai");
+    _parts.table = need(c, "zhuomian_diy");
+    _parts.rack = need(c, "jiazi");
+    _parts.bowl = need(c, "bowl");
+    _parts.bowlZone = need(_parts.bowl, "_bowl_1_diy");
+    _parts.bowlSpout = need(_parts.bowl, "_bowl_2_diy");
+    _parts.contents = need(_parts.bowl, "wanliwupin");
+    _parts.petals = need(_parts.contents, "huabanda");
+    _parts.bits = need(_parts.contents, "huabansuipian_bowl");
+    _parts.liquids = need(_parts.contents, "yeti_bowl");
+    _parts.pastes = need(_parts.contents, "gaoti_bowl");
+    _parts.bowlRod = need(_parts.contents, "bolibang_diy");
+    _parts.turnHint = need(_parts.contents, "zhizheng");
+    _parts.rodTray = need(c, "bolibang");
+    _parts.trayRod = need(_parts.rodTray, "bolibang_diy");
+    _parts.trayRodShadow = need(_parts.rodTray, "_bolibang_diy");
+    _parts.flaskTray = need(c, "zhuixingshaoping");
+    _parts.flask = need(_parts.flaskTray, "shaoping_diy");
+    _parts.flaskShadow = need(_parts.flaskTray, "_shaoping_diy");
+    _parts.tiltedFlask = need(_parts.flaskTray, "shaoping_qingdao_diy");
+    _parts.flaskStream = need(c, "water");
+    _parts.jar = need(c, "mianmoping");
+    _parts.jarZone = need(_parts.jar, "_mianmoping_diy");
+    _parts.jarPastes = need(_parts.jar, "gaoti_mianmoping");
+    _parts.jarStream = need(c, "water2");
+    _parts.bowlVec = need(c, "bowlVec");
+    _parts.barHolder = need(c, "jingdutiao_1_diy");
 }
 
 void DIYMediator::onRun() {
@@ -138,20 +136,20 @@ void DIYMediator::onRun() {
     setReaderUINode(_center);
     diyMediatorInstance = this;
     findParts();
-    flaskTrayHome_ = p_.flaskTray->getPosition();
-    jarHome_ = p_.jar->getPosition();
+    _flaskTrayHome = _parts.flaskTray->getPosition();
+    _jarHome = _parts.jar->getPosition();
 
     // Everything slides in from where it waits off the table.
-    p_.bowl->setPositionX(p_.bowl->getPositionX() - W());
-    p_.flaskTray->setPositionX(p_.flaskTray->getPositionX() + W());
-    p_.table->setPositionY(p_.table->getPositionY() - H());
-    p_.rack->setPositionX(p_.rack->getPositionX() + W());
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    _parts.bowl->setPositionX(_parts.bowl->getPositionX() - W());
+    _parts.flaskTray->setPositionX(_parts.flaskTray->getPositionX() + W());
+    _parts.table->setPositionY(_parts.table->getPositionY() - H());
+    _parts.rack->setPositionX(_parts.rack->getPositionX() + W());
+    BubbleSession::hideArrow();
 
-    if (GameOther::duihua[0] == 0) {
+    if (GameOther::duihua[GameOther::kDiyGreeting] == 0) {
         initAnimation(0);
     } else {
-        childTouchMode = 0;
+        childTouchMode = kTrayTouch;
         arrive(false);
     }
 }
@@ -181,39 +179,35 @@ void DIYMediator::slideAway(Node* node, Vec2 offset, std::function<void()> then)
 void DIYMediator::arrive(bool firstVisit) {
     auto bowlIn = [this, firstVisit] {
         playEffect("slide.mp3");
-        slideFrom(p_.bowl, Vec2(W(), 0), !firstVisit, [this, firstVisit] { arrivalDone(firstVisit); });
+        slideFrom(_parts.bowl, Vec2(W(), 0), !firstVisit, [this, firstVisit] { arrivalDone(firstVisit); });
     };
     auto rackIn = [this, firstVisit, bowlIn] {
         playEffect("slide.mp3");
         if (!firstVisit) playEffect("slide.mp3");
-        slideFrom(p_.rack, Vec2(-W(), 0), firstVisit, bowlIn);
+        slideFrom(_parts.rack, Vec2(-W(), 0), firstVisit, bowlIn);
     };
-    auto tableUp = [this, rackIn] { slideFrom(p_.table, Vec2(0, H()), false, rackIn); };
+    auto tableUp = [this, rackIn] { slideFrom(_parts.table, Vec2(0, H()), false, rackIn); };
     if (!firstVisit) {
         tableUp();
         return;
     }
-    Node* girl = p_.girl;
+    Node* girl = _parts.girl;
     girl->runAction(Sequence::create(MoveTo::create(1.0f, Vec2(girl->getPositionX() - W(), girl->getPositionY())),
                                      CallFunc::create(tableUp)));
 }
 
 void DIYMediator::arrivalDone(bool firstVisit) {
     if (firstVisit) {
-        p_.girl->setPositionX(p_.girl->getPositionX() + W());
-        p_.girl->removeAllChildren();
+        _parts.girl->setPositionX(_parts.girl->getPositionX() + W());
+        _parts.girl->removeAllChildren();
     }
-    if (Sprite* next = MenuLayer::rightMenuSprite) {
-        next->setVisible(true);
-        next->setScale(0);
-        next->runAction(EaseBackOut::create(ScaleTo::create(0.4f, small())));
-    }
+    BubbleSession::showArrow();
 }
 
 // ---- the princess and her bubbles ----------------------------------------------------------
 
 void DIYMediator::initAnimation(int part) {
-    Node* girl = p_.girl;
+    Node* girl = _parts.girl;
     if (!girl) return;
     girl->setPositionX(-W());
     girl->removeAllChildren();
@@ -240,56 +234,36 @@ void DIYMediator::initAnimation(int part) {
 }
 
 void DIYMediator::openBubble(int part) {
-    if (_dialog) _dialog->removeFromParent();  // a bubble still up gives way to the new one
     bool greeting = part == 0;
-    GameOther::duihua[greeting ? 0 : 1] = 1;
-    _dialog = BarDialog::create(0, greeting ? 1 : 2);
-    childTouchMode = greeting ? 2 : 3;
-    if (_dialog) addChild(_dialog, kBubbleZ);
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    GameOther::duihua[greeting ? GameOther::kDiyGreeting : GameOther::kDiyClosing] = 1;
+    _dialog.open(BarDialog::create(0, greeting ? 1 : 2), greeting ? kGreetingTouch : kClosingTouch, kBubbleZ);
 }
 
 bool DIYMediator::onTouchBeganChlid(Touch* touch) {
-    switch (childTouchMode) {
-        case 2:
-        case 3: {
-            if (!_dialog) break;
-            int part = childTouchMode == 2 ? 1 : 2;
-            // A tap once the last line has started ends the bubble, as its own timer would.
-            if (_dialog->getNum() == BarDialog::lineCount(0, part))
-                dialogOver(part - 1);
-            else
-                _dialog->updateDialog(0);
-            break;
-        }
-        case 4:
-            if (GameOther::getIsClickNode(p_.bowlRod, touch->getLocation())) startStirring(touch);
-            break;
-        default: break;
+    if (childTouchMode == kStirTouch) {
+        if (GameOther::getIsClickNode(_parts.bowlRod, touch->getLocation())) startStirring(touch);
+    } else {
+        _dialog.tap();
     }
     return true;
 }
 
 void DIYMediator::dialogOver(int over) {
-    // The bubble's own timer and a tap may both end it: only the first counts.
-    BarDialog* bubble = _dialog;
+    BarDialog* bubble = _dialog.end();
     if (!bubble) return;
-    _dialog = nullptr;
-    bubble->updateStop(0);
-    bubble->ready = false;
     if (over == 1) {
         bool toSpa = GameOther::isFormSpa || _goToSpa;
         GameScene::setLoading(GameScene::gameScene, toSpa ? houseMask : houseSelect, 0);
-        childTouchMode = 0;
+        childTouchMode = kTrayTouch;
         return;
     }
     GameSoundManager::getInstance()->stopAllEffect();
-    bubble->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, -400)), CallFunc::create([this] {
-        childTouchMode = 0;
+    BubbleSession::leave(bubble, kBubbleDrop, [this] {
+        childTouchMode = kTrayTouch;
         onInitPage();
-        if (StartScene::isSound) AudioEngine::getInstance()->setBackgroundMusicVolume(1.0f);
+        BubbleSession::musicBack();
         arrive(true);
-    }), RemoveSelf::create()));
+    });
 }
 
 void DIYMediator::changeMouth(float) {
@@ -298,12 +272,12 @@ void DIYMediator::changeMouth(float) {
         mouth = Random::intIn(1, 3);
     } while (mouth == _lastMouth);
     _lastMouth = mouth;
-    p_.mouth->removeAllChildren();
-    p_.mouth->addChild(Sprite::create(format("mouth%d_diy.png", mouth)));
+    _parts.mouth->removeAllChildren();
+    _parts.mouth->addChild(Sprite::create(format("mouth%d_diy.png", mouth)));
 }
 
 void DIYMediator::changeMouth() {
-    if (p_.mouth) p_.mouth->removeAllChildren();
+    if (_parts.mouth) _parts.mouth->removeAllChildren();
 }
 
 bool DIYMediator::nextFirstPress() {
@@ -314,7 +288,7 @@ bool DIYMediator::nextFirstPress() {
 void DIYMediator::answeredYes() {
     _goToSpa = true;
     initAnimation(1);
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    BubbleSession::hideArrow();
 }
 
 // ---- touches -------------------------------------------------------------------------------
@@ -325,25 +299,26 @@ bool DIYMediator::isRoomTool(Node* node) const {
     Node* tray = node ? node->getParent() : nullptr;
     if (!tray) return false;
     const std::string& name = node->getName();
-    if (tray == p_.rack) return name.find("pan") != std::string::npos;
-    return (tray == p_.rodTray && node == p_.trayRod) || (tray == p_.flaskTray && node == p_.flask);
+    if (tray == _parts.rack) return name.find("pan") != std::string::npos;
+    return (tray == _parts.rodTray && node == _parts.trayRod) || (tray == _parts.flaskTray && node == _parts.flask);
 }
 
 bool DIYMediator::onTouchBegan(Touch* touch, Event* event) {
     Vec2 at = touch->getLocation();
     // Under a bubble the bowl is scenery: the tap is the bubble's.
-    if (_step == 3 && childTouchMode == 0 && !touching() && GameOther::getIsChildClickNode(p_.bowl, at)) {
+    if (_step == kJarStep && childTouchMode == kTrayTouch && !touching() && GameOther::getIsChildClickNode(_parts.bowl, at)) {
         currentTouch = touch;
         currentEvent = event;
         touchStart = lastTouch = touchNow = at;
         touchActive = true;
-        clickTargetNode = p_.bowl;
+        clickTargetNode = _parts.bowl;
         decodeTouch();
         return true;
     }
-    if (childTouchMode == 0) {
+    if (childTouchMode == kTrayTouch) {
+        Node* held = clickTargetNode;  // another finger's (the bowl's hold): not this touch's to drop
         bool claimed = ButtonMediator::onTouchBegan(touch, event);
-        if (clickTargetNode && !isRoomTool(clickTargetNode)) {
+        if (clickTargetNode && clickTargetNode != held && !isRoomTool(clickTargetNode)) {
             clickTargetNode = nullptr;  // the hold timer finds nothing to pick up
             return false;
         }
@@ -398,12 +373,12 @@ void DIYMediator::onVirtualDropMove(Touch* touch) {
     if (!dropTargetNode || !dropIcon) return;
     const std::string name = dropTargetNode->getName();
     auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
-    if (has("pan") && _step == 0) {
+    if (has("pan") && _step == kPetalStep) {
         dropTargetNode->setVisible(true);
         toolsFuncHuaban(touch, petalKindOf(name));
     } else if (has("bolibang_diy")) {
         toolsFuncBaolibang(touch);
-    } else if (has("shaoping_diy") && _step == 1) {
+    } else if (has("shaoping_diy") && _step == kFlaskStep) {
         toolsFuncShaoping(touch);
     } else if (has("bowl")) {
         toolsFuncBowl(touch);
@@ -415,13 +390,13 @@ void DIYMediator::onVirtualDropMove(Touch* touch) {
 void DIYMediator::toolsFuncHuaban(Touch*, int kind) {
     // A plate without a kind 1-6 would store a mask outside the six (logged when picked up).
     if (kind < 1 || kind > 6) return;
-    if (!GameOther::getIsClickNodes(dropIcon, p_.bowlZone, false)) return;
+    if (!GameOther::getIsClickNodes(dropIcon, _parts.bowlZone, false)) return;
     _petalKind = kind;
     playEffect("slide.mp3");
     Sprite* petal = GameOther::cloneSprite(dropIcon);
     petal->setName(dropTargetNode->getName());
     petal->setScale(1.0f);
-    const auto& inBowl = p_.petals->getChildren();
+    const auto& inBowl = _parts.petals->getChildren();
     if (inBowl.size() >= kPetalsInBowl) {
         Node* oldest = inBowl.front();
         petal->setPosition(oldest->getPosition());
@@ -433,19 +408,19 @@ void DIYMediator::toolsFuncHuaban(Touch*, int kind) {
         petal->setPosition(x, y);
     }
     petal->setVisible(false);
-    p_.petals->addChild(petal);
+    _parts.petals->addChild(petal);
     adsorbDropIcon(petal, [this, petal] { petalArrived(petal); }, false);
 }
 
 void DIYMediator::petalArrived(Node* petal) {
     petal->setVisible(true);
-    if (p_.rodTray->isVisible()) return;
+    if (_parts.rodTray->isVisible()) return;
     if (_petalDrops != 1) {
         ++_petalDrops;
         return;
     }
     // The second petal brings the rod.
-    Node* tray = p_.rodTray;
+    Node* tray = _parts.rodTray;
     tray->setVisible(true);
     tray->setPositionX(tray->getPositionX() + W());
     slideFrom(tray, Vec2(-W(), 0), true, [this] {
@@ -456,13 +431,13 @@ void DIYMediator::petalArrived(Node* petal) {
 // A hand that keeps showing the way from the rod to the bowl until the rod is picked up.
 void DIYMediator::rodHint() {
     if (!_showHints || touching()) return;
-    GameOther::addHand(restingPlace(p_.trayRodShadow, p_.rodTray), restingPlace(p_.bowlSpout, nullptr), _center, 1);
+    GameOther::addHand(restingPlace(_parts.trayRodShadow, _parts.rodTray), restingPlace(_parts.bowlSpout, nullptr), _center, 1);
 }
 
 Vec2 DIYMediator::restingPlace(Node* node, Node* tray) const {
     Vec2 at = _center->convertToNodeSpace(node->convertToWorldSpaceAR(Vec2()));
-    if (tray == p_.flaskTray) return at - (tray->getPosition() - flaskTrayHome_);
-    if (tray == p_.jar) return at - (tray->getPosition() - jarHome_);
+    if (tray == _parts.flaskTray) return at - (tray->getPosition() - _flaskTrayHome);
+    if (tray == _parts.jar) return at - (tray->getPosition() - _jarHome);
     return at;
 }
 
@@ -471,10 +446,10 @@ Vec2 DIYMediator::onLayer(Node* node) const { return convertToNodeSpace(node->co
 // ---- steps 0 and 2: the rod ----------------------------------------------------------------
 
 void DIYMediator::toolsFuncBaolibang(Touch*) {
-    if (_step != 0 && _step != 2) return;  // nothing to stir while pouring or filling the jar
-    if (!GameOther::getIsClickNodes(dropIcon, p_.bowlZone, false)) return;
+    if (_step != kPetalStep && _step != kPasteStep) return;  // nothing to stir while pouring or filling the jar
+    if (!GameOther::getIsClickNodes(dropIcon, _parts.bowlZone, false)) return;
 
-    Node* hint = p_.turnHint;
+    Node* hint = _parts.turnHint;
     hint->stopAllActions();
     hint->setVisible(true);
     hint->setOpacity(0);
@@ -486,12 +461,12 @@ void DIYMediator::toolsFuncBaolibang(Touch*) {
                        3),
         Hide::create()));
 
-    adsorbDropIcon(p_.bowlRod, [this] {
-        p_.bowlRod->setVisible(true);
-        childTouchMode = 4;
+    adsorbDropIcon(_parts.bowlRod, [this] {
+        _parts.bowlRod->setVisible(true);
+        childTouchMode = kStirTouch;
     }, false);
 
-    for (Node* petal : p_.petals->getChildren()) {
+    for (Node* petal : _parts.petals->getChildren()) {
         std::string bit = format("huabansuipian%d_bowl_diy.png", std::max(1, petalKindOf(petal->getName())));
         for (int i = 0; i < kBitsPerPetal; ++i) {
             Sprite* piece = Sprite::create(bit);
@@ -499,14 +474,14 @@ void DIYMediator::toolsFuncBaolibang(Touch*) {
             float y = static_cast<float>(Random::intIn(-15, 30));
             piece->setPosition(x, y);
             piece->setOpacity(0);
-            p_.bits->addChild(piece);
+            _parts.bits->addChild(piece);
         }
     }
-    if (_step == 2) makeProgressBar();
+    if (_step == kPasteStep) makeProgressBar();
 }
 
 void DIYMediator::makeProgressBar() {
-    Node* holder = p_.barHolder;
+    Node* holder = _parts.barHolder;
     holder->removeAllChildren();
     _progressBar = ProgressTimer::create(Sprite::create("jingdutiao_2_diy.png"));
     _progressBar->setType(ProgressTimer::Type::Bar);
@@ -522,68 +497,68 @@ void DIYMediator::makeProgressBar() {
 
 void DIYMediator::startStirring(Touch*) {
     _stirring = true;
-    Node* hint = p_.turnHint;
+    Node* hint = _parts.turnHint;
     hint->stopAllActions();
     hint->setVisible(false);
     hint->setOpacity(255);
     setPicture(hint, "zhuan1.png");
-    GameSoundManager::getInstance()->playLoopEffect(_step == 0 ? "stir1.mp3" : "stir2.mp3");
+    GameSoundManager::getInstance()->playLoopEffect(_step == kPetalStep ? "stir1.mp3" : "stir2.mp3");
 }
 
 void DIYMediator::toolsFuncBaolibang2(Touch* touch) {
-    Node* rod = p_.bowlRod;
+    Node* rod = _parts.bowlRod;
     if (Node* parent = rod->getParent()) {
         float x = parent->convertToNodeSpace(touch->getLocation()).x;
         rod->setPositionX(std::clamp(x, kRodMinX, kRodMaxX));
     }
-    if (_step == 0) crushStep();
-    else if (_step == 2) pasteStep();
+    if (_step == kPetalStep) crushStep();
+    else if (_step == kPasteStep) pasteStep();
 }
 
 // Every rub fades the whole petals; the bits show through until the first petal is gone.
 void DIYMediator::crushStep() {
     Node* gone = nullptr;
-    for (Node* petal : p_.petals->getChildren()) {
+    for (Node* petal : _parts.petals->getChildren()) {
         fadeBy(petal, -kRubStep);
         if (!gone && petal->getOpacity() < kDoneBelow) gone = petal;
     }
-    if (gone || p_.petals->getChildrenCount() == 0) {
-        crushingDone(gone ? gone : p_.bowlRod);
+    if (gone || _parts.petals->getChildrenCount() == 0) {
+        crushingDone(gone ? gone : _parts.bowlRod);
         return;
     }
-    for (Node* bit : p_.bits->getChildren()) fadeBy(bit, kRubStep);
+    for (Node* bit : _parts.bits->getChildren()) fadeBy(bit, kRubStep);
 }
 
 void DIYMediator::crushingDone(Node* lastPetal) {
     DropMediator::ParticleEffect(this, onLayer(lastPetal), small(), "maskfinish");
     GameSoundManager::getInstance()->stopLoopEffect("stir1.mp3");
-    _step = 1;
-    p_.petals->removeAllChildren();
-    childTouchMode = 0;
+    _step = kFlaskStep;
+    _parts.petals->removeAllChildren();
+    childTouchMode = kTrayTouch;
     _stirring = false;
     returnRod([this] {
         playEffect("slide.mp3");
         if (_showHints && !touching())
-            GameOther::addHand(restingPlace(p_.flask, p_.flaskTray), restingPlace(p_.bowlSpout, nullptr), _center, 0);
-        p_.flaskTray->setPosition(flaskTrayHome_ + Vec2(W(), 0));
-        slideFrom(p_.flaskTray, Vec2(-W(), 0), true);
+            GameOther::addHand(restingPlace(_parts.flask, _parts.flaskTray), restingPlace(_parts.bowlSpout, nullptr), _center, 0);
+        _parts.flaskTray->setPosition(_flaskTrayHome + Vec2(W(), 0));
+        slideFrom(_parts.flaskTray, Vec2(-W(), 0), true);
     });
 }
 
 // Every rub fades the liquid and the bits; the paste and the bar grow until the first bit is gone.
 void DIYMediator::pasteStep() {
-    Node* liquid = p_.liquids->getChildByName("yeti3_bowl_diy");
+    Node* liquid = _parts.liquids->getChildByName("yeti3_bowl_diy");
     if (liquid) fadeBy(liquid, -kRubStep);
     Node* gone = nullptr;
-    for (Node* bit : p_.bits->getChildren()) {
+    for (Node* bit : _parts.bits->getChildren()) {
         fadeBy(bit, -kRubStep);
         if (!gone && bit->getOpacity() < kDoneBelow) gone = bit;
     }
-    if (gone || p_.bits->getChildrenCount() == 0) {
-        pasteDone(gone ? gone : p_.bowlRod);
+    if (gone || _parts.bits->getChildrenCount() == 0) {
+        pasteDone(gone ? gone : _parts.bowlRod);
         return;
     }
-    if (Node* paste = pasteOfKind(p_.pastes, "gaoti%d_bowl_diy")) {
+    if (Node* paste = pasteOfKind(_parts.pastes, "gaoti%d_bowl_diy")) {
         fadeBy(paste, kRubStep);
         if (_progressBar) _progressBar->setPercentage(paste->getOpacity() / 255.0f * 100);
     }
@@ -592,26 +567,26 @@ void DIYMediator::pasteStep() {
 void DIYMediator::pasteDone(Node* lastBit) {
     DropMediator::ParticleEffect(this, onLayer(lastBit), small(), "maskfinish");
     GameSoundManager::getInstance()->stopLoopEffect("stir2.mp3");
-    if (Node* liquid = p_.liquids->getChildByName("yeti3_bowl_diy")) liquid->setVisible(false);
-    _step = 3;
-    p_.bits->removeAllChildren();
-    childTouchMode = 0;
+    if (Node* liquid = _parts.liquids->getChildByName("yeti3_bowl_diy")) liquid->setVisible(false);
+    _step = kJarStep;
+    _parts.bits->removeAllChildren();
+    childTouchMode = kTrayTouch;
     _stirring = false;
     returnRod([this] {
-        slideAway(p_.rodTray, Vec2(W(), 0));
-        p_.trayRodShadow->setVisible(true);
+        slideAway(_parts.rodTray, Vec2(W(), 0));
+        _parts.trayRodShadow->setVisible(true);
         playEffect("slide.mp3");
-        Node* jar = p_.jar;
+        Node* jar = _parts.jar;
         jar->setVisible(true);
         jar->setPositionX(jar->getPositionX() - W());
         slideFrom(jar, Vec2(W(), 0), true);
         if (_showHints)
-            GameOther::addHand(restingPlace(p_.bowlSpout, nullptr), restingPlace(p_.jarZone, p_.jar), _center, 0);
+            GameOther::addHand(restingPlace(_parts.bowlSpout, nullptr), restingPlace(_parts.jarZone, _parts.jar), _center, 0);
     });
-    if (Node* paste = pasteOfKind(p_.pastes, "gaoti%d_bowl_diy")) paste->setOpacity(255);
+    if (Node* paste = pasteOfKind(_parts.pastes, "gaoti%d_bowl_diy")) paste->setOpacity(255);
     if (_progressBar) _progressBar->setPercentage(100);
-    slideAway(p_.barHolder, Vec2(-W(), 0), [this] {
-        p_.barHolder->removeAllChildren();
+    slideAway(_parts.barHolder, Vec2(-W(), 0), [this] {
+        _parts.barHolder->removeAllChildren();
         _progressBar = nullptr;
     });
 }
@@ -622,20 +597,20 @@ Node* DIYMediator::pasteOfKind(Node* holder, const char* pattern) const {
 
 // The rod leaves the bowl and jumps back into its tray, then `then`.
 void DIYMediator::returnRod(std::function<void()> then) {
-    auto* rod = dynamic_cast<Sprite*>(p_.bowlRod);
+    auto* rod = dynamic_cast<Sprite*>(_parts.bowlRod);
     rod = rod ? rod : Sprite::create();
-    Vec2 from = onLayer(p_.bowlRod);
-    p_.bowlRod->setVisible(false);
+    Vec2 from = onLayer(_parts.bowlRod);
+    _parts.bowlRod->setVisible(false);
     Sprite* flying = GameOther::cloneSprite(rod);
     flying->setScale(small());
     flying->setPosition(from);
     addChild(flying, 5);
-    Node* trayRod = p_.trayRod;
+    Node* trayRod = _parts.trayRod;
     flying->runAction(Sequence::create(
         Spawn::create(JumpTo::create(1.0f, onLayer(trayRod), 100, 1), RotateTo::create(1.0f, trayRod->getRotation())),
         CallFunc::create([this, flying, then] {
-            p_.trayRod->setVisible(true);
-            p_.trayRodShadow->setVisible(true);
+            _parts.trayRod->setVisible(true);
+            _parts.trayRodShadow->setVisible(true);
             flying->removeFromParent();
             if (then) then();
         })));
@@ -644,20 +619,20 @@ void DIYMediator::returnRod(std::function<void()> then) {
 // ---- step 1: the flask ---------------------------------------------------------------------
 
 void DIYMediator::toolsFuncShaoping(Touch*) {
-    if (!GameOther::getIsClickNodes(dropIcon, p_.bowlZone, false)) return;
-    adsorbDropIcon(p_.tiltedFlask, [this] { startPour(); }, false);
+    if (!GameOther::getIsClickNodes(dropIcon, _parts.bowlZone, false)) return;
+    adsorbDropIcon(_parts.tiltedFlask, [this] { startPour(); }, false);
 }
 
 void DIYMediator::startPour() {
     GameSoundManager::getInstance()->playLoopEffect("liquid.mp3");
     Sprite* stream = Sprite::create("water1_diy.png");
     stream->setAnchorPoint(Vec2(0.5f, 1));
-    p_.flaskStream->addChild(stream);
+    _parts.flaskStream->addChild(stream);
     stream->runAction(Sequence::create(DelayTime::create(0.8f), CallFunc::create([stream] { stream->setTexture("water2_diy.png"); }),
                                        DelayTime::create(0.8f), CallFunc::create([stream] { stream->setTexture("water3_diy.png"); })));
-    p_.tiltedFlask->setVisible(true);
+    _parts.tiltedFlask->setVisible(true);
 
-    Node* liquids = p_.liquids;
+    Node* liquids = _parts.liquids;
     Node* first = need(liquids, "yeti1_bowl_diy");
     Node* second = need(liquids, "yeti2_bowl_diy");
     Node* third = need(liquids, "yeti3_bowl_diy");
@@ -677,7 +652,7 @@ void DIYMediator::startPour() {
 
 void DIYMediator::pourDone() {
     GameSoundManager::getInstance()->stopLoopEffect("liquid.mp3");
-    Node* tilted = p_.tiltedFlask;
+    Node* tilted = _parts.tiltedFlask;
     tilted->runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this, tilted] {
         Vec2 from = onLayer(tilted);
         tilted->setVisible(false);
@@ -685,7 +660,7 @@ void DIYMediator::pourDone() {
         flask->setScale(small());
         flask->setPosition(from);
         addChild(flask, 5);
-        flask->runAction(Sequence::create(MoveTo::create(1.0f, onLayer(p_.flask)), CallFunc::create([this, flask] {
+        flask->runAction(Sequence::create(MoveTo::create(1.0f, onLayer(_parts.flask)), CallFunc::create([this, flask] {
             flask->removeFromParent();
             flaskBack();
         })));
@@ -693,25 +668,25 @@ void DIYMediator::pourDone() {
 }
 
 void DIYMediator::flaskBack() {
-    p_.flask->setVisible(true);
-    p_.flaskShadow->setVisible(true);
-    _step = 2;
+    _parts.flask->setVisible(true);
+    _parts.flaskShadow->setVisible(true);
+    _step = kPasteStep;
     // The mask is stored once the paste is in the jar, not here: leaving now makes none.
     if (_showHints && !touching() && !_center->getChildByName("xiaoshou1")) rodHint();
     dragActive = true;
-    p_.flaskTray->runAction(MoveBy::create(1.0f, Vec2(W(), 0)));
+    _parts.flaskTray->runAction(MoveBy::create(1.0f, Vec2(W(), 0)));
 }
 
 // ---- step 3: the jar -----------------------------------------------------------------------
 
 void DIYMediator::toolsFuncBowl(Touch*) {
-    if (_step != 3) return;
+    if (_step != kJarStep) return;
     Node* spout = dropIcon->getChildByName("_bowl_2_diy");
-    if (!spout || !GameOther::getIsClickNodes(spout, p_.jarZone, false)) return;
+    if (!spout || !GameOther::getIsClickNodes(spout, _parts.jarZone, false)) return;
     Sprite* pouring = GameOther::cloneSpriteFrame(dropIcon);
     pouring->setVisible(false);
-    p_.bowlVec->addChild(pouring);
-    adsorbDropIcon(p_.bowlVec, [this, pouring] { pourIntoJar(pouring); }, false);
+    _parts.bowlVec->addChild(pouring);
+    adsorbDropIcon(_parts.bowlVec, [this, pouring] { pourIntoJar(pouring); }, false);
 }
 
 void DIYMediator::pourIntoJar(Sprite* pouring) {
@@ -725,21 +700,21 @@ void DIYMediator::pourIntoJar(Sprite* pouring) {
                 paste->setScale(1);
             })));
     };
-    drain(p_.pastes);
+    drain(_parts.pastes);
     if (Node* contents = pouring->getChildByName("wanliwupin")) drain(contents->getChildByName("gaoti_bowl"));
     pouring->setVisible(true);
 
     int kind = _petalKind;
     Sprite* stream = Sprite::create(format("gaoti%d_1_donghua1.png", kind));
     stream->setAnchorPoint(Vec2(0.5f, 1));
-    p_.jarStream->addChild(stream);
+    _parts.jarStream->addChild(stream);
     auto picture = [stream, kind](int n) {
         std::string file = format(n == 2 ? "gaoti%d_2_donghua1.png" : "gaoti%d_3_donghua1.png", kind);
         return CallFunc::create([stream, file] { stream->setTexture(file); });
     };
     stream->runAction(Sequence::create(DelayTime::create(0.8f), picture(2), DelayTime::create(0.8f), picture(3),
                                        CallFunc::create([this, pouring] {
-                                           Node* paste = pasteOfKind(p_.jarPastes, "gaoti%d_mianmoping_diy");
+                                           Node* paste = pasteOfKind(_parts.jarPastes, "gaoti%d_mianmoping_diy");
                                            if (!paste) {
                                                jarFull(pouring);
                                                return;
@@ -754,20 +729,20 @@ void DIYMediator::pourIntoJar(Sprite* pouring) {
 
 void DIYMediator::jarFull(Sprite* pouring) {
     GameSoundManager::getInstance()->stopLoopEffect("liquid.mp3");
-    p_.jarStream->removeAllChildren();
-    Node* paste = pasteOfKind(p_.jarPastes, "gaoti%d_mianmoping_diy");
-    DropMediator::ParticleEffect(this, onLayer(paste ? paste : p_.jar), small(), "maskfinish");
+    _parts.jarStream->removeAllChildren();
+    Node* paste = pasteOfKind(_parts.jarPastes, "gaoti%d_mianmoping_diy");
+    DropMediator::ParticleEffect(this, onLayer(paste ? paste : _parts.jar), small(), "maskfinish");
     // The mask is made now that its paste is in the jar.
     if (_petalKind >= 1 && _petalKind <= 6) GameOther::mianmos[static_cast<size_t>(_petalKind - 1)] = 1;
 
     Sprite* back = GameOther::cloneSpriteFrame(pouring);
     back->setScale(small());
-    back->setPosition(onLayer(p_.bowlVec));
-    back->setRotation(p_.bowlVec->getRotation());
+    back->setPosition(onLayer(_parts.bowlVec));
+    back->setRotation(_parts.bowlVec->getRotation());
     addChild(back, 5);
-    p_.bowlVec->removeAllChildren();
+    _parts.bowlVec->removeAllChildren();
     back->runAction(Sequence::create(
-        Spawn::create(MoveTo::create(1.0f, onLayer(p_.bowl)), RotateTo::create(1.0f, 0)),
+        Spawn::create(MoveTo::create(1.0f, onLayer(_parts.bowl)), RotateTo::create(1.0f, 0)),
         CallFunc::create([this, back] {
             back->removeFromParent();
             bowlBack();
@@ -775,13 +750,13 @@ void DIYMediator::jarFull(Sprite* pouring) {
 }
 
 void DIYMediator::bowlBack() {
-    _step = 0;
+    _step = kPetalStep;
     _petalDrops = 0;
     _showHints = false;
-    p_.bowl->setVisible(true);
-    for (Node* paste : p_.pastes->getChildren()) paste->setOpacity(0);
-    slideAway(p_.jar, Vec2(-W(), 0), [this] {
-        for (Node* paste : p_.jarPastes->getChildren()) paste->setVisible(false);
+    _parts.bowl->setVisible(true);
+    for (Node* paste : _parts.pastes->getChildren()) paste->setOpacity(0);
+    slideAway(_parts.jar, Vec2(-W(), 0), [this] {
+        for (Node* paste : _parts.jarPastes->getChildren()) paste->setVisible(false);
     });
     askToUseTheMask();
 }

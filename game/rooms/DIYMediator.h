@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "mediators/BubbleSession.h"
 #include "mediators/ButtonMediator.h"
 #include "scene/ProgressTimer.h"
 
@@ -50,8 +51,12 @@ public:
     // The rod in the bowl cannot leave this range of x (in its parent's space).
     static constexpr float kRodMinX = 328, kRodMaxX = 438;
 
+    // The batch's steps in their order: petals crushed with the rod, the flask poured, the paste
+    // stirred, the bowl emptied into the jar.
+    enum Step : int { kPetalStep = 0, kFlaskStep = 1, kPasteStep = 2, kJarStep = 3 };
+
     qe::Node* _center = nullptr;
-    int _step = 0;  // 0 petals, 1 flask, 2 second stirring, 3 filling the jar
+    Step _step = kPetalStep;
     int _petalDrops = 0;
     int _petalKind = 0;
     bool _stirring = false;
@@ -59,7 +64,7 @@ public:
     bool _showHints = true;
     bool _goToSpa = false;
     int _lastMouth = 0;
-    BarDialog* _dialog = nullptr;
+    BubbleSession _dialog{this};
 
     // The last ask box; closed when the room leaves, so its answer never reaches another room.
     qe::RefPtr<qe::Node> _askBox;
@@ -109,7 +114,7 @@ private:
     void closeAskBox();
     qe::Node* pasteOfKind(qe::Node* holder, const char* pattern) const;
 
-    Parts p_{};
+    Parts _parts{};
     // Layout places of what slides in and out while a batch is made.
-    qe::Vec2 flaskTrayHome_, jarHome_;
+    qe::Vec2 _flaskTrayHome, _jarHome;
 };

@@ -2,11 +2,11 @@
 // catalogue, the grey-to-white fade, the face on the head bone and the two speech bubbles.
 #include "rooms/DressUpMediator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 #include "action/Actions.h"
-#include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "lists/GameListIconMediator.h"
@@ -16,7 +16,6 @@
 #include "shell/BarDialog.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
-#include "shell/StartScene.h"
 #include "state/GameData.h"
 #include "state/SpineNode.h"
 #include "utils/GameOther.h"
@@ -29,63 +28,94 @@ namespace {
 
 const char* const kFaceKey = "updateFaceToSkeleton";
 const char* const kGrayKey = "updateGrayToWhite";
-constexpr size_t kGreetingFlag = 6;
+constexpr float kBubbleDrop = 300;
 constexpr float kFaceWidth = 89, kFaceHeight = 110, kFaceLift = 55;
 
-// One list per category: how many items and the icon of item i.
-struct Catalogue {
-    int category;
-    const char* button;
-    int items;
-};
-const Catalogue kCatalogue[] = {
-    {listHair, "button1_dressup", 12},  {listJewel, "button2_dressup", 26}, {listDress, "button3_dressup", 10},
-    {listShoes, "button4_dressup", 10}, {listHandheld, "button5_dressup", 7},
-};
-
-std::string iconFile(int category, int i) {
-    char name[64];
-    switch (category) {
-        case listHair: std::snprintf(name, sizeof name, "list_hair%d_dressup.png", i + 1); break;
-        case listJewel:
-            if (i == 0 || i == 13) return "x.png";
-            if (i < 13)
-                std::snprintf(name, sizeof name, "list_earring%d_dressup.png", i);
-            else
-                std::snprintf(name, sizeof name, "list_necklace%d_dressup.png", i - 13);
-            break;
-        case listDress: std::snprintf(name, sizeof name, "list_dress%d.png", i + 1); break;
-        case listShoes: std::snprintf(name, sizeof name, "list_shoes%d.png", i + 1); break;
-        case listHandheld:
-            if (i == 0) return "x.png";
-            std::snprintf(name, sizeof name, "list_shouchi%d.png", i);
-            break;
-        default: return "";
-    }
-    return name;
-}
-
-int itemCount(int category) {
-    for (const Catalogue& c : kCatalogue)
-        if (c.category == category) return c.items;
-    return 0;
-}
-
-// The slots a dressing call re-skins, by the name it is called with; any other name is its own slot.
-struct Reskin {
+// What choosing an item dresses: the name the skeleton is re-skinned by, on which layer, and the
+// slots that wear the new skin (they are also what the highlight tints).
+struct Dressed {
     const char* name;
     bool upper;
     std::vector<const char*> slots;
 };
-const Reskin kReskins[] = {
-    {"chushihair_dressup", true, {"chushihair_dressup"}},
-    {"earring1_dressup", true, {"earring1_dressup"}},
-    {"_chushihair_dressup", false, {"_chushihair_dressup", "_chushihair_dressup"}},
-    {"chushidress_1", false,
-     {"chushidress_1", "chushidress_2", "chushidress_3", "chushidress_4", "dress4_5", "dress4_6", "youshou2", "zuoshou"}},
-    {"shoes1_1", false, {"shoes1_1", "shoes1_2", "shoes9_1", "shoes9_2"}},
-    {"shouchi1", false, {"shouchi1", "shouchi3", "shouchi5"}},
+
+// One kind of item in a category's list: its places from `first` on, the icon of each, what it
+// dresses and where GameData keeps the choice. Items are numbered from 1, or from 0 when the
+// first place is "x.png" (taking the item off); the number is the skin ("pifu" + number + 1).
+struct Wearable {
+    int first, count;
+    const char* icon;  // with the item's number
+    bool blankFirst;
+    std::vector<Dressed> dressed;
+    int (GameData::*get)();
+    void (GameData::*set)(int);
+
+    int number(int place) const { return place - first + (blankFirst ? 0 : 1); }
+    std::string iconFile(int place) const {
+        int n = number(place);
+        if (blankFirst && n == 0) return "x.png";
+        char name[64];
+        std::snprintf(name, sizeof name, icon, n);
+        return name;
+    }
 };
+
+// The five categories, in the order of their buttons; the jewel list holds earrings, then
+// necklaces. The dress is put on without a sound: fireworks greet it instead.
+struct Category {
+    int list;
+    const char* button;
+    bool fireworks;
+    std::vector<Wearable> wearables;
+
+    int items() const { return wearables.back().first + wearables.back().count; }
+    const Wearable* at(int place) const {
+        const Wearable* found = nullptr;
+        for (const Wearable& w : wearables)
+            if (place >= w.first && place < w.first + w.count) found = &w;
+        return found;
+    }
+};
+
+const Dressed kHair{"chushihair_dressup", true, {"chushihair_dressup"}};
+const Dressed kHairBack{"_chushihair_dressup", false, {"_chushihair_dressup"}};
+const Dressed kDress{"chushidress_1", false,
+                     {"chushidress_1", "chushidress_2", "chushidress_3", "chushidress_4", "dress4_5", "dress4_6",
+                      "youshou2", "zuoshou"}};
+
+const Category kCategories[] = {
+    {listHair, "button1_dressup", false,
+     {{0, 12, "list_hair%d_dressup.png", false, {kHair, kHairBack}, &GameData::getHairIndex, &GameData::setHairIndex}}},
+    {listJewel, "button2_dressup", false,
+     {{0, 13, "list_earring%d_dressup.png", true, {{"earring1_dressup", true, {"earring1_dressup"}}},
+       &GameData::getEarringIndex, &GameData::setEarringIndex},
+      {13, 13, "list_necklace%d_dressup.png", true, {{"necklace1_dressup", false, {"necklace1_dressup"}}},
+       &GameData::getNecklaceIndex, &GameData::setNecklaceIndex}}},
+    // A dress re-skins its third part once more by that part's own name.
+    {listDress, "button3_dressup", true,
+     {{0, 10, "list_dress%d.png", false, {kDress, {"chushidress_3", false, {"chushidress_3"}}},
+       &GameData::getDressIndex, &GameData::setDressIndex}}},
+    {listShoes, "button4_dressup", false,
+     {{0, 10, "list_shoes%d.png", false, {{"shoes1_1", false, {"shoes1_1", "shoes1_2", "shoes9_1", "shoes9_2"}}},
+       &GameData::getXiegengIndex, &GameData::setXiegengIndex}}},
+    {listHandheld, "button5_dressup", false,
+     {{0, 7, "list_shouchi%d.png", true, {{"shouchi1", false, {"shouchi1", "shouchi3", "shouchi5"}}},
+       &GameData::getZhuangshiIndex, &GameData::setZhuangshiIndex}}},
+};
+
+const Category* categoryOf(int list) {
+    for (const Category& c : kCategories)
+        if (c.list == list) return &c;
+    return nullptr;
+}
+
+const Dressed* dressedBy(const std::string& name) {
+    for (const Category& c : kCategories)
+        for (const Wearable& w : c.wearables)
+            for (const Dressed& d : w.dressed)
+                if (name == d.name) return &d;
+    return nullptr;
+}
 
 void playEffect(const char* file) { GameSoundManager::getInstance()->playEffect(file); }
 
@@ -105,7 +135,6 @@ DressUpMediator::~DressUpMediator() {
 }
 
 void DressUpMediator::onEnter() {
-    _listShown = false;
     _touchEnabled = true;
     onRun();
     ButtonMediator::onEnter();
@@ -128,21 +157,19 @@ void DressUpMediator::stopListeners() {
 
 void DressUpMediator::onRun() {
     _buttonPanel = GameReaderManager::getNodeReaderFile("dressup_ui2.csb", "left_center", 2);
-    _listPanel = GameReaderManager::getNodeReaderFile("dressup_ui1.csb", "right_center", 2);
+    Node* listPanel = GameReaderManager::getNodeReaderFile("dressup_ui1.csb", "right_center", 2);
     addChild(_buttonPanel);
-    addChild(_listPanel);
+    addChild(listPanel);
     if (GameMain::gameMainInstance) {
         GameMain::gameMainInstance->uiNodes[0] = _buttonPanel;
-        GameMain::gameMainInstance->uiNodes[1] = _listPanel;
+        GameMain::gameMainInstance->uiNodes[1] = listPanel;
     }
-    _listPanel->setPositionX(_listPanel->getPositionX() + panelShift());
-    _listPanel->setVisible(false);
+    Node* listArea = listPanel->getChildByName("quyu_zhuomian_dressup");
+    if (!listArea) qe::log("DressUpMediator: no \"quyu_zhuomian_dressup\" in the list panel");
+    _list.attach(listPanel, listArea);
 
     initAnimation();
-    _listArea = _listPanel->getChildByName("quyu_zhuomian_dressup");
-    if (!_listArea) qe::log("DressUpMediator: no \"quyu_zhuomian_dressup\" in the list panel");
     dressupMediatorInstance = this;
-    initData();
     addFace();
     funcButtonShow();
     addJewel();
@@ -150,28 +177,13 @@ void DressUpMediator::onRun() {
 }
 
 void DressUpMediator::greet() {
-    if (GameOther::duihua[kGreetingFlag] == 0) {
-        GameOther::duihua[kGreetingFlag] = 1;
-        _dialog = BarDialog::create(3, 1);
-        addChild(_dialog);
-        childTouchMode = 2;
-        if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    if (GameOther::duihua[GameOther::kDressUpGreeting] == 0) {
+        GameOther::duihua[GameOther::kDressUpGreeting] = 1;
+        _dialog.open(BarDialog::create(3, 1), kGreetingTouch);
     } else {
-        childTouchMode = 0;
+        childTouchMode = kTrayTouch;
         onInitPage();
     }
-}
-
-void DressUpMediator::initData() {
-    _buttonNames.clear();
-    for (const Catalogue& c : kCatalogue) _buttonNames.push_back(c.button);
-    _hairSlots = {"chushihair_dressup", "_chushihair_dressup"};
-    _earringSlots = {"earring1_dressup"};
-    _necklaceSlots = {"necklace1_dressup"};
-    _dressSlots = {"chushidress_1", "chushidress_2", "chushidress_3", "chushidress_4",
-                   "dress4_5",      "dress4_6",      "youshou2",      "zuoshou"};
-    _shoesSlots = {"shoes1_1", "shoes1_2", "shoes9_1", "shoes9_2"};
-    _handheldSlots = {"shouchi1", "shouchi3", "shouchi5"};
 }
 
 void DressUpMediator::initAnimation() {
@@ -204,15 +216,20 @@ void DressUpMediator::initAnimation() {
             _canPlayAction = true;
             skeleton->addAnimation(0, "daiji", true, 0);
         });
-        skeleton->setStartListener([](int track) { qe::log("DressUpMediator: animation starts on track %d", track); });
+        skeleton->setStartListener([](int track) { qe::debug("DressUpMediator: animation starts on track %d", track); });
     }
 }
 
 // ---- the face ----------------------------------------------------------------------------
 
+// How far the head has turned: the local turns of "toubu" (twice), "bone" and "bone2" of the
+// upper layer, the same sum the show takes, so a head turned through its neck bones turns the face.
 float DressUpMediator::headWorldRotation() const {
-    Bone* head = _upperSkeleton ? _upperSkeleton->findBone("toubu") : nullptr;
-    return head ? head->getWorldRotationX() : 0;
+    auto local = [this](const char* name) {
+        const Bone* bone = _upperSkeleton ? _upperSkeleton->findBone(name) : nullptr;
+        return bone ? bone->getRotation() : 0.0f;
+    };
+    return 2 * local("toubu") + local("bone") + local("bone2");
 }
 
 // The captured face stays GameData's: a sprite of our own shows its texture.
@@ -220,18 +237,18 @@ void DressUpMediator::addFace() {
     RenderTexture* render = GameData::getInstance()->getMakeUpRender();
     Sprite* picture = render ? render->getSprite() : nullptr;
     if (!picture || !picture->getTexture()) return;
-    face = Sprite::createWithTexture(picture->getTexture());
-    face->setFlippedX(picture->isFlippedX());
-    face->setFlippedY(picture->isFlippedY());
-    face->setName("face");
-    Size size = face->getContentSize();
+    _face = Sprite::createWithTexture(picture->getTexture());
+    _face->setFlippedX(picture->isFlippedX());
+    _face->setFlippedY(picture->isFlippedY());
+    _face->setName("face");
+    Size size = _face->getContentSize();
     if (size.width <= 0 || size.height <= 0) {
         qe::log("DressUpMediator: the captured face is empty");
-        face.reset();
+        _face.reset();
         return;
     }
-    face->setScale(kFaceWidth / size.width, kFaceHeight / size.height);
-    _lowerSkeleton->addChild(face.get());
+    _face->setScale(kFaceWidth / size.width, kFaceHeight / size.height);
+    _lowerSkeleton->addChild(_face.get());
     _girlFaceRoa = headWorldRotation();
     updateFaceToSkeleton(0);
     schedule([this](float dt) { updateFaceToSkeleton(dt); }, kFaceKey);
@@ -240,11 +257,11 @@ void DressUpMediator::addFace() {
 // The face follows the head bone: its place and how far it has turned from the rest pose.
 void DressUpMediator::updateFaceToSkeleton(float) {
     Bone* head = _upperSkeleton ? _upperSkeleton->findBone("toubu") : nullptr;
-    if (!face || !head) return;
+    if (!_face || !head) return;
     Vec2 world = _upperSkeleton->convertToWorldSpace(Vec2(head->getWorldX(), head->getWorldY()));
     Vec2 at = _lowerSkeleton->convertToNodeSpace(world);
-    face->setPosition(at.x, at.y + kFaceLift);
-    face->setRotation(_girlFaceRoa - headWorldRotation());
+    _face->setPosition(at.x, at.y + kFaceLift);
+    _face->setRotation(_girlFaceRoa - headWorldRotation());
 }
 
 // ---- dressing ----------------------------------------------------------------------------
@@ -253,13 +270,12 @@ void DressUpMediator::dressUp(Sprite* icon, const char* name, int value, bool so
     if (sound) playEffect("liftbutton.mp3");
     char skin[16];
     std::snprintf(skin, sizeof skin, "pifu%d", value + 1);
-    const Reskin* reskin = nullptr;
-    for (const Reskin& r : kReskins)
-        if (std::string(r.name) == name) reskin = &r;
-    SpineNode* skeleton = reskin && reskin->upper ? _upperSkeleton.get() : _lowerSkeleton.get();
+    // A name the table does not know is its own slot on the lower layer.
+    const Dressed* dressed = dressedBy(name);
+    SpineNode* skeleton = dressed && dressed->upper ? _upperSkeleton.get() : _lowerSkeleton.get();
     if (skeleton) {
-        if (reskin) {
-            for (const char* slot : reskin->slots) skeleton->replacementParts(skin, slot);
+        if (dressed) {
+            for (const char* slot : dressed->slots) skeleton->replacementParts(skin, slot);
         } else {
             skeleton->replacementParts(skin, name);
         }
@@ -270,59 +286,26 @@ void DressUpMediator::dressUp(Sprite* icon, const char* name, int value, bool so
 // The stored look, put back without sound or icon.
 void DressUpMediator::addJewel() {
     GameData* data = GameData::getInstance();
-    if (int v = data->getNecklaceIndex()) dressUp(nullptr, "necklace1_dressup", v, false);
-    if (int v = data->getDressIndex()) dressUp(nullptr, "chushidress_1", v, false);
-    if (int v = data->getHairIndex()) {
-        dressUp(nullptr, "chushihair_dressup", v, false);
-        dressUp(nullptr, "_chushihair_dressup", v, false);
-    }
-    if (int v = data->getEarringIndex()) dressUp(nullptr, "earring1_dressup", v, false);
-    if (int v = data->getXiegengIndex()) dressUp(nullptr, "shoes1_1", v, false);
-    if (int v = data->getZhuangshiIndex()) dressUp(nullptr, "shouchi1", v, false);
+    for (const Category& c : kCategories)
+        for (const Wearable& w : c.wearables)
+            if (int v = (data->*w.get)())
+                for (const Dressed& d : w.dressed) dressUp(nullptr, d.name, v, false);
 }
 
 void DressUpMediator::onListClick(Sprite* icon, int i) {
     // Under a bubble the items are only pictures.
-    if (!_touchEnabled || childTouchMode != 0) return;
-    GameData* data = GameData::getInstance();
-    auto chosen = [icon] {
+    if (!_touchEnabled || childTouchMode != kTrayTouch) return;
+    const Category* category = categoryOf(DropMediator::_curListType);
+    const Wearable* item = category ? category->at(i) : nullptr;
+    if (!item) return;
+    int n = item->number(i);
+    for (const Dressed& d : item->dressed) dressUp(icon, d.name, n, !category->fireworks);
+    (GameData::getInstance()->*item->set)(n);
+    if (category->fireworks) {
+        if (Node* stage = getPlayerNode()) DropMediator::yanhuaParticleEffect(this, stage->getPosition(), true);
+    } else {
         GameOther::changeGRAYNodeToWhite(icon);
         playEffect("liftbutton.mp3");
-    };
-    switch (DropMediator::_curListType) {
-        case listHair:
-            dressUp(icon, "chushihair_dressup", i + 1, true);
-            dressUp(icon, "_chushihair_dressup", i + 1, true);
-            data->setHairIndex(i + 1);
-            chosen();
-            break;
-        case listDress:
-            dressUp(icon, "chushidress_1", i + 1, false);
-            dressUp(icon, "chushidress_3", i + 1, false);
-            data->setDressIndex(i + 1);
-            if (Node* stage = getPlayerNode()) DropMediator::yanhuaParticleEffect(this, stage->getPosition(), true);
-            break;
-        case listJewel:
-            if (i < 13) {
-                dressUp(icon, "earring1_dressup", i, true);
-                data->setEarringIndex(i);
-            } else {
-                dressUp(icon, "necklace1_dressup", i - 13, true);
-                data->setNecklaceIndex(i - 13);
-            }
-            chosen();
-            break;
-        case listHandheld:
-            dressUp(icon, "shouchi1", i, true);
-            data->setZhuangshiIndex(i);
-            chosen();
-            break;
-        case listShoes:
-            dressUp(icon, "shoes1_1", i + 1, true);
-            data->setXiegengIndex(i + 1);
-            chosen();
-            break;
-        default: return;
     }
 
     if (Random::intIn(0, 2) == 0 && _canPlayAction) {
@@ -343,16 +326,15 @@ void DressUpMediator::onListClick(Sprite* icon, int i) {
     schedule([this](float dt) { updateGrayToWhite(dt); }, kGrayKey);
 }
 
-const std::vector<std::string>& DressUpMediator::slotsOf(int category) const {
-    static const std::vector<std::string> none;
-    switch (category) {
-        case listHair: return _hairSlots;
-        case listDress: return _dressSlots;
-        case listJewel: return _highlightIndex >= 13 ? _necklaceSlots : _earringSlots;
-        case listShoes: return _shoesSlots;
-        case listHandheld: return _handheldSlots;
-        default: return none;
-    }
+std::vector<std::string> DressUpMediator::slotsOf(int list) const {
+    const Category* category = categoryOf(list);
+    const Wearable* item = category ? category->at(_highlightIndex) : nullptr;
+    std::vector<std::string> slots;
+    if (!item) return slots;
+    for (const Dressed& d : item->dressed)
+        for (const char* slot : d.slots)
+            if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.emplace_back(slot);
+    return slots;
 }
 
 Slot* DressUpMediator::findSlot(const std::string& name) const {
@@ -364,7 +346,7 @@ Slot* DressUpMediator::findSlot(const std::string& name) const {
 void DressUpMediator::updateGrayToWhite(float) {
     int finished = -1;
     for (int k = static_cast<int>(_highlightQueue.size()) - 1; k >= 0; --k) {
-        const std::vector<std::string>& names = slotsOf(_highlightQueue[static_cast<size_t>(k)]);
+        const std::vector<std::string> names = slotsOf(_highlightQueue[static_cast<size_t>(k)]);
         for (const std::string& name : names) {
             Slot* slot = findSlot(name);
             if (!slot) continue;
@@ -420,7 +402,8 @@ void DressUpMediator::funcButtonHide() {
 void DressUpMediator::refreshButton() {
     Node* column = weidianji();
     Node* pressed = dianji();
-    for (const std::string& name : _buttonNames) {
+    for (const Category& c : kCategories) {
+        std::string name = c.button;
         if (Node* button = column ? column->getChildByName(name) : nullptr) button->setVisible(true);
         if (Node* look = pressed ? pressed->getChildByName("_" + name) : nullptr) look->setVisible(false);
     }
@@ -457,8 +440,8 @@ bool DressUpMediator::buttonTouch(Vec2& point, bool fromPanel) {
     if (!hit) return false;
     auto* sprite = dynamic_cast<Sprite*>(hit);
     int category = -1;
-    for (size_t k = 0; k < _buttonNames.size() && k < std::size(kCatalogue); ++k)
-        if (hit->getName() == _buttonNames[k]) category = kCatalogue[k].category;
+    for (const Category& c : kCategories)
+        if (hit->getName() == c.button) category = c.list;
     if (category >= 0) {
         initListContent(category);
         GameOther::changeGRAYNodeToWhite(hit);
@@ -471,26 +454,19 @@ bool DressUpMediator::buttonTouch(Vec2& point, bool fromPanel) {
 
 // ---- the list panel ----------------------------------------------------------------------
 
-ListMediator* DressUpMediator::currentList() const {
-    return _listArea ? dynamic_cast<ListMediator*>(_listArea->getChildByTag(kListTag)) : nullptr;
-}
+ListMediator* DressUpMediator::currentList() const { return _list.list(); }
 
-// Table slides are no actions: ask the table itself.
-bool DressUpMediator::judgeListMove() {
-    ListMediator* list = currentList();
-    TableView* table = list ? list->getTableView() : nullptr;
-    if (_listSliding || (table && table->isSliding())) return true;
-    return _listPanel && _listPanel->getNumberOfRunningActions() > 0;
-}
+bool DressUpMediator::judgeListMove() { return _list.isSliding(); }
 
 void DressUpMediator::initListContent(int category) {
-    if (judgeListMove() || !_listArea) return;
+    if (judgeListMove() || !_list.area) return;
     playEffect("jump.mp3");
     DropMediator::_curListType = category;
     std::vector<ListIconMediator*> icons;
-    int count = itemCount(category);
+    const Category* shown = categoryOf(category);
+    int count = shown ? shown->items() : 0;
     for (int i = 0; i < count; ++i) {
-        std::string file = iconFile(category, i);
+        std::string file = shown->at(i)->iconFile(i);
         Sprite* sprite = Sprite::create(file);
         sprite->setName(file);
         GameListIconMediator* icon = GameListIconMediator::initSprite(i, sprite, "", "", Size(10, 0));
@@ -499,60 +475,23 @@ void DressUpMediator::initListContent(int category) {
         icons.push_back(icon);
     }
     ListMediator* list = ListMediator::create();
-    list->setListView(icons, true, _listArea->getContentSize(), false, false);
-    if (count > 3) {
-        RefPtr<ListMediator> built(list);
-        list->getTableView()->setMoveEnabled(false);
-        _listSliding = true;
-        list->runSlideEnd(list->getListMinContentOffset());
-        runAction(Sequence::create(DelayTime::create(0.02f), CallFunc::create([this, built] {
-                                       if (!_listSliding) return;
-                                       _listSliding = false;
-                                       if (built.get() == currentList()) built->runEndSlideStart();
-                                   }),
-                                   DelayTime::create(0.5f),
-                                   CallFunc::create([built] { built->getTableView()->setMoveEnabled(true); })));
-    }
-    _listArea->removeChildByTag(kListTag);
-    _listArea->addChild(list, 0, kListTag);
-    jiaziMoveIn();
+    list->setListView(icons, true, _list.area->getContentSize(), false, false);
+    _list.show(list, count > 3);
 }
 
-// Half the panel's width at its own scale: the window's width scales the panel, and half its
-// unscaled width left a wide window's panel half in view.
-float DressUpMediator::panelShift() const {
-    return _listPanel ? _listPanel->getContentSize().width / 2 * _listPanel->getScaleX() : 0;
-}
-
-void DressUpMediator::jiaziMoveIn() {
-    if (_listShown || !_listPanel) return;
-    _listPanel->setVisible(true);
-    _listShown = true;
-    Action* slide = Sequence::create(MoveBy::create(0.2f, Vec2(-panelShift(), 0)));
-    slide->setTag(kPanelMoveTag);
-    _listPanel->runAction(slide);
-}
+void DressUpMediator::jiaziMoveIn() { _list.slideIn(); }
 
 bool DressUpMediator::jiaziMoveOut(Touch* touch) {
-    if (!_listShown || !_listPanel || !_listPanel->isVisible()) return false;
+    Node* panel = _list.panel;
+    if (!_list.shown || !panel || !panel->isVisible()) return false;
     if (touch) {
         Vec2 at = touch->getLocation();
         if (buttonTouch(at, true)) return true;
-        Node* back = _listPanel->getChildByName("1houceng_dressup");
-        Node* arrow = _listPanel->getChildByName("5jiantou_dressup");
+        Node* back = panel->getChildByName("1houceng_dressup");
+        Node* arrow = panel->getChildByName("5jiantou_dressup");
         if (GameOther::getIsClickNode(back, at) && !GameOther::getIsClickNode(arrow, at)) return false;
     }
-    if (!_listPanel->getActionByTag(kPanelMoveTag)) {
-        _listShown = false;
-        Action* slide = Sequence::create(MoveBy::create(0.2f, Vec2(panelShift(), 0)),
-                                         CallFunc::create([this] {
-                                             if (_listArea) _listArea->removeChildByTag(kListTag);
-                                             _listPanel->setVisible(false);
-                                             _touchEnabled = true;
-                                         }));
-        slide->setTag(kPanelMoveTag);
-        _listPanel->runAction(slide);
-    }
+    _list.slideOut([this] { _touchEnabled = true; });
     refreshButton();
     return true;
 }
@@ -564,19 +503,18 @@ bool DressUpMediator::onTouchBegan(Touch* touch, Event* event) {
     currentTouch = touch;
     currentEvent = event;
     if (clickTargetNode || dropTargetNode) return false;
-    if (childTouchMode != 0) return onTouchBeganChlid(touch);
+    if (childTouchMode != kTrayTouch) return onTouchBeganChlid(touch);
 
-    MenuLayer* menu = menuLayer();
-    if (menuTouchHook && menuTouchHook(touch, false)) {
-        // Folding the column or toggling the sound flew the buttons in again: keep them.
+    // Folding the column flies the buttons in again (menuFolded).
+    if (menuFirst(touch)) {
+        // Unless the touch folded the column or toggled the sound, it opened it: the buttons go.
+        MenuLayer* menu = menuLayer();
         if (menu && menu->isColumnOpen()) funcButtonHide();
         return true;
     }
-    // Folding a column that is already folded would restart the fly-in under the finger.
-    if (menu && menu->isColumnOpen()) menu->closeMenu();
 
     touchStart = lastTouch = touchNow = touch->getLocation();
-    if (_listShown && GameOther::getIsClickNode(_listArea, touchStart)) return true;
+    if (_list.shown && GameOther::getIsClickNode(_list.area, touchStart)) return true;
     if (judgeListMove()) return true;
     if (jiaziMoveOut(touch)) return true;
     buttonTouch(touchStart, false);
@@ -610,41 +548,26 @@ void DressUpMediator::onEndTouch(Touch*, Sprite*, int) {
 // ---- bubbles -----------------------------------------------------------------------------
 
 bool DressUpMediator::onTouchBeganChlid(Touch*) {
-    if ((childTouchMode == 2 || childTouchMode == 3) && _dialog) {
-        if (_dialog->getNum() == 3)
-            dialogOver(childTouchMode == 3 ? 1 : 0);
-        else
-            _dialog->updateDialog(0);
-    }
+    _dialog.tap();
     return true;
 }
 
-void DressUpMediator::closingDialogueOpened(BarDialog* bubble) { _dialog = bubble; }
+void DressUpMediator::closingDialogueOpened(BarDialog* bubble) { _dialog.adopt(bubble); }
 
 void DressUpMediator::dialogOver(int closing) {
-    // The greeting may end by a tap and then by its own timer: only the first one counts.
-    BarDialog* bubble = _dialog;
+    BarDialog* bubble = _dialog.end();
     if (!bubble) return;
-    bubble->updateStop(0);
     if (closing == 0) {
-        _dialog = nullptr;
         _touchEnabled = false;
-        auto over = [this] {
-            childTouchMode = 0;
-            if (Sprite* next = MenuLayer::rightMenuSprite) {
-                next->setVisible(true);
-                next->setScale(0);
-                next->runAction(EaseBackOut::create(ScaleTo::create(0.4f, GameOther::getWindowSmallScale())));
-            }
-            if (StartScene::isSound) AudioEngine::getInstance()->setBackgroundMusicVolume(1.0f);
-            GameSoundManager::getInstance()->stopAllEffect();
+        BubbleSession::leave(bubble, kBubbleDrop, [this] {
+            childTouchMode = kTrayTouch;
+            BubbleSession::showArrow();
+            BubbleSession::musicBack();
             _touchEnabled = true;
-        };
-        bubble->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, -300)), CallFunc::create(over), RemoveSelf::create()));
+        });
         return;
     }
     _touchEnabled = true;
     GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
-    bubble->ready = false;
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "mediators/BubbleSession.h"
 #include "mediators/ButtonMediator.h"
+#include "mediators/ListPanel.h"
 #include "state/SpineNode.h"
 
 class BarDialog;
@@ -45,7 +47,6 @@ public:
     virtual float getGirlFaceRoa() { return _girlFaceRoa; }
     virtual void setGirlFaceRoa(float value) { _girlFaceRoa = value; }
 
-    void initData();
     void initAnimation();
     void addFace();
     void updateFaceToSkeleton(float dt);
@@ -64,41 +65,33 @@ public:
 
     // The list on show (tag 100 under the list area), or null.
     ListMediator* currentList() const;
-    qe::Sprite* getFace() const { return face.get(); }
+    qe::Sprite* getFace() const { return _face.get(); }
 
-    static constexpr int kListTag = 100;
-    static constexpr int kPanelMoveTag = 99;
     static constexpr float kGray = 166.0f / 255.0f;
     static constexpr float kWhiteStep = 4.0f / 255.0f;
 
     // Public for the tests and the scenario dumps, like the base's fields.
     qe::Node* _buttonPanel = nullptr;
-    qe::Node* _listPanel = nullptr;
-    qe::Node* _listArea = nullptr;
+    ListPanel _list;  // its panel "right_center" and list area "quyu_zhuomian_dressup"
     qe::RefPtr<SpineNode> _lowerSkeleton;  // kept: they live under the stage node, not this layer
     qe::RefPtr<SpineNode> _upperSkeleton;
-    BarDialog* _dialog = nullptr;
+    BubbleSession _dialog{this};
     bool _touchEnabled = true;
-    bool _listShown = false;
-    bool _listSliding = false;
     bool _canPlayAction = true;
     std::vector<int> _highlightQueue;
     int _highlightIndex = 0;
     float _girlFaceRoa = 0;
-    std::vector<std::string> _buttonNames, _hairSlots, _earringSlots, _necklaceSlots, _dressSlots, _shoesSlots,
-        _handheldSlots;
 
 private:
     qe::Node* weidianji() const;
     qe::Node* dianji() const;
-    // The slots the highlight tints for a category (the jewel list by _highlightIndex).
-    const std::vector<std::string>& slotsOf(int category) const;
+    // The slots the highlight tints for a category's list (the item at _highlightIndex).
+    std::vector<std::string> slotsOf(int list) const;
     // A slot of the upper skeleton, else of the lower; null when neither has it.
     qe::Slot* findSlot(const std::string& name) const;
     float headWorldRotation() const;
-    float panelShift() const;
     void greet();
     void stopListeners();
 
-    qe::RefPtr<qe::Sprite> face;  // shows GameData's captured face; the render stays GameData's
+    qe::RefPtr<qe::Sprite> _face;  // shows GameData's captured face; the render stays GameData's
 };

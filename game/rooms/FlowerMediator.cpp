@@ -40,11 +40,11 @@ const char* const kRewardPictures[] = {"chuanglian%d_gongjulan.png", "cheshen%d_
                                        "cheding%d_gongjulan.png", "chejia%d_gongjulan.png",
                                        "chelun%d_gongjulan.png"};
 
-constexpr int kGreetingFlag = 8, kClosingFlag = 9;
 constexpr int kBodyTrack = 0, kTalkTrack = 1, kSpellTrack = 2, kFinishSpellTrack = 3;
 constexpr float kBarDrop = 400;  // design points, scaled with the bar
-const char* const kBaseHoldTimerKey = "decodeTouchTimer";  // ButtonMediator's hold timer
-const char* const kHoldTimerKey = "flowerHoldTimer";
+constexpr float kBubbleDrop = 300;
+// A piece is taken from the bar as a tray item is: held 0.3 s, or pulled 40 up within 50 sideways.
+constexpr ButtonMediator::PickUpGesture kPieceGesture{0.3f, 40, 50};
 const char* const kTrailKey = "updateLizi";
 const Vec2 kHandStart(393, 516);
 const BezierConfig kHandPath{Vec2(193, 616), Vec2(393, 816), Vec2(593, 616)};
@@ -58,12 +58,6 @@ std::string numbered(const char* format, int n) {
 std::string iconPicture(int kind, int i) { return std::string(kKinds[kind].name) + std::to_string(i + 1) + "_gongjulan.png"; }
 
 void setMusicVolume(float volume) { AudioEngine::getInstance()->setBackgroundMusicVolume(volume); }
-
-MenuLayer* menuBar() { return GameScene::gameScene ? GameScene::gameScene->menuLayer : nullptr; }
-
-void setRightArrowVisible(bool visible) {
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(visible);
-}
 
 void registerPanel(size_t slot, Node* node) {
     if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[slot] = node;
@@ -80,6 +74,8 @@ std::optional<std::pair<int, int>> FlowerMediator::nextCarriageItem() {
             if (GameOther::macheItems[static_cast<size_t>(category * 3 + item)] == 0) return std::make_pair(category, item);
     return std::nullopt;
 }
+
+FlowerMediator::FlowerMediator() { gesture = kPieceGesture; }
 
 FlowerMediator::~FlowerMediator() {
     if (flowerMediatorInstance == this) flowerMediatorInstance = nullptr;
@@ -115,10 +111,10 @@ void FlowerMediator::onRun() {
     registerPanel(0, _toolbar);
     flowerMediatorInstance = this;
     _toolbar->setPositionY(_toolbar->getPositionY() - barDrop());
-    setRightArrowVisible(false);
+    BubbleSession::hideArrow();
 
     _flowerKind = Random::intIn(0, 2);
-    qe::log("FlowerMediator: the fairy conjures \"%s\"", kindName(_flowerKind));
+    qe::debug("FlowerMediator: the fairy conjures \"%s\"", kindName(_flowerKind));
     if (!playerNode) qe::log("FlowerMediator: no stage node; the flower room shows only its bars");
     if (!kindNode()) qe::log("FlowerMediator: huaduo.csb has no \"huaduo/%s\"", kindName(_flowerKind));
     initAnimation();
@@ -128,8 +124,11 @@ void FlowerMediator::onRun() {
     registerPanel(1, _buttonPanel);
     float w = stageSize().width;
     _buttonPanel->setPositionX(_buttonPanel->getPositionX() + w);
-    if (GameOther::duihua[kClosingFlag]) _buttonPanel->runAction(EaseBackOut::create(MoveBy::create(1.0f, Vec2(-w, 0))));
-    if (GameOther::duihua[kGreetingFlag] == 1) setRightArrowVisible(true);
+    if (GameOther::duihua[GameOther::kFlowerClosing])
+        _buttonPanel->runAction(EaseBackOut::create(MoveBy::create(1.0f, Vec2(-w, 0))));
+    // Greeted before: the arrow is there at once, without its pop-in.
+    if (GameOther::duihua[GameOther::kFlowerGreeting] == 1 && MenuLayer::rightMenuSprite)
+        MenuLayer::rightMenuSprite->setVisible(true);
 }
 
 // ---- the fairy -------------------------------------------------------------------------------
@@ -143,14 +142,14 @@ void FlowerMediator::initAnimation() {
     _fairy->setAnimation(kBodyTrack, "daiji", true);
     _fairy->setCompleteListener([this](int track) { onFairyComplete(track); });
     flyIn([this] {
-        if (GameOther::duihua[kGreetingFlag] == 0) {
-            GameOther::duihua[kGreetingFlag] = 1;
-            setRightArrowVisible(false);
-            openBubble(BarDialog::create(4, 1), 2);
-            registerPanel(3, _dialog);
+        if (GameOther::duihua[GameOther::kFlowerGreeting] == 0) {
+            GameOther::duihua[GameOther::kFlowerGreeting] = 1;
+            BubbleSession::hideArrow();
+            openBubble(BarDialog::create(4, 1), kGreetingTouch);
+            registerPanel(3, _dialog.get());
             _touchEnabled = true;  // the taps go to the bubble
         } else {
-            childTouchMode = 0;
+            childTouchMode = kTrayTouch;
             conjure();
         }
     });
@@ -189,8 +188,7 @@ void FlowerMediator::onFairyComplete(int track) {
         createHuaduoCell();
         if (_fairy) _fairy->runAction(EaseBackIn::create(MoveBy::create(2.0f, Vec2(stageSize().width / 2, 0))));
         _toolbar->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, barDrop())), CallFunc::create([this] {
-            if (StartScene::isSound) setMusicVolume(1.0f);
-            GameSoundManager::getInstance()->stopAllEffect();
+            BubbleSession::musicBack();
             _touchEnabled = true;
         })));
     } else if (track == kFinishSpellTrack && _fairy) {
@@ -217,57 +215,32 @@ void FlowerMediator::shouLizi() {
 
 // ---- speech bubbles ------------------------------------------------------------------------
 
-void FlowerMediator::openBubble(BarDialog* bubble, int mode) {
-    if (!bubble) return;
-    _dialog = bubble;
-    _dialogEnding = false;
-    addChild(bubble);
-    childTouchMode = mode;
-}
+void FlowerMediator::openBubble(BarDialog* bubble, int mode) { _dialog.open(bubble, mode); }
 
-void FlowerMediator::closingDialogueOpened(BarDialog* bubble) {
-    _dialog = bubble;
-    _dialogEnding = false;
-}
+void FlowerMediator::closingDialogueOpened(BarDialog* bubble) { _dialog.adopt(bubble); }
 
 bool FlowerMediator::onTouchBeganChlid(Touch*) {
-    if ((childTouchMode == 2 || childTouchMode == 3) && _dialog) {
-        // A tap during the last line ends the bubble; earlier taps move it on.
-        if (_dialog->getNum() == BarDialog::lineCount(_dialog->kind, _dialog->part))
-            dialogOver(childTouchMode == 3);
-        else
-            _dialog->updateDialog(0);
-    }
+    _dialog.tap();
     return true;
 }
 
 void FlowerMediator::dialogOver(int over) {
-    // The bubble's own timer and a tap may both end it: only the first counts.
-    if (!_dialog || _dialogEnding) return;
-    _dialogEnding = true;
-    BarDialog* bubble = _dialog;
-    bubble->updateStop(0);
-    bubble->ready = false;  // no further lines, whatever timer is still pending
+    BarDialog* bubble = _dialog.end();
+    if (!bubble) return;
     if (over == 0) {
         _touchEnabled = false;
-        bubble->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, -300)), CallFunc::create([this, bubble] {
-            GameSoundManager::getInstance()->stopAllEffect();
-            if (_dialog == bubble) _dialog = nullptr;
+        BubbleSession::leave(bubble, kBubbleDrop, [this] {
+            GameSoundManager::getInstance()->stopAllEffect();  // the music comes back with the bar
             registerPanel(3, nullptr);
-            bubble->removeFromParent();
-            childTouchMode = 0;
-            if (Sprite* arrow = MenuLayer::rightMenuSprite) {
-                arrow->setVisible(true);
-                arrow->setScale(0);
-                arrow->runAction(EaseBackOut::create(ScaleTo::create(0.4f, GameOther::getWindowSmallScale())));
-            }
+            childTouchMode = kTrayTouch;
+            BubbleSession::showArrow();
             conjure();
-        })));
+        });
         return;
     }
     _touchEnabled = true;
     GameScene::setLoading(GameScene::gameScene, _toCarriage ? houseMache : houseSelect, 0);
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
 }
 
 // ---- the tool bar ----------------------------------------------------------------------------
@@ -366,20 +339,16 @@ bool FlowerMediator::onTouchBegan(Touch* touch, Event* event) {
     if (!_touchEnabled || clickTargetNode || dropTargetNode || _spinTouch) return false;
     currentTouch = touch;
     currentEvent = event;
-    if (menuTouchHook && menuTouchHook(touch, false)) return true;
-    if (MenuLayer* menu = menuBar()) menu->closeMenu();
+    if (menuFirst(touch)) return true;  // before the bubble too: the column works while the fairy talks
     touchStart = lastTouch = touchNow = touch->getLocation();
-    if (childTouchMode != 0) {
+    if (childTouchMode != kTrayTouch) {
         onTouchBeganChlid(touch);
         return true;
     }
     if (Sprite* icon = tappedIcon(touchStart)) {
         _pieceIndex = icon->getTag();
         clickTargetNode = icon;
-        moved = false;
-        unschedule(kBaseHoldTimerKey);
-        unschedule(kHoldTimerKey);  // a quick tap's timer would keep its own start
-        scheduleOnce([this](float dt) { decodeTouchTimer(dt); }, 0.3f, kHoldTimerKey);
+        decodeTouch();  // a quick tap's timer goes: this touch holds from its own start
         return true;
     }
     if (pressButton(touchStart)) return true;
@@ -393,14 +362,8 @@ bool FlowerMediator::onTouchBegan(Touch* touch, Event* event) {
     return false;
 }
 
-void FlowerMediator::decodeTouchTimer(float) {
-    unschedule(kHoldTimerKey);
-    if (moved || dropIcon || !clickTargetNode || !currentTouch) return;
-    pickUp(currentTouch->getLocation());
-}
-
-// The held icon becomes the drag source; the bar holds still under it until it is let go.
-void FlowerMediator::pickUp(Vec2 touch) {
+void FlowerMediator::pickUp(Touch* finger, bool held) {
+    Vec2 touch = finger->getLocation();
     dropTargetNode = clickTargetNode;
     addDropIcon(dropTargetNode, _pieceIndex, touch);
     dropTargetNode->setVisible(false);
@@ -410,6 +373,7 @@ void FlowerMediator::pickUp(Vec2 touch) {
         _barHeldAt = _tableView->getInnerContainerPosition();
     }
     onVirtualDropBegin(currentTouch.get());
+    if (!held) dropReady = false;  // for the rest of this drag
 }
 
 void FlowerMediator::addDropIcon(Node* source, int i, const Vec2& touch) {
@@ -447,13 +411,7 @@ void FlowerMediator::onTouchMoved(Touch* touch, Event*) {
         holdBarStill();
         return;
     }
-    if (!clickTargetNode) return;
-    Vec2 d = at - touchStart;
-    bool upwardSwipe = std::fabs(d.x) < 50 && at.y > touchStart.y + 40;
-    if (upwardSwipe && clickTargetNode->getName() != "zhuomian1_mask" && onVirtualDrop()) {
-        pickUp(at);
-        dropReady = false;
-    }
+    if (clickTargetNode && pulledUp(at) && onVirtualDrop()) pickUp(touch, false);
 }
 
 void FlowerMediator::holdBarStill() {
@@ -487,7 +445,11 @@ void FlowerMediator::toolsFuncHuaduo(Touch* touch) {
     Sprite* piece = pieceNode(_pieceIndex);
     if (!piece) return;
     _hitMask = hitMaskFor(piece);
-    if (!GameOther::getIsClickNodeByColor(piece, touch->getLocation(), _hitMask)) return;
+    // A child lines up the carried picture, drawn up and left of the finger, as often as the
+    // finger itself: either over the place's own pixels takes the piece.
+    bool fingerOn = GameOther::getIsClickNodeByColor(piece, touch->getLocation(), _hitMask);
+    bool pictureOn = dropIcon && GameOther::getIsClickNodeByColor(piece, dropIcon->convertToWorldSpaceAR(Vec2()), _hitMask);
+    if (!fingerOn && !pictureOn) return;
 
     GameSoundManager::getInstance()->playEffect("tiedongxi.mp3");
     dragActive = false;
@@ -535,7 +497,7 @@ void FlowerMediator::finish() {
                _touchEnabled = false;
            }),
         at(3.0f, [this] {
-            if (GameOther::duihua[kClosingFlag] == 0) {
+            if (GameOther::duihua[GameOther::kFlowerClosing] == 0) {
                 _buttonPanel->runAction(Sequence::create(EaseBackOut::create(MoveBy::create(1.0f, Vec2(-stageSize().width, 0))),
                                                          CallFunc::create([this] { showItem(); })));
             } else {
@@ -639,10 +601,10 @@ bool FlowerMediator::pressButton(Vec2 point) {
     if (!button || !GameOther::getIsClickNode(button, point)) return false;
     GameSoundManager::getInstance()->playEffect("buttonup.mp3");
     _toCarriage = true;
-    if (GameOther::duihua[kClosingFlag] == 0) {
-        GameOther::duihua[kClosingFlag] = 1;
-        openBubble(BarDialog::create(4, 2), 3);
-        setRightArrowVisible(false);
+    if (GameOther::duihua[GameOther::kFlowerClosing] == 0) {
+        GameOther::duihua[GameOther::kFlowerClosing] = 1;
+        openBubble(BarDialog::create(4, 2), kClosingTouch);
+        BubbleSession::hideArrow();
     } else {
         GameScene::setLoading(GameScene::gameScene, houseMache, 0);
     }
@@ -680,15 +642,21 @@ void FlowerMediator::fling() {
     flower->runAction(EaseExponentialOut::create(RotateBy::create(std::fabs(d) / 10, d * 10)));
 }
 
-void FlowerMediator::onTouchEnded(Touch* touch, Event* event) {
+void FlowerMediator::onTouchEnded(Touch* touch, Event* event) { letGo(touch, event, false); }
+
+// A cancel stops the spin where it is (no fling) and ends a carry without a tap.
+void FlowerMediator::onTouchCancelled(Touch* touch, Event* event) { letGo(touch, event, true); }
+
+void FlowerMediator::letGo(Touch* touch, Event* event, bool cancelled) {
     if (_spinTouch) {
         _spinTouch = false;
         if (_spinMoved) {
             _spinMoved = false;
-            fling();
+            if (!cancelled) fling();
         }
     }
-    if (dragActive) ButtonMediator::onTouchEnded(touch, event);
+    if (dragActive && cancelled) ButtonMediator::onTouchCancelled(touch, event);
+    else if (dragActive) ButtonMediator::onTouchEnded(touch, event);
     moved = true;
     clickTargetNode = nullptr;
     if (_tableView && _barHeldAt) {
@@ -698,4 +666,3 @@ void FlowerMediator::onTouchEnded(Touch* touch, Event* event) {
     }
 }
 
-void FlowerMediator::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(touch, event); }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "mediators/BubbleSession.h"
 #include "mediators/ButtonMediator.h"
 #include "scene/RenderTexture.h"
 
@@ -18,6 +19,7 @@ class SpineNode;
 class FlowerMediator : public ButtonMediator {
 public:
     static FlowerMediator* create() { return qe::createObject<FlowerMediator>(); }
+    FlowerMediator();
     ~FlowerMediator() override;
 
     void onEnter() override;
@@ -26,6 +28,7 @@ public:
     void onTouchMoved(qe::Touch* touch, qe::Event* event) override;
     void onTouchEnded(qe::Touch* touch, qe::Event* event) override;
     void onTouchCancelled(qe::Touch* touch, qe::Event* event) override;
+    void letGo(qe::Touch* touch, qe::Event* event, bool cancelled);
     void onVirtualDropBegin(qe::Touch* touch) override;
     void onVirtualDropMove(qe::Touch* touch) override;
     void onVirtualDropEnd(qe::Touch* touch) override;
@@ -42,7 +45,9 @@ public:
     void createHuaduoCell();
     void moveHuaduoCell(int i);
     void addDropIcon(qe::Node* source, int i, const qe::Vec2& touch);
-    void decodeTouchTimer(float dt);
+    // The held or pulled icon becomes the drag source; the bar holds still under it until it is
+    // let go.
+    void pickUp(qe::Touch* touch, bool held) override;
     void decodeGameEffect(qe::Touch* touch);
     void toolsFuncHuaduo(qe::Touch* touch);
     void rotationHua(qe::Touch* touch);
@@ -64,7 +69,7 @@ public:
     qe::Node* _toolbar = nullptr;
     qe::Node* _buttonPanel = nullptr;
     SpineNode* _fairy = nullptr;
-    BarDialog* _dialog = nullptr;
+    BubbleSession _dialog{this};
     bool _touchEnabled = false;
     int _flowerKind = 0;
     int _pieceIndex = 0;
@@ -88,7 +93,6 @@ private:
     qe::Node* finishedFlower() const;
     qe::Sprite* tappedIcon(qe::Vec2 point) const;
     qe::RenderTexture* hitMaskFor(qe::Sprite* piece);
-    void pickUp(qe::Vec2 touch);
     void conjure();
     void flyIn(std::function<void()> then);
     void onFairyComplete(int track);
@@ -107,6 +111,5 @@ private:
     std::map<std::pair<int, int>, qe::RefPtr<qe::RenderTexture>> _hitMasks;
     // The bar's scroll position while a piece is carried: the bar stays where the piece left it.
     std::optional<qe::Vec2> _barHeldAt;
-    bool _dialogEnding = false;
     bool _built = false;
 };

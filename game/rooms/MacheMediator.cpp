@@ -13,7 +13,6 @@
 #include "mediators/GameSoundManager.h"
 #include "shell/BarDialog.h"
 #include "shell/GameScene.h"
-#include "shell/MenuLayer.h"
 #include "skeleton/Skeleton.h"
 #include "state/GameData.h"
 #include "state/SpineNode.h"
@@ -30,7 +29,6 @@ const char* const kTrayArea = "quyu_gongjulan_mache";
 const char* const kFinishButton = "anniu_mache";
 constexpr int kTrayTag = 100;
 constexpr float kHopSeconds = 0.6f;  // a newly won part's hop in the tray
-constexpr int kFirstClosingSlot = 10;  // GameOther::duihua: the carriage's closing bubble
 // A fading part gains 4/255 of alpha every 1/60 s frame: the same speed at any frame rate.
 constexpr float kFadePerSecond = 4.0f / 255.0f * 60.0f;
 
@@ -79,8 +77,8 @@ MacheMediator::~MacheMediator() {
 }
 
 void MacheMediator::onEnter() {
-    touchGate = true;
-    childTouchMode = 0;
+    _touchGate = true;
+    childTouchMode = kTrayTouch;
     onRun();
     ButtonMediator::onEnter();
 }
@@ -93,10 +91,7 @@ void MacheMediator::onExit() {
 // ---- build -------------------------------------------------------------------------------
 
 void MacheMediator::onRun() {
-    for (int t = 0; t < kTypes; ++t) {
-        pictureFormats[static_cast<size_t>(t)] = kParts[t].picture;
-        currentItems[static_cast<size_t>(t)] = storedItem(t);
-    }
+    for (int t = 0; t < kTypes; ++t) _currentItems[static_cast<size_t>(t)] = storedItem(t);
     Node* bottom = GameReaderManager::getNodeReaderFile("mache_gongjulan.csb", "bottom", 2);
     addChild(bottom);
     setReaderUINode(bottom);
@@ -107,38 +102,33 @@ void MacheMediator::onRun() {
     initMache();
     createMacheCell();
 
-    buttonPanel = GameReaderManager::getNodeReaderFile("mache_ui.csb", "left_center", 2);
-    if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[1] = buttonPanel;
-    addChild(buttonPanel);
-    initData();
+    _buttonPanel = GameReaderManager::getNodeReaderFile("mache_ui.csb", "left_center", 2);
+    if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[1] = _buttonPanel;
+    addChild(_buttonPanel);
 }
 
 void MacheMediator::initAnimation() {
-    mache = SpineNode::createWithFile("mache.json", "mache.atlas", 1);
-    if (!mache) return;
-    mache->setName("mache");
-    mache->setPosition(-290, -303);
+    _mache = SpineNode::createWithFile("mache.json", "mache.atlas", 1);
+    if (!_mache) return;
+    _mache->setName("mache");
+    _mache->setPosition(-290, -303);
     Node* content = GameMain::gameMainInstance ? GameMain::gameMainInstance->contentNode : nullptr;
     if (content)
-        content->addChild(mache);
+        content->addChild(_mache);
     else
-        addChild(mache);
-    mache->update(0);
-    mache->setSkin("pifu1");
-    mache->setStartListener([](int) { log("start kaichang animation"); });
-    mache->setEndListener([](int) { log("end kaichang animation"); });
-    mache->setCompleteListener([](int) { log("end kaichang animation"); });
-    mache->addAnimation(0, "donghua3", true);
-    log("go kaichang animation");
+        addChild(_mache);
+    _mache->update(0);
+    _mache->setSkin("pifu1");
+    _mache->setStartListener([](int) { qe::debug("start kaichang animation"); });
+    _mache->setEndListener([](int) { qe::debug("end kaichang animation"); });
+    _mache->setCompleteListener([](int) { qe::debug("end kaichang animation"); });
+    _mache->addAnimation(0, "donghua3", true);
+    qe::debug("go kaichang animation");
 }
 
 void MacheMediator::initMache() {
     for (int t = 0; t < kTypes; ++t)
         if (int item = storedItem(t)) dressUp(nullptr, kParts[t].slots.front(), item, true);
-}
-
-void MacheMediator::initData() {
-    for (int t = 0; t < kTypes; ++t) slotNames[static_cast<size_t>(t)] = kParts[t].slots;
 }
 
 void MacheMediator::createMacheCell() {
@@ -149,10 +139,9 @@ void MacheMediator::createMacheCell() {
     }
     std::vector<ListIconMediator*> items;
     std::vector<size_t> won;  // places in the tray of the parts won since the last visit
-    size_t nextWon = 0;
     for (int i = 0; i < kTypes * kItemsPerType; ++i) {
         int t = i / kItemsPerType, j = i % kItemsPerType;
-        if (j == currentItems[static_cast<size_t>(t)] || GameOther::macheItems[static_cast<size_t>(i)] == 0) continue;
+        if (j == _currentItems[static_cast<size_t>(t)] || GameOther::macheItems[static_cast<size_t>(i)] == 0) continue;
         std::string file = trayFile(t, j);
         Sprite* picture = Sprite::create(file);
         picture->setName(file);
@@ -160,34 +149,30 @@ void MacheMediator::createMacheCell() {
         if (!icon) continue;
         icon->setTag(cellCode(t, j));
         icon->setparentNode(this);
-        for (size_t k = nextWon; k < GameOther::macheIndexVector.size(); ++k) {
-            const auto& record = GameOther::macheIndexVector[k];
-            if (record[0] == t && record[1] == j) {
-                won.push_back(items.size());
-                nextWon = k + 1;
-                break;
-            }
-        }
+        // Whatever order the parts were won in: each one in the tray hops once.
+        const auto& justWon = GameOther::macheIndexVector;
+        if (std::any_of(justWon.begin(), justWon.end(), [t, j](const auto& r) { return r[0] == t && r[1] == j; }))
+            won.push_back(items.size());
         items.push_back(icon);
     }
 
-    list = ListMediator::create();
-    list->setListView(items, false, area->getContentSize(), false, false);
-    if (list->getTableView()) list->getTableView()->setMoveEnabled(false);
+    _list = ListMediator::create();
+    _list->setListView(items, false, area->getContentSize(), false, false);
+    if (_list->getTableView()) _list->getTableView()->setMoveEnabled(false);
     area->removeChildByTag(kTrayTag);
-    area->addChild(list, 0, kTrayTag);
+    area->addChild(_list, 0, kTrayTag);
     // The tray cannot be swiped during its first half second.
     runAction(Sequence::create(DelayTime::create(0.02f), DelayTime::create(0.5f), CallFunc::create([this] {
-                                   if (list && list->getTableView()) list->getTableView()->setMoveEnabled(true);
+                                   if (_list && _list->getTableView()) _list->getTableView()->setMoveEnabled(true);
                                })));
 
     if (GameOther::macheIndexVector.empty()) return;
-    if (list->getTableView()) list->getTableView()->setContentOffsetInDuration(list->getListMinContentOffset(), 0.5f);
+    if (_list->getTableView()) _list->getTableView()->setContentOffsetInDuration(_list->getListMinContentOffset(), 0.5f);
     runAction(Sequence::create(DelayTime::create(0.8f), CallFunc::create([this, won] { hopWonParts(won); })));
 }
 
 void MacheMediator::hopWonParts(const std::vector<size_t>& positions) {
-    const auto& items = list ? list->getItems() : std::vector<ListIconMediator*>{};
+    const auto& items = _list ? _list->getItems() : std::vector<ListIconMediator*>{};
     for (size_t place : positions) {
         if (place >= items.size()) continue;
         Sprite* picture = items[place]->getItemPicture();
@@ -206,13 +191,10 @@ void MacheMediator::hopWonParts(const std::vector<size_t>& positions) {
 // ---- touches -----------------------------------------------------------------------------
 
 bool MacheMediator::onTouchBegan(Touch* touch, Event* event) {
-    if (childTouchMode != 0 || clickTargetNode || dropTargetNode) return ButtonMediator::onTouchBegan(touch, event);
+    if (childTouchMode != kTrayTouch || clickTargetNode || dropTargetNode) return ButtonMediator::onTouchBegan(touch, event);
     currentTouch = touch;
     currentEvent = event;
-    if (menuTouchHook) {
-        if (menuTouchHook(touch, false)) return true;
-        menuTouchHook(touch, true);  // folds an open column; the touch goes on
-    }
+    if (menuFirst(touch)) return true;
     touchStart = lastTouch = touchNow = touch->getLocation();
     // The tray takes its own touches (parts are tapped, not dragged); only the button is ours.
     return touchFinishButton(touch);
@@ -229,55 +211,43 @@ void MacheMediator::onTouchCancelled(Touch* touch, Event* event) {
 }
 
 bool MacheMediator::touchFinishButton(Touch* touch) {
-    Node* button = buttonPanel ? buttonPanel->getChildByName(kFinishButton) : nullptr;
+    Node* button = _buttonPanel ? _buttonPanel->getChildByName(kFinishButton) : nullptr;
     if (!button || !GameOther::getIsClickNode(button, touch->getLocation())) return false;
     if (button->getNumberOfRunningActions() != 0) return true;
     GameSoundManager::getInstance()->playEffect("buttonup.mp3");
-    finished = true;
+    _finished = true;
     button->setScale(1.1f);
     button->runAction(Sequence::create(ScaleTo::create(0.4f, 1.0f), CallFunc::create([this] { finishButton(); })));
     return true;
 }
 
 void MacheMediator::finishButton() {
-    if (GameOther::duihua[kFirstClosingSlot] != 0) {
+    if (GameOther::duihua[GameOther::kCarriageClosing] != 0) {
         GameScene::setLoading(GameScene::gameScene, houseFlower, 0);
         return;
     }
-    GameOther::duihua[kFirstClosingSlot] = 1;
-    _dialog = BarDialog::create(5, 1);
-    addChild(_dialog);
-    childTouchMode = 3;
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    GameOther::duihua[GameOther::kCarriageClosing] = 1;
+    // The carriage's one bubble is its part 1, but it closes the visit.
+    _dialog.open(BarDialog::create(5, 1), kClosingTouch);
 }
 
 bool MacheMediator::onTouchBeganChlid(Touch*) {
-    if (childTouchMode != 3 || !_dialog) return true;
-    if (_dialog->getNum() == BarDialog::lineCount(_dialog->kind, _dialog->part))
-        dialogOver(1);
-    else
-        _dialog->updateDialog(0);
+    _dialog.tap();
     return true;
 }
 
 void MacheMediator::dialogOver(int) {
-    if (leaving) return;  // the bubble's own end and a tap may both get here
-    leaving = true;
-    if (_dialog) {
-        _dialog->updateStop(0);
-        _dialog->unscheduleAllCallbacks();
-    }
-    touchGate = true;
-    GameScene::setLoading(GameScene::gameScene, finished ? houseFlower : houseSelect, 0);
-    childTouchMode = 0;
+    if (!_dialog.end()) return;  // the bubble's own end and a tap may both get here
+    _touchGate = true;
+    GameScene::setLoading(GameScene::gameScene, _finished ? houseFlower : houseSelect, 0);
+    childTouchMode = kTrayTouch;
 }
 
 // ---- a part onto the carriage ------------------------------------------------------------
 
 void MacheMediator::onListClick(Sprite* picture, int index) {
-    if (childTouchMode != 0 || !touchGate || !picture) return;
-    touchGate = false;
-    tappedPicture = picture;
+    if (childTouchMode != kTrayTouch || !_touchGate || !picture) return;
+    _touchGate = false;
     GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
     addPeishi(picture, index);
     GameOther::changeGRAYNodeToWhite(picture);
@@ -288,7 +258,7 @@ void MacheMediator::addPeishi(Sprite* picture, int index) {
     GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
     Node* icon = picture->getParent();
     while (icon && !dynamic_cast<ListIconMediator*>(icon)) icon = icon->getParent();
-    cellCodeApplied = icon ? icon->getTag() : 0;
+    _cellCodeApplied = icon ? icon->getTag() : 0;
     if (!readerUINode) return;
     Sprite* copy = GameOther::cloneSprite(picture);
     if (!copy) return;
@@ -308,9 +278,9 @@ void MacheMediator::addPeishi(Sprite* picture, int index) {
 }
 
 void MacheMediator::toolsFuncMache(Sprite* picture, int, Vec2) {
-    int t = cellCodeApplied / 10, j = cellCodeApplied % 10;
+    int t = _cellCodeApplied / 10, j = _cellCodeApplied % 10;
     if (t < 0 || t >= kTypes || j < 0 || j >= kItemsPerType) return;
-    int previous = currentItems[static_cast<size_t>(t)];
+    int previous = _currentItems[static_cast<size_t>(t)];
     std::string file = trayFile(t, previous);
     // The tray slot now offers the part that was on the carriage.
     picture->setTexture(file);
@@ -326,50 +296,50 @@ void MacheMediator::toolsFuncMache(Sprite* picture, int, Vec2) {
                                         })));
     // The choice is stored the moment it is on the carriage, so leaving now keeps it.
     (GameData::getInstance()->*kParts[t].set)(j);
-    currentItems[static_cast<size_t>(t)] = j;
-    runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { touchGate = true; })));
+    _currentItems[static_cast<size_t>(t)] = j;
+    runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] { _touchGate = true; })));
     dressUp(nullptr, kParts[t].slots.front(), j, true);
 
     // The new part fades in; parts still fading go on from where they are.
     unschedule(kFadeKey);
-    fadingTypes.erase(std::remove(fadingTypes.begin(), fadingTypes.end(), t), fadingTypes.end());
-    fadingTypes.push_back(t);
+    _fadingTypes.erase(std::remove(_fadingTypes.begin(), _fadingTypes.end(), t), _fadingTypes.end());
+    _fadingTypes.push_back(t);
     setTypeAlpha(t, 0);
     schedule([this](float dt) { updateGrayToWhite(dt); }, 0, kFadeKey);
 }
 
 void MacheMediator::setTypeAlpha(int type, float alpha) {
-    if (!mache || !mache->getSkeleton()) return;
+    if (!_mache || !_mache->getSkeleton()) return;
     for (const std::string& name : kParts[type].slots)
-        if (Slot* slot = mache->findSlot(name)) slot->color.a = alpha;
+        if (Slot* slot = _mache->findSlot(name)) slot->color.a = alpha;
 }
 
 void MacheMediator::updateGrayToWhite(float dt) {
-    for (auto it = fadingTypes.rbegin(); it != fadingTypes.rend();) {
+    for (auto it = _fadingTypes.rbegin(); it != _fadingTypes.rend();) {
         int t = *it;
         bool done = true;
         for (const std::string& name : kParts[t].slots) {
-            Slot* slot = mache ? mache->findSlot(name) : nullptr;
+            Slot* slot = _mache ? _mache->findSlot(name) : nullptr;
             if (!slot) continue;
             slot->color.a = std::min(1.0f, slot->color.a + kFadePerSecond * dt);
             done = done && slot->color.a >= 1.0f;
         }
         if (done)
-            it = std::reverse_iterator(fadingTypes.erase(std::next(it).base()));
+            it = std::reverse_iterator(_fadingTypes.erase(std::next(it).base()));
         else
             ++it;
     }
-    if (fadingTypes.empty()) unschedule(kFadeKey);
+    if (_fadingTypes.empty()) unschedule(kFadeKey);
 }
 
 void MacheMediator::dressUp(Sprite* picture, const std::string& slotName, int item, bool withSound) {
     if (withSound) GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
-    if (mache) {
+    if (_mache) {
         std::string skin = "pifu" + std::to_string(item + 1);
-        mache->replacementParts(skin, slotName);
+        _mache->replacementParts(skin, slotName);
         for (const Companions& c : kCompanions)
             if (slotName == c.part)
-                for (const char* other : c.others) mache->replacementParts(skin, other);
+                for (const char* other : c.others) _mache->replacementParts(skin, other);
     }
     if (picture) GameOther::changeGRAYNodeToWhite(picture);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mediators/BubbleSession.h"
 #include "mediators/ButtonMediator.h"
 
 class BarDialog;
@@ -26,12 +27,11 @@ public:
     void onListClick(qe::Sprite* picture, int index) override;
     bool onTouchBeganChlid(qe::Touch* touch) override;
     void dialogOver(int flag) override;
-    void closingDialogueOpened(BarDialog* bubble) override { _dialog = bubble; }
+    void closingDialogueOpened(BarDialog* bubble) override { _dialog.adopt(bubble); }
 
     void initAnimation();
     void initMache();
     void createMacheCell();
-    void initData();
     void dressUp(qe::Sprite* picture, const std::string& slotName, int item, bool withSound);
     void addPeishi(qe::Sprite* picture, int index);
     void toolsFuncMache(qe::Sprite* picture, int index, qe::Vec2 position);
@@ -44,18 +44,15 @@ public:
 
     static MacheMediator* macheMediatorInstance;
 
-    SpineNode* mache = nullptr;
-    std::array<std::string, kTypes> pictureFormats;
-    std::array<int, kTypes> currentItems{};
-    std::array<std::vector<std::string>, kTypes> slotNames;
-    ListMediator* list = nullptr;
-    qe::Node* buttonPanel = nullptr;
-    int cellCodeApplied = 0;
-    qe::Sprite* tappedPicture = nullptr;
-    std::vector<int> fadingTypes;
-    bool touchGate = true;
-    bool finished = false;
-    BarDialog* _dialog = nullptr;
+    SpineNode* _mache = nullptr;
+    std::array<int, kTypes> _currentItems{};
+    ListMediator* _list = nullptr;
+    qe::Node* _buttonPanel = nullptr;
+    int _cellCodeApplied = 0;
+    std::vector<int> _fadingTypes;
+    bool _touchGate = true;
+    bool _finished = false;
+    BubbleSession _dialog{this};  // its only bubble, the closing one
 
 private:
     // Finds the part the finger is on (the finish button) after the menu bar has had the touch.
@@ -63,5 +60,4 @@ private:
     void finishButton();
     void hopWonParts(const std::vector<size_t>& positions);
     void setTypeAlpha(int type, float alpha);
-    bool leaving = false;
 };

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "action/Actions.h"
-#include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "core/TableView.h"
@@ -23,8 +22,6 @@
 #include "shell/ADManager.h"
 #include "shell/BarDialog.h"
 #include "shell/GameScene.h"
-#include "shell/MenuLayer.h"
-#include "shell/StartScene.h"
 #include "state/GameData.h"
 #include "state/SpineNode.h"
 #include "utils/GameOther.h"
@@ -36,8 +33,7 @@ Node* MakeUpMediator::_node = nullptr;
 
 namespace {
 
-constexpr int kGreetingSlot = 4, kFarewellSlot = 5;
-constexpr int kGreetingLines = 3;
+constexpr float kBubbleDrop = 300;
 constexpr float kTrayDrop = 400;
 constexpr float kTapTravel = 50;  // moveJudge: a finger that went this far sideways swiped
 constexpr int kBrowHopTag = 98;
@@ -119,7 +115,6 @@ MakeUpMediator::~MakeUpMediator() {
 // ---- set-up --------------------------------------------------------------------------------
 
 void MakeUpMediator::onEnter() {
-    _listShown = false;
     _faceCaptured = false;
     initPageOnEnter = false;
     onRun();
@@ -134,26 +129,22 @@ void MakeUpMediator::onRun() {
     if (!_node) log("MakeUpMediator: makeup_ui1.csb has no \"page\"");
     if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[0] = this;
 
-    _listPanel = GameReaderManager::getNodeReaderFile("makeup_ui2.csb", "right_center", 2);
-    addChild(_listPanel);
-    _listPanel->setVisible(false);
-    _listPanel->setPositionX(_listPanel->getPositionX() + panelHalfWidth());
-    _listArea = _listPanel->getChildByName("quyu_zhuomian2");
-    if (!_listArea) log("MakeUpMediator: makeup_ui2.csb has no \"quyu_zhuomian2\"");
+    Node* listPanel = GameReaderManager::getNodeReaderFile("makeup_ui2.csb", "right_center", 2);
+    addChild(listPanel);
+    Node* listArea = listPanel->getChildByName("quyu_zhuomian2");
+    if (!listArea) log("MakeUpMediator: makeup_ui2.csb has no \"quyu_zhuomian2\"");
+    _list.attach(listPanel, listArea);
 
     makeupMediatorInstance = this;
     initAnimation();
     addJewel();
 
-    if (GameOther::duihua[kGreetingSlot] == 0) {
+    if (GameOther::duihua[GameOther::kMakeupGreeting] == 0) {
         _uiBottom->setPositionY(_uiBottom->getPositionY() - trayDrop());
-        GameOther::duihua[kGreetingSlot] = 1;
-        _dialog = BarDialog::create(2, 1);
-        if (_dialog) addChild(_dialog);
-        childTouchMode = 2;
-        if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+        GameOther::duihua[GameOther::kMakeupGreeting] = 1;
+        _dialog.open(BarDialog::create(2, 1), kGreetingTouch);
     } else {
-        childTouchMode = 0;
+        childTouchMode = kTrayTouch;
         onInitPage();
     }
 }
@@ -197,11 +188,7 @@ bool MakeUpMediator::onTouchBegan(Touch* touch, Event* event) {
 }
 
 bool MakeUpMediator::onTouchBeganChlid(Touch*) {
-    if (!_dialog || _dialogEnding) return true;
-    if (childTouchMode == 2 && _dialog->getNum() == kGreetingLines)
-        dialogOver(0);
-    else
-        _dialog->updateDialog(0);
+    _dialog.tap();
     return true;
 }
 
@@ -274,8 +261,9 @@ void MakeUpMediator::chooseBrow(int group) {
     // A hop still in the air lands by itself (and shows the shadow): a second one started from
     // mid-air would leave the brush hanging there.
     if (first->getActionByTag(kBrowHopTag)) return;
-    Action* hop = Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([shadow] {
-                                       if (shadow) shadow->setVisible(true);
+    // The shadow comes back only with its brush: another box may have hidden the group meanwhile.
+    Action* hop = Sequence::create(JumpTo::create(0.6f, first->getPosition(), 10, 1), CallFunc::create([first, shadow] {
+                                       if (shadow) shadow->setVisible(first->isVisible());
                                    }));
     hop->setTag(kBrowHopTag);
     first->runAction(hop);
@@ -284,11 +272,7 @@ void MakeUpMediator::chooseBrow(int group) {
 // ---- lists ---------------------------------------------------------------------------------
 
 void MakeUpMediator::initListContent(int type) {
-    if (!_listArea) return;
-    if (auto* current = dynamic_cast<ListMediator*>(_listArea->getChildByTag(kListTag))) {
-        TableView* table = current->getTableView();
-        if (table && (table->isSliding() || table->getContainer()->getNumberOfRunningActions() > 0)) return;
-    }
+    if (!_list.area || _list.isSliding()) return;
     GameSoundManager::getInstance()->playEffect("jump.mp3");
     DropMediator::_curListType = type;
     const ItemList* spec = findList(type);
@@ -304,25 +288,10 @@ void MakeUpMediator::initListContent(int type) {
         icons.push_back(icon);
     }
     ListMediator* list = ListMediator::create();
-    list->setListView(icons, true, _listArea->getContentSize(), false, false);
+    list->setListView(icons, true, _list.area->getContentSize(), false, false);
+    // A short list never scrolls; a long one takes finger moves after its peek.
     if (TableView* table = list->getTableView()) table->setMoveEnabled(false);
-
-    if (count > 5) {
-        _listPeeking = true;
-        list->runSlideEnd(Vec2(0, 0));
-        // Run by the list itself: a list replaced or slid away meanwhile takes its peek with it.
-        list->runAction(Sequence::create(DelayTime::create(0.02f), CallFunc::create([this, list] {
-                                             if (!_listPeeking) return;
-                                             _listPeeking = false;
-                                             list->runEndSlideStart();
-                                         }),
-                                         DelayTime::create(0.5f), CallFunc::create([list] {
-                                             if (TableView* table = list->getTableView()) table->setMoveEnabled(true);
-                                         })));
-    }
-    _listArea->removeChildByTag(kListTag);
-    _listArea->addChild(list, 0, kListTag);
-    jiaziMoveIn();
+    _list.show(list, count > 5);
 }
 
 void MakeUpMediator::onListClick(Sprite* icon, int index) {
@@ -412,23 +381,16 @@ void MakeUpMediator::addPeishi(const std::string& picture, Sprite* listSprite, c
 
 // ---- the clip panel ------------------------------------------------------------------------
 
-void MakeUpMediator::jiaziMoveIn() {
-    if (!_listPanel || _listPanel->getActionByTag(kPanelMoveTag) || _listShown) return;
-    _listPanel->setVisible(true);
-    _listShown = true;
-    Action* in = MoveBy::create(0.2f, Vec2(-panelHalfWidth(), 0));
-    in->setTag(kPanelMoveTag);
-    _listPanel->runAction(in);
-}
+void MakeUpMediator::jiaziMoveIn() { _list.slideIn(); }
 
 bool MakeUpMediator::decodeJiaziMove(Touch* touch) {
-    if (_listShown && _listArea && GameOther::getIsClickNode(_listArea, touch->getLocation())) return true;
+    if (_list.shown && _list.area && GameOther::getIsClickNode(_list.area, touch->getLocation())) return true;
     jiaziMoveOut(touch);
     return false;
 }
 
 void MakeUpMediator::jiaziMoveOut(Touch* touch) {
-    if (!_listShown || !_listPanel || !_listPanel->isVisible()) return;
+    if (!_list.shown || !_list.panel || !_list.panel->isVisible()) return;
     if (touch && _node) {
         const auto& pages = _node->getChildren();
         for (auto p = pages.rbegin(); p != pages.rend(); ++p) {
@@ -444,68 +406,37 @@ void MakeUpMediator::jiaziMoveOut(Touch* touch) {
             }
         }
     }
-    if (_listPanel->getActionByTag(kPanelMoveTag)) return;
-    _listShown = false;
-    Action* out = Sequence::create(MoveBy::create(0.2f, Vec2(panelHalfWidth(), 0)),
-                                   CallFunc::create([this] {
-                                       if (_listArea) _listArea->removeChildByTag(kListTag);
-                                       _listPanel->setVisible(false);
-                                   }));
-    out->setTag(kPanelMoveTag);
-    _listPanel->runAction(out);
+    _list.slideOut();
 }
 
 // ---- bubbles -------------------------------------------------------------------------------
 
-void MakeUpMediator::closingDialogueOpened(BarDialog* bubble) {
-    _dialog = bubble;
-    _dialogEnding = false;
-}
+void MakeUpMediator::closingDialogueOpened(BarDialog* bubble) { _dialog.adopt(bubble); }
 
 void MakeUpMediator::dialogOver(int closing) {
-    // The bubble's own timer and a tap may both end it: only the first counts.
-    if (!_dialog || _dialogEnding) return;
-    _dialogEnding = true;
+    BarDialog* bubble = _dialog.end();
+    if (!bubble) return;
     if (closing == 1) {
         decodePrintScreenFace();
-        _dialog->updateStop(0);
         ADManager::showAmobInterstial();
-        _dialog->ready = false;
-        childTouchMode = 0;
+        childTouchMode = kTrayTouch;
         return;
     }
-    BarDialog* bubble = _dialog;
-    bubble->updateStop(0);
-    bubble->ready = false;
-    bubble->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, -300)), CallFunc::create([this, bubble] {
-                                           _dialog = nullptr;
-                                           _dialogEnding = false;
-                                           childTouchMode = 0;
-                                           if (Sprite* next = MenuLayer::rightMenuSprite) {
-                                               next->setVisible(true);
-                                               next->setScale(0);
-                                               next->runAction(EaseBackOut::create(
-                                                   ScaleTo::create(0.4f, GameOther::getWindowSmallScale())));
-                                           }
-                                           _uiBottom->runAction(Sequence::create(
-                                               MoveBy::create(0.4f, Vec2(0, trayDrop())),
-                                               CallFunc::create([this] { trayArrived(); })));
-                                       }),
-                                       RemoveSelf::create()));
+    BubbleSession::leave(bubble, kBubbleDrop, [this] {
+        childTouchMode = kTrayTouch;
+        BubbleSession::showArrow();
+        _uiBottom->runAction(
+            Sequence::create(MoveBy::create(0.4f, Vec2(0, trayDrop())), CallFunc::create([this] { trayArrived(); })));
+    });
 }
 
-// The tray and the panel are drawn at their layout's scale: they drop and slide by their design
-// distances times that scale, or on wide screens part of them stays in view while they wait.
+// The tray is drawn at its layout's scale: it drops by its design distance times that scale, or
+// on wide screens part of it stays in view while it waits.
 float MakeUpMediator::trayDrop() const { return kTrayDrop * (_uiBottom ? _uiBottom->getScaleY() : 1.0f); }
-
-float MakeUpMediator::panelHalfWidth() const {
-    return _listPanel ? _listPanel->getContentSize().width * _listPanel->getScaleX() * 0.5f : 0;
-}
 
 void MakeUpMediator::trayArrived() {
     onInitPage();
-    if (StartScene::isSound) AudioEngine::getInstance()->setBackgroundMusicVolume(1.0f);
-    GameSoundManager::getInstance()->stopAllEffect();
+    BubbleSession::musicBack();
 }
 
 void MakeUpMediator::changeMouth() {
@@ -674,13 +605,9 @@ void MakeUpMediator::clearMeimao() { clearLayer("eyebrows_kongbai", "eyebrows_ko
 
 void MakeUpMediator::cleaMouth() { clearLayer("mouth_kongbai", "mouth_kongbai.png"); }
 
+// A stroke still running when the room goes is the hub's to drop (it does so for every room
+// before the room leaves the stage), so only the canvases are cleared here.
 void MakeUpMediator::refresh() {
-    // A stroke still running (the room left under the finger) is finished now, while its layer
-    // exists: later ticks would paint a sprite that is gone, and into a canvas cleared below.
-    if (DrawImageManager* paint = DrawImageManager::_s_instance) {
-        if (paint->getTargetSprite()) paint->onEndTouch();
-        while (!paint->getStampQueue().empty() || paint->isStrokeEnded()) paint->drawTick(0);
-    }
     clearSaihong();
     clearEye();
     clearMeimao();

@@ -4,7 +4,9 @@
 #pragma once
 #include <string>
 
+#include "mediators/BubbleSession.h"
 #include "mediators/ButtonMediator.h"
+#include "mediators/ListPanel.h"
 #include "paint/DrawManager.h"
 
 class BarDialog;
@@ -27,7 +29,6 @@ public:
     void onVirtualEnd(qe::Touch* touch, const std::string& name) override;
     void onVirtualPage() override;
 
-    void initParticleEffect() {}
     void initAnimation();
     void addJewel();
     void initListContent(int type);
@@ -71,21 +72,12 @@ public:
     static qe::Node* _node;
 
     qe::Node* _uiBottom = nullptr;
-    qe::Node* _listPanel = nullptr;
-    qe::Node* _listArea = nullptr;
+    ListPanel _list;  // its panel "right_center" and list area "quyu_zhuomian2"
     SpineNode* _upperSkeleton = nullptr;
     SpineNode* _lowerSkeleton = nullptr;
-    BarDialog* _dialog = nullptr;
+    BubbleSession _dialog{this};
     int _browGroup = 0;
     int _lastMouth = 0;
-    bool _listShown = false;
-    bool _listPeeking = false;
-
-    // The face was captured in this visit: a second capture would draw the hidden face.
-    bool faceCaptured() const { return _faceCaptured; }
-
-    static constexpr int kListTag = 100;
-    static constexpr int kPanelMoveTag = 99;
 
 private:
     qe::Node* face() const;
@@ -96,8 +88,6 @@ private:
     void clearLayer(const char* layerName, const char* blankPicture);
     void trayArrived();
     float trayDrop() const;
-    float panelHalfWidth() const;
 
     bool _faceCaptured = false;
-    bool _dialogEnding = false;
 };

@@ -5,10 +5,8 @@
 #include <cstdio>
 
 #include "action/Actions.h"
-#include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "base/Random.h"
-#include "core/TableView.h"
 #include "lists/GameListIconMediator.h"
 #include "lists/ListMediator.h"
 #include "mediators/GameEffectLayer.h"
@@ -20,7 +18,6 @@
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
 #include "shell/MenuRooms.h"
-#include "shell/StartScene.h"
 #include "state/GameData.h"
 #include "state/SpineNode.h"
 #include "utils/GameOther.h"
@@ -32,13 +29,16 @@ Node* MaskMediator::_node = nullptr;
 
 namespace {
 
-constexpr int kListTag = 100;
-constexpr int kPanelMoveTag = 99;
 constexpr int kBlinkTag = 98;
-constexpr int kGreetingSlot = 2;
+constexpr float kBubbleDrop = 300;
 constexpr float kTrayDrop = 400;
 constexpr int kSpots = 6;
 constexpr int kBrowHairs = 6;
+// The spray's tan and the comb's tangles fade by this much a move and are gone below their mark:
+// from full opacity that is 62 moves for either (255 - 62 * 4 = 7).
+constexpr int kFadePerMove = 4;
+constexpr int kTanGoneBelow = 10;
+constexpr int kTangleGoneBelow = 11;
 const char* const kMaskCanvas = "mianmo_kongbai.png";
 const char* const kHairCanvas = "famo_kongbai.png";
 
@@ -70,9 +70,7 @@ MaskMediator::~MaskMediator() {
     if (makeupMediatorInstance == this) makeupMediatorInstance = nullptr;
 }
 
-ListMediator* MaskMediator::getList() const {
-    return _listArea ? dynamic_cast<ListMediator*>(_listArea->getChildByTag(kListTag)) : nullptr;
-}
+ListMediator* MaskMediator::getList() const { return _list.list(); }
 
 Node* MaskMediator::zawuChild(const char* name) const {
     Node* zawu = playerNode ? playerNode->getChildByName("lianbuzawu") : nullptr;
@@ -87,7 +85,6 @@ Node* MaskMediator::pageChild(const char* page, const char* name) const {
 // ---- set-up -----------------------------------------------------------------------------
 
 void MaskMediator::onEnter() {
-    _listShown = false;
     _listClickEnabled = true;
     onRun();
     initPageOnEnter = false;  // the spa starts its page roll itself
@@ -106,23 +103,21 @@ void MaskMediator::onRun() {
     initAnimation();
     _lastMouth = 1;
 
-    _listPanel = GameReaderManager::getNodeReaderFile("mask_ui2.csb", "right_center", 2);
-    addChild(_listPanel);
-    if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[1] = _listPanel;
-    _listPanel->setPositionX(_listPanel->getPositionX() + _listPanel->getContentSize().width * _listPanel->getScaleX() * 0.5f);
-    _listPanel->setVisible(false);
-    _listArea = _listPanel->getChildByName("quyu_zhuomian_dressup");
+    Node* listPanel = GameReaderManager::getNodeReaderFile("mask_ui2.csb", "right_center", 2);
+    addChild(listPanel);
+    if (GameMain::gameMainInstance) GameMain::gameMainInstance->uiNodes[1] = listPanel;
+    _list.attach(listPanel, listPanel->getChildByName("quyu_zhuomian_dressup"));
 
     if (Node* brush = pageChild("page2", "brush1")) brush->setLocalZOrder(5);
 
     // Cleared on every entry: a first visit that came from the DIY room must not keep it set.
     bool fromDiy = GameOther::isFormSpa;
     GameOther::isFormSpa = false;
-    if (GameOther::duihua[kGreetingSlot] == 0) {
+    if (GameOther::duihua[GameOther::kSpaGreeting] == 0) {
         openGreeting();
         return;
     }
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
     if (fromDiy)
         returnFromDiy();
     else
@@ -134,12 +129,8 @@ float MaskMediator::trayDrop() const { return kTrayDrop * (_uiBottom ? _uiBottom
 
 void MaskMediator::openGreeting() {
     _uiBottom->setPositionY(_uiBottom->getPositionY() - trayDrop());
-    GameOther::duihua[kGreetingSlot] = 1;
-    _dialog = BarDialog::create(1, 1);
-    _greetingLeaving = false;
-    if (_dialog) addChild(_dialog);
-    childTouchMode = 2;
-    if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
+    GameOther::duihua[GameOther::kSpaGreeting] = 1;
+    _dialog.open(BarDialog::create(1, 1), kGreetingTouch);
 }
 
 void MaskMediator::initParticleEffect() { _finishParticle = nullptr; }
@@ -203,51 +194,31 @@ void MaskMediator::restoreFace() {
 // ---- bubbles ----------------------------------------------------------------------------
 
 bool MaskMediator::onTouchBeganChlid(Touch*) {
-    if (!_dialog || _greetingLeaving) return true;
-    if (_dialog->getNum() == 3)
-        dialogOver(childTouchMode == 3);
-    else
-        _dialog->updateDialog(0);
+    _dialog.tap();
     return true;
 }
 
-void MaskMediator::closingDialogueOpened(BarDialog* bubble) {
-    _dialog = bubble;
-    _greetingLeaving = false;
-}
+void MaskMediator::closingDialogueOpened(BarDialog* bubble) { _dialog.adopt(bubble); }
 
 void MaskMediator::dialogOver(int closing) {
+    BarDialog* bubble = _dialog.end();
+    if (!bubble) return;
     if (closing) {
-        if (_dialog) {
-            _dialog->updateStop(0);
-            _dialog->ready = false;
-        }
         _listClickEnabled = true;
         GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
-        childTouchMode = 0;
+        childTouchMode = kTrayTouch;
         return;
     }
-    if (_greetingLeaving || !_dialog) return;  // heard once: a tap and the bubble's timer may both say it
-    _greetingLeaving = true;
-    _dialog->updateStop(0);
     _listClickEnabled = false;
-    _dialog->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, -300)), CallFunc::create([this] {
-        if (_dialog) _dialog->removeFromParent();
-        _dialog = nullptr;
-        _greetingLeaving = false;
-        childTouchMode = 0;
-        if (Sprite* next = MenuLayer::rightMenuSprite) {
-            next->setVisible(true);
-            next->setScale(0);
-            next->runAction(EaseBackOut::create(ScaleTo::create(0.4f, GameOther::getWindowSmallScale())));
-        }
+    BubbleSession::leave(bubble, kBubbleDrop, [this] {
+        childTouchMode = kTrayTouch;
+        BubbleSession::showArrow();
         _uiBottom->runAction(Sequence::create(MoveBy::create(0.4f, Vec2(0, trayDrop())), CallFunc::create([this] {
             onInitPage();
-            if (StartScene::isSound) AudioEngine::getInstance()->setBackgroundMusicVolume(1.0f);
-            GameSoundManager::getInstance()->stopAllEffect();
+            BubbleSession::musicBack();
             _listClickEnabled = true;
         })));
-    })));
+    });
 }
 
 void MaskMediator::changeMouth() {
@@ -291,7 +262,7 @@ void MaskMediator::onVirtualPage() { clearMianMo(); }
 // ---- the mask list ----------------------------------------------------------------------
 
 void MaskMediator::initListContent(int type) {
-    if (judgeListMove() || !_listArea) return;
+    if (judgeListMove() || !_list.area) return;
     GameSoundManager::getInstance()->playEffect("jump.mp3");
     std::vector<int> masks;
     for (int k = 1; k <= 6; ++k)
@@ -315,68 +286,27 @@ void MaskMediator::initListContent(int type) {
     for (int k : masks) addIcon(numbered("list_mianmo%d.png", k), k);
 
     ListMediator* list = ListMediator::create();
-    list->setListView(icons, true, _listArea->getContentSize(), false, false);
-    TableView* table = list->getTableView();
-    if (table) table->setMoveEnabled(false);
-    if (n < 4) {
-        if (table) table->setMoveEnabled(true);
-    } else {
-        _listPeeking = true;
-        list->runSlideEnd(Vec2(0, 0));
-        RefPtr<ListMediator> keep(list);
-        runAction(Sequence::create(DelayTime::create(0.02f), CallFunc::create([this, keep] {
-                                       if (!_listPeeking) return;
-                                       _listPeeking = false;
-                                       keep->runEndSlideStart();
-                                   }),
-                                   DelayTime::create(0.5f), CallFunc::create([keep] {
-                                       if (TableView* t = keep->getTableView()) t->setMoveEnabled(true);
-                                   })));
-    }
-    _listArea->removeChildByTag(kListTag);
-    _listArea->addChild(list, 0, kListTag);
-    jiaziMoveIn();
+    list->setListView(icons, true, _list.area->getContentSize(), false, false);
+    _list.show(list, n >= 4);
 }
 
-void MaskMediator::jiaziMoveIn() {
-    if (_listShown || !_listPanel) return;
-    _listPanel->setVisible(true);
-    _listShown = true;
-    float half = _listPanel->getContentSize().width * _listPanel->getScaleX() * 0.5f;
-    Action* slide = MoveBy::create(0.2f, Vec2(-half, 0));
-    slide->setTag(kPanelMoveTag);
-    _listPanel->runAction(slide);
-}
+void MaskMediator::jiaziMoveIn() { _list.slideIn(); }
 
-bool MaskMediator::judgeListMove() {
-    if (_listPanel && _listPanel->getNumberOfRunningActions() > 0) return true;
-    ListMediator* list = getList();
-    TableView* table = list ? list->getTableView() : nullptr;
-    return table && table->getContainer() && table->getContainer()->getNumberOfRunningActions() > 0;
-}
+bool MaskMediator::judgeListMove() { return _list.isSliding(); }
 
 bool MaskMediator::jiaziMoveOut(Touch* touch) {
-    if (!_listShown || !_listPanel || !_listPanel->isVisible()) return false;
+    Node* panel = _list.panel;
+    if (!_list.shown || !panel || !panel->isVisible()) return false;
     Vec2 at = touch->getLocation();
     if (GameOther::getIsClickNode(pageChild("page2", "bottle2"), at)) {
         initListContent(0);
         GameOther::changeGRAYNodeToWhite(pageChild("page2", "bottle2"));
         return true;
     }
-    Node* body = _listPanel->getChildByName("1houceng_dressup");
-    Node* arrow = _listPanel->getChildByName("5jiantou_dressup");
+    Node* body = panel->getChildByName("1houceng_dressup");
+    Node* arrow = panel->getChildByName("5jiantou_dressup");
     if (GameOther::getIsClickNode(body, at) && !GameOther::getIsClickNode(arrow, at)) return false;
-    if (!_listPanel->getActionByTag(kPanelMoveTag)) {
-        _listShown = false;
-        float half = _listPanel->getContentSize().width * _listPanel->getScaleX() * 0.5f;
-        Action* slide = Sequence::create(MoveBy::create(0.2f, Vec2(half, 0)), CallFunc::create([this] {
-            if (_listArea) _listArea->removeChildByTag(kListTag);
-            _listPanel->setVisible(false);
-            _listClickEnabled = true;
-        }));
-        slide->setTag(kPanelMoveTag);
-        _listPanel->runAction(slide);
-    }
+    _list.slideOut([this] { _listClickEnabled = true; });
     return true;
 }
 
@@ -411,11 +341,11 @@ void MaskMediator::changeMianmo(int k) {
 
 bool MaskMediator::onTouchBegan(Touch* touch, Event* event) {
     // A bubble owns the screen: touches only advance it (the base sends them to onTouchBeganChlid).
-    if (childTouchMode != 0) return ButtonMediator::onTouchBegan(touch, event);
+    if (childTouchMode != kTrayTouch) return ButtonMediator::onTouchBegan(touch, event);
     if (playerNode)
         if (Node* hand = playerNode->getChildByName("xiaoshou")) hand->removeFromParent();
     Vec2 at = touch->getLocation();
-    if ((_listShown && GameOther::getIsClickNode(_listArea, at)) || judgeListMove()) return true;
+    if ((_list.shown && GameOther::getIsClickNode(_list.area, at)) || judgeListMove()) return true;
     Node* brush = pageChild("page2", "brush1");
     if (jiaziMoveOut(touch) && !GameOther::getIsClickNode(brush, at)) return true;
     Node* bottle = pageChild("page2", "bottle2");
@@ -691,10 +621,11 @@ void MaskMediator::gemEnd() {
 // The end of a hair-mask or gem drag: when owed, a burst over the sprite, then the paint fades
 // and the canvas is blank again.
 void MaskMediator::finishFade(Sprite* sprite, const char* canvas, const char* plist) {
-    if (!sprite) return;
-    sprite->stopAllActions();
-    if (!_isFinishEffect) return;
+    // A drag that painted nothing owes no fade, and must not stop the one an earlier stroke owes.
+    if (!sprite || !_isFinishEffect) return;
     _isFinishEffect = false;
+    sprite->stopAllActions();
+    sprite->setOpacity(255);  // the new paint shows in full before it fades
     if (ParticleSystem* burst = ParticleSystem::create(plist)) {
         burst->setScale(GameOther::getWindwoWidthScale());
         addChild(burst, 10);
@@ -718,9 +649,9 @@ void MaskMediator::toolsFuncMianmopentou(Touch* touch) {
     if (!GameOther::getIsClickNode(sprite, p)) return;
     Node* tan = zawuChild("shaihei");
     if (_isMaskPainted && !GameOther::spaMianmo && tan) {
-        int opacity = tan->getOpacity() - 4;
+        int opacity = tan->getOpacity() - kFadePerMove;
         tan->setOpacity(static_cast<uint8_t>(opacity < 0 ? 0 : opacity));
-        if (opacity < 10) {
+        if (opacity < kTanGoneBelow) {
             GameOther::spaMianmo = true;
             tan->setOpacity(0);
             _isMaskPainted = false;
@@ -752,8 +683,8 @@ void MaskMediator::toolsFuncShuzi(Touch* touch) {
         for (size_t i = 1; i < pieces.size(); ++i) {
             Node* tangle = pieces[i];
             if (!GameOther::getIsClickNode(tangle, p)) continue;
-            int opacity = tangle->getOpacity() - 4;
-            if (opacity < 11) {
+            int opacity = tangle->getOpacity() - kFadePerMove;
+            if (opacity < kTangleGoneBelow) {
                 tangle->setOpacity(0);
                 --_combCount;
             } else {

@@ -3,7 +3,9 @@
 #pragma once
 #include <string>
 
+#include "mediators/BubbleSession.h"
 #include "mediators/ButtonMediator.h"
+#include "mediators/ListPanel.h"
 #include "scene/ParticleSystem.h"
 #include "paint/DrawManager.h"
 
@@ -64,17 +66,16 @@ public:
     void clearMianmo2();
 
     // What tests and the benchmark read.
-    int getMaskIndex() const { return _maskIndex; }
     bool isMaskChosen() const { return _isMaskChosen; }
     bool isMaskPainted() const { return _isMaskPainted; }
     bool isRoseShow() const { return _isRoseShow; }
     int getPetalCount() const { return _petalCount; }
     int getCombCount() const { return _combCount; }
-    bool isListShown() const { return _listShown; }
+    bool isListShown() const { return _list.shown; }
     bool isListClickEnabled() const { return _listClickEnabled; }
     BarDialog* getDialog() const { return _dialog; }
     qe::Node* getUiBottom() const { return _uiBottom; }
-    qe::Node* getListPanel() const { return _listPanel; }
+    qe::Node* getListPanel() const { return _list.panel; }
     ListMediator* getList() const;
 
     static MaskMediator* makeupMediatorInstance;
@@ -110,9 +111,8 @@ private:
     float trayDrop() const;
 
     qe::Node* _uiBottom = nullptr;
-    qe::Node* _listPanel = nullptr;
-    qe::Node* _listArea = nullptr;
-    BarDialog* _dialog = nullptr;
+    ListPanel _list;
+    BubbleSession _dialog{this};
     qe::RefPtr<qe::ParticleSystem> _finishParticle;
     int _maskIndex = 0;
     bool _isMaskChosen = false;
@@ -122,9 +122,5 @@ private:
     int _petalCount = 9;
     int _combCount = 6;
     int _lastMouth = 1;
-    bool _listShown = false;
-    bool _listPeeking = false;
     bool _listClickEnabled = true;
-    // The greeting is on its way out: later taps and the bubble's own timer must not end it again.
-    bool _greetingLeaving = false;
 };

@@ -1,7 +1,14 @@
 // The photo frame and the capture record behind it.
 #include "rooms/PrintScreen.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "action/Actions.h"
 #include "base/Log.h"
@@ -35,39 +42,39 @@ PrintScreenManager* PrintScreenManager::getInstance() {
 }
 
 RenderTexture* PrintScreenManager::printScreen() {
-    saved = false;
+    _saved = false;
     GameScene* hub = GameScene::gameScene;
     if (!hub) return nullptr;
-    if (!renderTexture) {
+    if (!_renderTexture) {
         Size win = Director::getInstance()->getWinSize();
-        renderTexture = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height), true);
-        if (!renderTexture) return nullptr;
+        _renderTexture = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height), true);
+        if (!_renderTexture) return nullptr;
     }
     // Cleared first: the texture is reused, and a room need not cover every pixel.
-    renderTexture->beginWithClear(Color4B(0, 0, 0, 0));
+    _renderTexture->beginWithClear(Color4B(0, 0, 0, 0));
     float s = GameOther::getWindowSmallScale();
     Sprite* mark = Sprite::create("shuiyin_hand.png");
     mark->setPosition(547 * s, 103 * s);
     mark->setScale(s);
     hub->addChild(mark, 10);
     hub->visit();
-    renderTexture->end();
+    _renderTexture->end();
     mark->removeFromParent();
-    return renderTexture.get();
+    return _renderTexture.get();
 }
 
 void PrintScreenManager::savePrintScreen() {
-    action = 1;
+    _action = 1;
     beginSavePrintScreen();
 }
 
 void PrintScreenManager::sharePrintScreen() {
-    action = 2;
+    _action = 2;
     beginSavePrintScreen();
 }
 
 void PrintScreenManager::sendEmailPrintScreen() {
-    action = 3;
+    _action = 3;
     beginSavePrintScreen();
 }
 
@@ -91,9 +98,40 @@ bool PrintScreenManager::isWritablePhotoPath(const std::string& path, std::strin
     return true;
 }
 
+// The picture goes to a fresh name of our own beside the target (created exclusively, so never
+// through a link) and is renamed into place once whole: a write that fails half way leaves no
+// half photo, and the final name is never opened (a link put there is replaced, not followed).
+bool PrintScreenManager::writePhoto(const RenderTexture& texture, const std::string& path, std::string* why) {
+    namespace fs = std::filesystem;
+    auto fail = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    fs::path target(path);
+    std::string ext = target.extension().string();
+    std::string pattern = (target.parent_path() / ("." + target.stem().string() + "-XXXXXX" + ext)).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkostemps(name.data(), static_cast<int>(ext.size()), O_CLOEXEC);
+    if (fd < 0) return fail(std::string("no file could be made beside it (") + std::strerror(errno) + ")");
+    fchmod(fd, 0644);  // the album's, not only ours as a temporary file would be
+    close(fd);
+    std::string temp(name.data());
+    if (!texture.saveToFile(temp)) {
+        unlink(temp.c_str());
+        return fail("the picture could not be encoded or stored");
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::string reason = std::strerror(errno);
+        unlink(temp.c_str());
+        return fail("it could not be put in place (" + reason + ")");
+    }
+    return true;
+}
+
 void PrintScreenManager::beginSavePrintScreen() {
-    if (!renderTexture) return;
-    if (!saved) {
+    if (!_renderTexture) return;
+    if (!_saved) {
         std::optional<std::string> path = Host::callStaticString(ADManager::hostClass, "getSDPictures");
         std::string why;
         if (!path) {
@@ -104,14 +142,14 @@ void PrintScreenManager::beginSavePrintScreen() {
             log("PrintScreen: not writing \"%s\": %s", path->c_str(), why.c_str());
             return;
         }
-        if (!renderTexture->saveToFile(*path)) {
-            log("PrintScreen: could not write \"%s\"", path->c_str());
+        if (!writePhoto(*_renderTexture, *path, &why)) {
+            log("PrintScreen: could not write \"%s\": %s", path->c_str(), why.c_str());
             return;
         }
-        saved = true;
+        _saved = true;
     }
     // The action is bound now: a second button pressed within the delay asks for its own.
-    int pressed = action;
+    int pressed = _action;
     if (Scene* scene = Director::getInstance()->getRunningScene())
         scene->runAction(Sequence::create(DelayTime::create(kHandOverDelay),
                                           CallFunc::create([this, pressed] { savePrintScreening(pressed); })));
@@ -136,8 +174,8 @@ bool PrintScreen::init() {
 
 void PrintScreen::onEnter() {
     ADManager::hideBanner();
-    if (!built) onRun();  // one capture per frame, however often it enters the stage
-    built = true;
+    if (!_built) onRun();  // one capture per frame, however often it enters the stage
+    _built = true;
     GameMediator::onEnter();
 }
 
@@ -152,7 +190,7 @@ void PrintScreen::hidePanels() {
     auto& panels = GameMain::gameMainInstance->uiNodes;
     for (size_t i = 0; i < panels.size(); ++i) {
         if (panels[i] && panels[i]->isVisible()) {
-            hiddenPanels[i] = panels[i];
+            _hiddenPanels[i] = panels[i];
             panels[i]->setVisible(false);
         }
     }
@@ -164,7 +202,7 @@ void PrintScreen::onRun() {
     float sx = GameOther::getWindwoWidthScale(), sy = GameOther::getWindwoHeightScale();
 
     hidePanels();
-    photo = PrintScreenManager::getInstance()->printScreen();
+    _photo = PrintScreenManager::getInstance()->printScreen();
 
     auto* shade = LayerColor::create(Color4B(0, 0, 0, 255), win.width, win.height);
     shade->setName("noclick");
@@ -182,12 +220,12 @@ void PrintScreen::onRun() {
     area->setPosition(379 * sx, 526.5f * sy);
     area->setScale(sx, sy);
     addChild(area);
-    if (photo) {
-        photo->removeFromParent();  // the one texture may still hang in an earlier frame
-        photo->setAnchorPoint(Vec2(0.5f, 0.5f));
-        photo->setPosition(379 * sx, 526.5f * sy);
-        photo->setScale(0.8f);
-        addChild(photo);
+    if (_photo) {
+        _photo->removeFromParent();  // the one texture may still hang in an earlier frame
+        _photo->setAnchorPoint(Vec2(0.5f, 0.5f));
+        _photo->setPosition(379 * sx, 526.5f * sy);
+        _photo->setScale(0.8f);
+        addChild(_photo);
     }
     auto button = [this, s, sx](const char* file, float x, float y) {
         Sprite* b = Sprite::create(file);
@@ -196,26 +234,26 @@ void PrintScreen::onRun() {
         addChild(b);
         return b;
     };
-    closeButton = button("guanbi.png", 709, 964.5f * sy);
-    shareButton = button("fenxiang_jiepingkuang.png", 164.5f, 76 * sy);
-    emailButton = button("youjian_jiepingkuang.png", 402.5f, 75 * sy);
-    albumButton = button("xiangce_jiepingkuang.png", 609.5f, 76.5f * sy);
+    _closeButton = button("guanbi.png", 709, 964.5f * sy);
+    _shareButton = button("fenxiang_jiepingkuang.png", 164.5f, 76 * sy);
+    _emailButton = button("youjian_jiepingkuang.png", 402.5f, 75 * sy);
+    _albumButton = button("xiangce_jiepingkuang.png", 609.5f, 76.5f * sy);
 }
 
 bool PrintScreen::onTouchBegan(Touch* touch, Event*) {
     Vec2 at = touch->getLocation();
     PrintScreenManager* manager = PrintScreenManager::getInstance();
-    if (GameOther::getIsClickNode(closeButton, at)) {
-        if (closeButton->getNumberOfRunningActions() == 0) {
+    if (GameOther::getIsClickNode(_closeButton, at)) {
+        if (_closeButton->getNumberOfRunningActions() == 0) {
             float s = GameOther::getWindowSmallScale();
-            closeButton->setScale(s * 0.9f);
-            closeButton->runAction(Sequence::create(ScaleTo::create(0.4f, s), CallFunc::create([this] { close(); })));
+            _closeButton->setScale(s * 0.9f);
+            _closeButton->runAction(Sequence::create(ScaleTo::create(0.4f, s), CallFunc::create([this] { close(); })));
         }
-    } else if (GameOther::getIsClickNode(emailButton, at)) {
+    } else if (GameOther::getIsClickNode(_emailButton, at)) {
         guarded([manager] { manager->sendEmailPrintScreen(); });
-    } else if (GameOther::getIsClickNode(albumButton, at)) {
+    } else if (GameOther::getIsClickNode(_albumButton, at)) {
         manager->savePrintScreen();  // the album stays on the device: no gate
-    } else if (GameOther::getIsClickNode(shareButton, at)) {
+    } else if (GameOther::getIsClickNode(_shareButton, at)) {
         guarded([manager] { manager->sharePrintScreen(); });
     }
     return true;  // the frame takes every touch while it is open
@@ -230,12 +268,12 @@ void PrintScreen::guarded(std::function<void()> toHost) {
 }
 
 void PrintScreen::close() {
-    for (auto& panel : hiddenPanels) {
+    for (auto& panel : _hiddenPanels) {
         if (panel) panel->setVisible(true);
         panel = nullptr;
     }
-    if (photo) photo->removeFromParent();
-    photo = nullptr;
+    if (_photo) _photo->removeFromParent();
+    _photo = nullptr;
     RefPtr<PrintScreen> keep(this);  // removed from its parent here; the bar comes back after
     removeFromParent();
     GameScene::setMenuButtonVisiable(true);

@@ -24,15 +24,17 @@ public:
     void beginSavePrintScreen();
     // Asks the host for `action` (1 save, 2 share, 3 e-mail; anything else asks nothing).
     void savePrintScreening(int action);
-    void savePrintScreening() { savePrintScreening(action); }
+    void savePrintScreening() { savePrintScreening(_action); }
 
-    bool saved = false;
-    int action = 0;
-    qe::RefPtr<qe::RenderTexture> renderTexture;
+    bool _saved = false;
+    int _action = 0;
+    qe::RefPtr<qe::RenderTexture> _renderTexture;
 
     // Where a capture may be written: an absolute path to a ".png" or ".jpg" file (not a link,
     // not a folder) in a folder that exists, with no ".." in it. False when refused, with why.
     static bool isWritablePhotoPath(const std::string& path, std::string* why);
+    // Writes `texture` to `path` whole or not at all (nothing left behind on failure, with why).
+    static bool writePhoto(const qe::RenderTexture& texture, const std::string& path, std::string* why);
 };
 
 class PrintScreen : public GameMediator {
@@ -44,17 +46,17 @@ public:
     void onRun();
     bool onTouchBegan(qe::Touch* touch, qe::Event* event) override;
 
-    qe::Sprite* closeButton = nullptr;
-    qe::Sprite* emailButton = nullptr;
-    qe::Sprite* albumButton = nullptr;
-    qe::Sprite* shareButton = nullptr;
-    qe::RenderTexture* photo = nullptr;
+    qe::Sprite* _closeButton = nullptr;
+    qe::Sprite* _emailButton = nullptr;
+    qe::Sprite* _albumButton = nullptr;
+    qe::Sprite* _shareButton = nullptr;
+    qe::RenderTexture* _photo = nullptr;
 
 private:
     void hidePanels();
     void guarded(std::function<void()> toHost);
     void close();
-    bool built = false;
+    bool _built = false;
     // The room's panels this frame hid (a panel hidden before the photo stays hidden after it).
-    std::array<qe::RefPtr<qe::Node>, 4> hiddenPanels;
+    std::array<qe::RefPtr<qe::Node>, 4> _hiddenPanels;
 };

@@ -31,6 +31,7 @@ constexpr float kMacheY = 209;
 constexpr float kMacheStopX = -100;
 constexpr float kDriveSeconds = 3;
 constexpr float kFadeSeconds = 3, kFaceShownAfter = 2.5f;
+constexpr float kTrailSeconds = 2;  // the sparkle trail rises, then the buttons slide in
 
 // Outfit choices: the stored index and the first slot it dresses.
 struct Outfit {
@@ -98,7 +99,7 @@ ShowMediator::~ShowMediator() {
 void ShowMediator::onEnter() {
     touchGate = true;
     onRun();
-    childTouchMode = 0;
+    childTouchMode = kTrayTouch;
     ButtonMediator::onEnter();
 }
 
@@ -173,14 +174,16 @@ void ShowMediator::macheArrived() {
         trail->setGlobalZOrder(100);
         trail->setAutoRemoveOnFinish(true);
         playerNode->addChild(trail);
-        float shift = stageSize().width * 0.5f;
-        trail->runAction(Sequence::create(MoveBy::create(2, Vec2(0, 773)), CallFunc::create([this, trail, shift] {
-                                              trail->stopSystem();
-                                              if (buttonPanel)
-                                                  buttonPanel->runAction(
-                                                      EaseBackOut::create(MoveBy::create(1, Vec2(-shift, 0))));
-                                          })));
+        trail->runAction(Sequence::create(MoveBy::create(kTrailSeconds, Vec2(0, 773)),
+                                          CallFunc::create([trail] { trail->stopSystem(); })));
     }
+    // The buttons come on the room's own clock: a missing or empty trail (which removes itself
+    // at once, with its actions) costs the sparkle, never the controls.
+    float shift = stageSize().width * 0.5f;
+    runAction(Sequence::create(DelayTime::create(kTrailSeconds), CallFunc::create([this, shift] {
+                                   if (buttonPanel)
+                                       buttonPanel->runAction(EaseBackOut::create(MoveBy::create(1, Vec2(-shift, 0))));
+                               })));
 
     girlNode->runAction(FadeIn::create(kFadeSeconds));
     hairNode->runAction(FadeIn::create(kFadeSeconds));
@@ -207,9 +210,9 @@ void ShowMediator::initAnimation() {
     girlNode->addChild(hairNode.get(), 2);
 
     for (SpineNode* layer : {girlNode.get(), hairNode.get()}) {
-        layer->setStartListener([](int) { qe::log("start kaichang animation"); });
+        layer->setStartListener([](int) { qe::debug("start kaichang animation"); });
         layer->setEndListener([layer](int) {
-            qe::log("end kaichang animation");
+            qe::debug("end kaichang animation");
             layer->addAnimation(0, "daiji", true);
         });
     }
@@ -222,8 +225,8 @@ void ShowMediator::initAnimationMan() {
     if (playerNode) playerNode->addChild(boyNode.get());
     boyNode->setName("boyNode");
     boyNode->setAnimation(0, "daiji", true);
-    boyNode->setStartListener([](int) { qe::log("start kaichang animation"); });
-    boyNode->setEndListener([](int) { qe::log("end kaichang animation"); });
+    boyNode->setStartListener([](int) { qe::debug("start kaichang animation"); });
+    boyNode->setEndListener([](int) { qe::debug("end kaichang animation"); });
 }
 
 // ---- the face ----------------------------------------------------------------------------
@@ -318,10 +321,7 @@ bool ShowMediator::onTouchBegan(Touch* touch, Event* event) {
     if (!touchGate || clickTargetNode || dropIcon) return false;
     currentTouch = touch;
     currentEvent = event;
-    if (menuTouchHook) {
-        if (menuTouchHook(touch, false)) return true;
-        menuTouchHook(touch, true);  // folds an open menu; the touch goes on to the stage
-    }
+    if (menuFirst(touch)) return true;  // an open column folds; the touch goes on to the stage
     Vec2 at = touch->getLocation();
     touchStart = lastTouch = touchNow = at;
 
@@ -358,7 +358,8 @@ void ShowMediator::onTouchMoved(Touch* touch, Event*) {
 }
 
 void ShowMediator::onTouchEnded(Touch* touch, Event*) { touchEnd(touch); }
-void ShowMediator::onTouchCancelled(Touch* touch, Event*) { touchEnd(touch); }
+// A cancelled touch lets go of whoever was carried but never mirrors her: it was no tap.
+void ShowMediator::onTouchCancelled(Touch*, Event*) { clickTargetNode = nullptr; }
 
 void ShowMediator::touchEnd(Touch* touch) {
     if (!clickTargetNode) return;

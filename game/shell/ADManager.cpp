@@ -1,5 +1,6 @@
 #include "shell/ADManager.h"
 
+#include "base/Log.h"
 #include "core/Director.h"
 #include "host/Host.h"
 #include "shell/GameScene.h"
@@ -20,13 +21,22 @@ void callAd(const char* method) {
 void ADManager::showBanner() { callAd("showAdmobJNI"); }
 void ADManager::hideBanner() { callAd("hideAdmobJNI"); }
 void ADManager::showCBInterstial() { callAd("showChartBoostJNI"); }
+bool ADManager::interstitialPending = false;
+
 void ADManager::showAmobInterstial() {
     // Without ads nothing is shown, so it has closed at once: whoever waits for it goes on.
     if (!GameData::getInstance()->getAds()) {
         cacheAdClosed();
         return;
     }
-    call("showAdmobInterstitialAdJNI");
+    // One ad at a time: a second press while the host loads or shows one would show two.
+    if (interstitialPending) {
+        log("ADManager: an interstitial is already on its way");
+        return;
+    }
+    interstitialPending = true;
+    // A host without the method shows nothing and will never report back.
+    if (!Host::callStaticVoid(hostClass, "showAdmobInterstitialAdJNI")) interstitialPending = false;
 }
 void ADManager::showAlert() { call("showMessage"); }
 
@@ -36,6 +46,7 @@ void ADManager::bannerCallBack() {
 }
 
 void ADManager::cacheAdClosed() {
+    interstitialPending = false;
     if (GameScene::gameScene && GameScene::_houseIndex == houseMakeUp)
         GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
 }

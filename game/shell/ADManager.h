@@ -18,6 +18,9 @@ public:
     // Binds the three host callbacks to the host bridge's named callbacks.
     static void registerCallbacks();
 
+    // An interstitial was asked for and the host has not yet said it closed or failed.
+    static bool interstitialPending;
+
     // The host activity class the calls go to (a deployment setting).
     static std::string hostClass;
 };

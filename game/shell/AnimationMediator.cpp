@@ -213,7 +213,7 @@ bool AnimationMediator::onTouchBegan(Touch* touch, Event* event) {
         // The switch waits for the button to ease back.
         skipButton->runAction(Sequence::create(EaseBackOut::create(ScaleTo::create(0.4f, s)), CallFunc::create([this] {
             GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
-            childTouchMode = 0;
+            childTouchMode = kTrayTouch;
         })));
         return true;
     }

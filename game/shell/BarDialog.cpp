@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <typeinfo>
 
 #include "action/Actions.h"
 #include "audio/AudioEngine.h"
@@ -11,8 +10,6 @@
 #include "mediators/ButtonMediator.h"
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
-#include "shell/GameScene.h"
-#include "shell/MenuRooms.h"
 #include "shell/StartScene.h"
 
 using namespace qe;
@@ -173,15 +170,13 @@ void BarDialog::updateStop(float) {
     }
 }
 
-// The room the bubble was added to hears dialogOver(part - 1). A room that has no class of its
-// own yet leaves after its closing bubble the way the hub's room table says.
+// The room the bubble was added to hears dialogOver(part - 1); what follows is the room's.
 void BarDialog::tellDialogOver() {
-    qe::log("BarDialog: dialogue %d part %d over", kind, part);
+    qe::debug("BarDialog: dialogue %d part %d over", kind, part);
     if (dialogOverHook) dialogOverHook(kind, part - 1);
     auto* room = dynamic_cast<ButtonMediator*>(getParent());
     if (!room) return;
     room->dialogOver(part - 1);
-    if (typeid(*room) == typeid(ButtonMediator)) menuRooms::closingDialogueOver(GameScene::_houseIndex, part - 1);
 }
 
 void BarDialog::tellMouth(bool talking) {

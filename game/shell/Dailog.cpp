@@ -37,10 +37,14 @@ bool Dailog::init(int kindIn) {
     yesButton = Sprite::create("yes_duihua_mask.png");
     yesButton->setPosition(546, 349.5f);
     holder->addChild(yesButton);
-    holder->setPositionY(kDrop);
+    // Scaled by the small scale, the design's box is centred in the window: on a wide or tall
+    // window the scaled design no longer spans it, and the box would sit left of or below centre.
+    float s = GameOther::getWindowSmallScale();
+    Vec2 place(win.width / (2 * s) - 384, win.height / (2 * s) - 512);
+    holder->setPosition(place + Vec2(0, kDrop));
     holder->runAction(EaseBackOut::create(MoveBy::create(1.0f, Vec2(0, -kDrop))));
 
-    setScale(GameOther::getWindowSmallScale());
+    setScale(s);
     return true;
 }
 
@@ -88,13 +92,14 @@ void Dailog::answerYes() {
         GameScene::setLoading(GameScene::gameScene, houseDIY, 0);
         return;
     }
-    if (GameOther::duihua[1] != 0) {
+    if (GameOther::duihua[GameOther::kDiyClosing] != 0) {
         GameScene::setLoading(GameScene::gameScene, houseMask, 0);
         return;
     }
-    GameOther::duihua[1] = 1;
-    // isFormSpa stays as it is: it says the player came from the spa, and the spa clears it only
-    // on a later visit. The DIY room's own continue flag leads the closing bubble to the spa.
+    GameOther::duihua[GameOther::kDiyClosing] = 1;
+    // The spa opens on its mask page with the list for a child who goes to use her mask; it
+    // clears the flag when it opens.
+    GameOther::isFormSpa = true;
     if (room) room->answeredYes();  // the DIY room sets its continue flag, initAnimation(1)
     if (MenuLayer::rightMenuSprite) MenuLayer::rightMenuSprite->setVisible(false);
 }

@@ -167,8 +167,8 @@ void GameScene::onExit() {
 
 ButtonMediator* GameScene::createMediator(int house) {
     if (roomFactory) return roomFactory(house);
-    // Rooms with mediators of their own (game/rooms/) are built here as they join the game; a
-    // room without one is a plain tray mediator.
+    // Every room has a mediator of its own (game/rooms/); a house without one gets a plain tray
+    // mediator.
     switch (house) {
         case houseAnimation: return AnimationMediator::create();
         case houseMakeUp: return MakeUpMediator::create();

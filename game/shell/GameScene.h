@@ -95,6 +95,6 @@ public:
 
 private:
     void onBackKey();
-    // The room's mediator: its own class where the room has one, else a plain ButtonMediator.
+    // The room's mediator by its house; a plain ButtonMediator for a house without a room.
     static ButtonMediator* createMediator(int house);
 };

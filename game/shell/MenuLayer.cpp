@@ -45,7 +45,7 @@ bool MenuLayer::menuButton(Touch* touch, bool collapse, bool /*a*/, bool showRig
     setPositionY(GameScene::menuOffY);
     if (touch && !GameOther::isMenuTouch) return true;  // a room switch is under way
     if (collapse && isColumnOpen()) {
-        fold(false);
+        fold(true);  // the room hears it: the wardrobe brings its buttons back
         return true;
     }
     if (touch && isColumnOpen() && handleColumn(touch)) return true;
@@ -236,33 +236,33 @@ void MenuLayer::backMenuFunc2(Node* button) {
 void MenuLayer::nextAction() {
     int house = GameScene::_houseIndex;
     auto toMap = [] { GameScene::setLoading(GameScene::gameScene, houseSelect, 0); };
-    auto firstPress = [&](int slot) {
-        if (GameOther::duihua[static_cast<size_t>(slot)] != 0) return false;
-        GameOther::duihua[static_cast<size_t>(slot)] = 1;
+    auto firstPress = [&](GameOther::BubbleSlot slot) {
+        if (GameOther::duihua[slot] != 0) return false;
+        GameOther::duihua[slot] = 1;
         if (menuRooms::openClosingDialogue(house) && rightMenuSprite) rightMenuSprite->setVisible(false);
         return true;
     };
     switch (house) {
         case houseDIY:
-            if (!firstPress(1)) GameScene::setLoading(GameScene::gameScene, GameOther::isFormSpa ? houseMask : houseSelect, 0);
+            if (!firstPress(GameOther::kDiyClosing)) GameScene::setLoading(GameScene::gameScene, GameOther::isFormSpa ? houseMask : houseSelect, 0);
             break;
         case houseMask:
-            if (!firstPress(3)) toMap();
+            if (!firstPress(GameOther::kSpaClosing)) toMap();
             break;
         case houseMakeUp:
-            if (!firstPress(5)) {
+            if (!firstPress(GameOther::kMakeupClosing)) {
                 menuRooms::captureMakeupFace();
                 ADManager::showAmobInterstial();
             }
             break;
         case houseDressUp:
-            if (!firstPress(7)) toMap();
+            if (!firstPress(GameOther::kDressUpClosing)) toMap();
             break;
         case houseFlower:
-            if (!menuRooms::flowerDone() || !firstPress(9)) toMap();
+            if (!menuRooms::flowerDone() || !firstPress(GameOther::kFlowerClosing)) toMap();
             break;
         case houseMache:
-            if (!firstPress(10)) toMap();
+            if (!firstPress(GameOther::kCarriageClosing)) toMap();
             break;
         default: toMap(); break;
     }

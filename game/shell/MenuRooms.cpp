@@ -4,12 +4,10 @@
 #include "mediators/ButtonMediator.h"
 #include "rooms/PrintScreen.h"
 #include "shell/BarDialog.h"
-#include "shell/ADManager.h"
 #include "shell/GameScene.h"
-#include "utils/GameOther.h"
 
-// Rooms that are not part of the game yet answer "nothing to do" here; a log line says so, so a
-// missing piece is visible in a scenario's log rather than silent.
+// A room with nothing to open answers "nothing to do" here; a log line says so, so a missing
+// piece is visible in a scenario's log rather than silent.
 namespace menuRooms {
 
 namespace {
@@ -41,7 +39,7 @@ bool openClosingDialogue(int house) {
         return false;
     }
     room->addChild(bubble);
-    room->childTouchMode = 3;
+    room->childTouchMode = ButtonMediator::kClosingTouch;
     room->closingDialogueOpened(bubble);
     return true;
 }
@@ -55,25 +53,6 @@ bool openPhotoFrame() {
     if (!scene) return false;
     scene->addChild(PrintScreen::create(), kPhotoFrameZ);
     return true;
-}
-
-void closingDialogueOver(int house, int over) {
-    auto leave = [](int next) { GameScene::setLoading(GameScene::gameScene, next, 0); };
-    switch (house) {
-        case houseMask:
-        case houseDressUp:
-        case houseFlower:
-            if (over == 1) leave(houseSelect);
-            break;
-        case houseMakeUp:
-            if (over == 1) ADManager::showAmobInterstial();  // the map follows when the host closes it
-            break;
-        case houseDIY:
-            if (over == 1) leave(GameOther::isFormSpa ? houseMask : houseSelect);
-            break;
-        case houseMache: leave(houseSelect); break;
-        default: break;
-    }
 }
 
 void captureMakeupFace() {

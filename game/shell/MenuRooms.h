@@ -9,7 +9,7 @@ namespace menuRooms {
 ButtonMediator* currentRoom();
 
 // The next button's first press: opens the room's closing dialogue (the speech bubble, with
-// the room's childTouchMode set to 3, handed to the room), or in the DIY room starts its second
+// the room's childTouchMode set to kClosingTouch, handed to the room), or in the DIY room starts its second
 // batch. False when the room has nothing to open.
 bool openClosingDialogue(int house);
 // The column folded by the player (the dress-up room shows its own buttons again).
@@ -18,9 +18,6 @@ void menuFolded(int house);
 bool openPhotoFrame();
 // The makeup room's second "next": captures the finished face.
 void captureMakeupFace();
-// A room without a class of its own heard its closing bubble end: it leaves as the hub's room
-// table says (`over` is dialogOver's argument; the carriage's closing bubble is its part 1).
-void closingDialogueOver(int house, int over);
 // The flower room's flower is finished.
 bool flowerDone();
 

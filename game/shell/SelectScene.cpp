@@ -51,6 +51,8 @@ SelectScene::~SelectScene() {
 }
 
 void SelectScene::onEnter() {
+    // A spa-to-workshop trip that ended here (back key, home) is over: the next visit is new.
+    GameOther::isFormSpa = false;
     onRun();
     ButtonMediator::onEnter();
 }

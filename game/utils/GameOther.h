@@ -92,6 +92,21 @@ public:
     static std::array<bool, 12> spaZamei;
     static bool isFormSpa;
     static std::array<int, 6> mianmos;
+    // The bubbles shown once a run, one slot each in duihua (1 once shown): each room's greeting
+    // and closing bubble; the carriage room has only its closing one.
+    enum BubbleSlot : size_t {
+        kDiyGreeting = 0,
+        kDiyClosing = 1,
+        kSpaGreeting = 2,
+        kSpaClosing = 3,
+        kMakeupGreeting = 4,
+        kMakeupClosing = 5,
+        kDressUpGreeting = 6,
+        kDressUpClosing = 7,
+        kFlowerGreeting = 8,
+        kFlowerClosing = 9,
+        kCarriageClosing = 10,
+    };
     static std::array<int, 11> duihua;
     static float jiejingPosx;
     static bool isPlay;

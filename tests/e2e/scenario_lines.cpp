@@ -17,6 +17,7 @@
 #include "harness/Stage.h"
 #include "host/Host.h"
 #include "base/Log.h"
+#include "base/Random.h"
 #include "scene/Scene.h"
 #include "state/GameData.h"
 #include "utils/GameOther.h"
@@ -78,6 +79,37 @@ TEST_F(ScenarioStage, HoldKeepsTheFingerStillAndDownForThePathThatFollows) {
     EXPECT_EQ(seen.back().frame - start, 18u + 30u);
 }
 
+// holdnode finds its node when it is played, presses its centre and keeps the finger there for
+// the path that follows; a node that is not there stops the script.
+TEST_F(ScenarioStage, HoldNodeHoldsTheNodesCentreAndAMissingNodeStopsTheScript) {
+    Node* tray = Node::create();
+    tray->setName("tray");
+    tray->setPosition(200, 100);
+    Node* comb = Node::create();
+    comb->setName("comb");
+    comb->setContentSize(Size(40, 60));
+    comb->setPosition(10, 20);
+    tray->addChild(comb);
+    stage.scene()->addChild(tray);
+    play("holdnode tray/comb 0.3\npath 400 300 500 300 0.5\n");
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0].phase, Phase::Began);
+    EXPECT_EQ(seen[0].at, Vec2(230, 150));
+    int downs = 0;
+    for (const Seen& s : seen) downs += s.phase == Phase::Began;
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(seen[1].phase, Phase::Moved);
+    EXPECT_EQ(seen[1].at, Vec2(400, 300));  // the held finger moves on to the path's start
+
+    quiltera::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.parse("holdnode tray/brush 0.3\n", "s", error)) << error;
+    EXPECT_FALSE(scenario.run(stage.frontend(), {}, error));
+    EXPECT_NE(error.find("no node at \"tray/brush\""), std::string::npos) << error;
+    for (const char* line : {"holdnode tray/comb", "holdnode 0.3 tray/comb", "holdnode tray/comb -1"})
+        EXPECT_FALSE(scenario.parse(line, "s", error)) << line;
+}
+
 TEST_F(ScenarioStage, APathMovesAtAnEvenSpeedThroughEveryPoint) {
     // 100 points up, then 300 across: 40 frames, 10 points a frame, the corner at frame 10.
     play("path 0 0 0 100 300 100 0.6667\n");
@@ -117,6 +149,17 @@ TEST(ScenarioSet, ValuesAreCheckedWhenTheScriptIsRead) {
         {"set GameOther.isPlay [1", "is not a value"},
         {"set GameOther.isPlay", "takes a name and a value"},
         {"set GameOther.macheIndexVector [[[1,2]]]", "nest at most two lists deep"},
+        // Whole numbers are taken as they are written, up to what an int holds, and no further.
+        {"set GameData.DressIndex 2147483647", nullptr},
+        {"set GameData.DressIndex -2147483648", nullptr},
+        {"set GameData.DressIndex 2147483648", "takes a whole number"},
+        {"set GameData.DressIndex -2147483649", "takes a whole number"},
+        {"set GameData.DressIndex 18446744073709551615", "takes a whole number"},  // would wrap to -1
+        {"set GameData.DressIndex 1e3", "takes a whole number"},
+        {"set GameOther.macheItems [1,1,0,0,0,0,0,0,0,0,0,0,0,0,18446744073709551615]", "a list of 15 whole numbers"},
+        {"set GameOther.macheIndexVector [[1,4294967296]]", "pairs"},
+        {"set GameOther.jiejingPosx -5720.5", nullptr},
+        {"set GameOther.jiejingPosx 1e39", "takes a number"},  // past the float range
     };
     // Nesting far past any setting's shape is refused before the JSON reader recurses into it.
     const std::string deep = "set GameOther.macheIndexVector " + std::string(200000, '[') + std::string(200000, ']');
@@ -183,6 +226,35 @@ TEST(ScenarioNumbers, WhatReadsAsANumberIsTakenClampedToTheFloatRange) {
         std::string error;
         EXPECT_FALSE(scenario.parse(line, "s", error)) << line;
     }
+}
+
+TEST(ScenarioNumbers, ASeedIsAWholeNumberReadAsOneAndRangeChecked) {
+    struct Case {
+        const char* line;
+        long long seed;  // -1: refused
+    } cases[] = {
+        {"seed 0", 0},           {"seed 4294967295", 4294967295LL}, {"seed 007", 7},
+        {"seed 4294967296", -1}, {"seed -1", -1},                   {"seed 1.5", -1},
+        {"seed 1e3", -1},        {"seed 0x10", -1},                 {"seed 99999999999999999999", -1},
+        {"seed  ", -1},          {"seed 1 2", -1},                  {"seed +-1", -1},
+    };
+    for (const Case& c : cases) {
+        quiltera::Scenario scenario;
+        std::string error;
+        bool ok = scenario.parse(c.line, "s", error);
+        EXPECT_EQ(ok, c.seed >= 0) << c.line << ": " << error;
+        if (ok) {
+            EXPECT_EQ(scenario.steps()[0].whole, static_cast<uint64_t>(c.seed)) << c.line;
+        }
+    }
+}
+
+TEST_F(ScenarioStage, TheLargestSeedSeedsTheGeneratorWithThatNumber) {
+    play("seed 4294967295\n");
+    int played[8];
+    for (int& v : played) v = Random::intIn(0, 1 << 30);
+    Random::seed(4294967295u);
+    for (int v : played) EXPECT_EQ(v, Random::intIn(0, 1 << 30));
 }
 
 TEST(DumpDetails, ParticlesRenderTexturesAndThePaintManagerSayWhatTheyAreDoing) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rooms/PrintScreen.h"
+#include "shell/ADManager.h"
 #include "shell/GameScene.h"
 #include "shell/MenuLayer.h"
 #include "shell/SelectScene.h"
@@ -55,12 +56,13 @@ struct Shared {
                                &MenuLayer::rightMenuSprite})
             *s = nullptr;
         SelectScene::selectSceneInstance = nullptr;
+        ADManager::interstitialPending = false;
         GameData::destroyInstance();
         // The photo's capture texture is made at the window size of its first use.
         PrintScreenManager* photo = PrintScreenManager::getInstance();
-        photo->renderTexture = nullptr;
-        photo->saved = false;
-        photo->action = 0;
+        photo->_renderTexture = nullptr;
+        photo->_saved = false;
+        photo->_action = 0;
     }
 };
 

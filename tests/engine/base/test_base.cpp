@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Geometry.h"
+#include "base/Log.h"
 #include "base/Random.h"
 #include "base/Ref.h"
 
@@ -85,4 +86,22 @@ TEST(Random, IntInCoversBothEndsAndNothingOutside) {
     // A third each, give or take: an off-by-one at either end leaves that end empty.
     for (int n : seen) EXPECT_GT(n, 250);
     EXPECT_EQ(Random::intIn(4, 4), 4);
+}
+
+// Warnings always reach the terminal; debug lines only when verbose. Both are kept for dumps.
+TEST(Log, DebugLinesAreKeptButPrintedOnlyWhenVerbose) {
+    Log::clear();
+    for (bool verbose : {false, true}) {
+        Log::setVerbose(verbose);
+        testing::internal::CaptureStderr();
+        qe::log("a warning %d", 1);
+        qe::debug("a trace %d", 2);
+        std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_NE(printed.find("a warning 1"), std::string::npos) << verbose;
+        EXPECT_EQ(printed.find("a trace 2") != std::string::npos, verbose) << printed;
+    }
+    Log::setVerbose(false);
+    ASSERT_EQ(Log::lines().size(), 4u);
+    EXPECT_EQ(Log::lines()[1], "a trace 2");
+    EXPECT_EQ(Log::lines()[3], "a trace 2");
 }

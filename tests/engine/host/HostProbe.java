@@ -4,7 +4,7 @@ public class HostProbe {
 
     public static void ping() { pings++; }
     public static String pingCount() { return Integer.toString(pings); }
-    public static String picturePath() { return "/sdcard/Pictures/Quiltera/photo-\u00e9.png"; }
+    public static String picturePath() { return "/sdcard/Pictures/Quiltera/photo-\u00e9-\uD83C\uDF37.png"; }
     public static String noAnswer() { return null; }
     public static void fails() { throw new IllegalStateException("host failure"); }
 

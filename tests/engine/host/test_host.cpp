@@ -230,6 +230,45 @@ TEST_F(DesktopHostTest, PicturePathsAreFreshFilesUnderTheUsersPicturesFolder) {
     }
 }
 
+// A relative or climbing folder is refused before anything is made: the game may run anywhere.
+TEST_F(DesktopHostTest, PictureFoldersThatAreRelativeOrClimbAreIgnoredBeforeAnyFolderIsMade) {
+    struct Case {
+        const char* name;
+        std::string xdg, home;  // "" leaves the variable unset
+        const char* expected;   // the picture folder below the scratch folder, or none
+    };
+    const std::string r = root_.string();
+    const Case cases[] = {
+        {"relative xdg", "rel/Pics", r + "/home", "home/Pictures/Quiltera"},
+        {"climbing xdg", r + "/a/../b", r + "/home", "home/Pictures/Quiltera"},
+        {"relative home", "", "relhome", nullptr},
+        {"climbing home", "", r + "/c/../home", nullptr},
+    };
+    fs::path cwd = fs::current_path();
+    fs::create_directories(root_ / "cwd");
+    fs::current_path(root_ / "cwd");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.xdg.empty()) unsetenv("XDG_PICTURES_DIR");
+        else setenv("XDG_PICTURES_DIR", c.xdg.c_str(), 1);
+        setenv("HOME", c.home.c_str(), 1);
+        DesktopHost& host = Host::install<DesktopHost>();
+        auto path = host.callStaticString(kClass, "getSDPictures");
+        if (c.expected) {
+            ASSERT_TRUE(path);
+            EXPECT_EQ(fs::path(*path).parent_path(), root_ / c.expected);
+        } else {
+            EXPECT_EQ(path, std::nullopt);
+        }
+        EXPECT_TRUE(fs::is_empty(root_ / "cwd")) << "a folder was made where the game runs";
+        EXPECT_FALSE(fs::exists(root_ / "a"));
+        EXPECT_FALSE(fs::exists(root_ / "b"));
+        EXPECT_FALSE(fs::exists(root_ / "c"));
+        EXPECT_GE(logLinesWith("ignored"), 1u);
+    }
+    fs::current_path(cwd);
+}
+
 TEST_F(DesktopHostTest, NoPicturePathWhenThereIsNoFolderForIt) {
     DesktopHost& host = Host::install<DesktopHost>();
     std::ofstream(root_ / "home") << "a file where the home folder should be";

@@ -70,7 +70,7 @@ TEST_F(JniHostTest, VoidCallsRunAndStringAnswersComeBackAsUtf8) {
     EXPECT_TRUE(Host::callStaticVoid("HostProbe", "ping"));
     EXPECT_TRUE(Host::callStaticVoid("HostProbe", "ping"));
     EXPECT_EQ(Host::callStaticString("HostProbe", "pingCount"), "2");
-    EXPECT_EQ(Host::callStaticString("HostProbe", "picturePath"), "/sdcard/Pictures/Quiltera/photo-\xc3\xa9.png");
+    EXPECT_EQ(Host::callStaticString("HostProbe", "picturePath"), "/sdcard/Pictures/Quiltera/photo-\xc3\xa9-\xF0\x9F\x8C\xB7.png");
 }
 
 TEST_F(JniHostTest, MissingMethodsAndClassesAreNotFoundAndLeaveNoPendingException) {

@@ -182,8 +182,12 @@ void pushWindow(Uint8 event) {
 
 }  // namespace
 
-TEST(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
-    XvfbServer xvfb;
+// Each way the window can draw: the software renderer's frame copied in, or the GPU one.
+class SdlFrontendWindow : public testing::TestWithParam<WindowRenderer> {};
+
+TEST_P(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
+    // One server for every case: SDL's video stays open on it from the first case on.
+    static XvfbServer xvfb;
     if (!xvfb.running()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
     ASSERT_TRUE(SdlFrontend::displayAvailable());
     // Hold SDL's video open past the test: closing it unloads the X libraries SDL loaded, and
@@ -192,7 +196,12 @@ TEST(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
 
     TestApp app;
     SdlFrontend frontend(&app);
-    ASSERT_TRUE(frontend.launch()) << frontend.lastError();
+    frontend.setRenderer(GetParam());
+    if (!frontend.launch()) {
+        if (GetParam() == WindowRenderer::Gl) GTEST_SKIP() << "no OpenGL ES 2 context: " << frontend.lastError();
+        FAIL() << frontend.lastError();
+    }
+    EXPECT_STREQ(frontend.rendererName(), GetParam() == WindowRenderer::Gl ? "gl" : "software");
     EXPECT_EQ(frontend.windowTitle(), "Quiltera test");
     Size size = frontend.windowSize();
     EXPECT_LE(size.height, 768);
@@ -235,20 +244,24 @@ TEST(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
     EXPECT_NEAR(app.touches[2].second.y, 768, 2);
     EXPECT_EQ(app.released, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back}));
 
-    // Losing focus is going to the background (once, whatever follows), and back.
+    // Losing focus is going to the background (once, whatever follows), and back. Counted from
+    // here: the window an earlier case closed may still have told of its focus.
+    frontend.run(0.05);
+    ASSERT_FALSE(frontend.inBackground());
+    const int backgrounds = app.backgrounds, foregrounds = app.foregrounds;
     pushMouse(SDL_MOUSEBUTTONDOWN, ww / 2, wh / 2);
     pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
     pushWindow(SDL_WINDOWEVENT_MINIMIZED);
     frontend.run(0.1);
     EXPECT_TRUE(frontend.inBackground());
-    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(app.backgrounds - backgrounds, 1);
     ASSERT_EQ(app.touches.size(), 5u);
     EXPECT_EQ(app.touches[4].first, Phase::Cancelled);  // the press held over is let go
     pushWindow(SDL_WINDOWEVENT_RESTORED);
     pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     frontend.run(0.1);
     EXPECT_FALSE(frontend.inBackground());
-    EXPECT_EQ(app.foregrounds, 1);
+    EXPECT_EQ(app.foregrounds - foregrounds, 1);
 
     // Closing the window ends the loop at once.
     SDL_Event quit{};
@@ -259,3 +272,8 @@ TEST(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     Director::destroyInstance();
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlFrontendWindow, testing::Values(WindowRenderer::Software, WindowRenderer::Gl),
+                         [](const testing::TestParamInfo<WindowRenderer>& info) {
+                             return std::string(info.param == WindowRenderer::Gl ? "Gl" : "Software");
+                         });

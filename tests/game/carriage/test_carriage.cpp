@@ -61,7 +61,7 @@ struct Workshop {
         stage.frames(1);
     }
     MacheMediator* room() const { return MacheMediator::macheMediatorInstance; }
-    std::vector<ListIconMediator*> icons() const { return room()->list->getItems(); }
+    std::vector<ListIconMediator*> icons() const { return room()->_list->getItems(); }
     ListIconMediator* icon(int code) const {
         for (ListIconMediator* i : icons())
             if (i->getTag() == code) return i;
@@ -79,7 +79,7 @@ struct Workshop {
     void tapPart(int code) {
         ListIconMediator* i = icon(code);
         ASSERT_NE(i, nullptr) << code;
-        ListMediator* list = room()->list;
+        ListMediator* list = room()->_list;
         float x = 0;
         std::vector<ListIconMediator*> all = icons();
         for (size_t k = 0; k < all.size() && all[k] != i; ++k) x += list->getIconSize(static_cast<long>(k)).width;
@@ -91,12 +91,12 @@ struct Workshop {
     }
     // The slot shows what skin `skin` holds for it.
     bool wears(const std::string& slot, const std::string& skin) const {
-        SpineNode* mache = room()->mache;
+        SpineNode* mache = room()->_mache;
         const Slot* s = mache->findSlot(slot);
         return s && s->getAttachment() && s->getAttachment() == mache->getSkinAttachment(skin, slot, slot);
     }
-    float alpha(const std::string& slot) const { return room()->mache->findSlot(slot)->color.a; }
-    Node* finishButton() const { return room()->buttonPanel->getChildByName("anniu_mache"); }
+    float alpha(const std::string& slot) const { return room()->_mache->findSlot(slot)->color.a; }
+    Node* finishButton() const { return room()->_buttonPanel->getChildByName("anniu_mache"); }
     void tapFinish() {
         Rect box = worldBox(finishButton());
         stage.tap(Vec2(box.getMidX(), box.getMidY()));
@@ -186,25 +186,34 @@ TEST(Carriage, ATapDuringAFlightAndBeforeTheGateReopensDoesNothing) {
 
 TEST(Carriage, TheTrayCannotBeSwipedInItsFirstHalfSecond) {
     Workshop w(kAllWon);
-    EXPECT_FALSE(w.room()->list->getTableView()->isMoveEnabled());
+    EXPECT_FALSE(w.room()->_list->getTableView()->isMoveEnabled());
     w.stage.advance(0.5);
-    EXPECT_FALSE(w.room()->list->getTableView()->isMoveEnabled());
+    EXPECT_FALSE(w.room()->_list->getTableView()->isMoveEnabled());
     w.stage.advance(0.1);
-    EXPECT_TRUE(w.room()->list->getTableView()->isMoveEnabled());
+    EXPECT_TRUE(w.room()->_list->getTableView()->isMoveEnabled());
 }
 
+// Won in tray order or not, each part won since the last visit hops with its burst; the rest of
+// the tray stays still.
 TEST(Carriage, PartsWonSinceTheLastVisitHopWithABurstAndAreThenForgotten) {
-    Workshop w(kAllWon, {{2, 1}, {4, 2}});
-    Node* roof = w.icon(21)->getItemPicture();
-    float restY = roof->getPositionY();
-    w.stage.advance(0.8 + 0.3);
-    EXPECT_GT(roof->getPositionY(), restY + 1) << "the won part is not hopping";
-    EXPECT_EQ(GameOther::macheIndexVector.size(), 2u) << "forgotten before the hop ended";
-    w.stage.advance(0.3 + 1.0 / 60);
-    EXPECT_TRUE(GameOther::macheIndexVector.empty());
-    int bursts = 0;
-    w.room()->getReaderUINode()->walkInDrawOrder([&](Node* n) { bursts += dynamic_cast<ParticleSystem*>(n) != nullptr; });
-    EXPECT_EQ(bursts, 2);
+    for (const auto& justWon : {std::vector<std::array<int, 2>>{{2, 1}, {4, 2}}, std::vector<std::array<int, 2>>{{4, 2}, {2, 1}}}) {
+        SCOPED_TRACE(justWon[0][0]);
+        Workshop w(kAllWon, justWon);
+        Node* roof = w.icon(21)->getItemPicture();
+        Node* wheel = w.icon(42)->getItemPicture();
+        Node* still = w.icon(11)->getItemPicture();
+        float roofY = roof->getPositionY(), wheelY = wheel->getPositionY(), stillY = still->getPositionY();
+        w.stage.advance(0.8 + 0.3);
+        EXPECT_GT(roof->getPositionY(), roofY + 1) << "the won roof is not hopping";
+        EXPECT_GT(wheel->getPositionY(), wheelY + 1) << "the won wheel is not hopping";
+        EXPECT_FLOAT_EQ(still->getPositionY(), stillY);
+        EXPECT_EQ(GameOther::macheIndexVector.size(), 2u) << "forgotten before the hop ended";
+        w.stage.advance(0.3 + 1.0 / 60);
+        EXPECT_TRUE(GameOther::macheIndexVector.empty());
+        int bursts = 0;
+        w.room()->getReaderUINode()->walkInDrawOrder([&](Node* n) { bursts += dynamic_cast<ParticleSystem*>(n) != nullptr; });
+        EXPECT_EQ(bursts, 2);
+    }
 }
 
 TEST(Carriage, TheWorkshopWearsTheStoredPartsAndARefreshTakesThemOff) {
@@ -226,11 +235,11 @@ TEST(Carriage, TheWorkshopWearsTheStoredPartsAndARefreshTakesThemOff) {
 TEST(Carriage, TheFinishButtonOpensTheClosingBubbleOnceThenLeadsToTheFlowerRoom) {
     Workshop w(kNoneWon);
     w.tapFinish();
-    EXPECT_EQ(w.room()->childTouchMode, 0) << "the bubble comes after the button's bounce";
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch) << "the bubble comes after the button's bounce";
     w.stage.advance(0.45);
     ASSERT_NE(w.room()->_dialog, nullptr);
-    EXPECT_EQ(w.room()->childTouchMode, 3);
-    EXPECT_EQ(GameOther::duihua[10], 1);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
+    EXPECT_EQ(GameOther::duihua[GameOther::kCarriageClosing], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     // Taps move the bubble on; a tap on its last line ends it and the room goes to the flowers.
     for (int i = 0; i < 8 && GameScene::_houseIndex == houseMache; ++i) {
@@ -242,7 +251,7 @@ TEST(Carriage, TheFinishButtonOpensTheClosingBubbleOnceThenLeadsToTheFlowerRoom)
     EXPECT_EQ(GameScene::_houseIndex, houseFlower);
 
     Workshop again(kNoneWon);
-    GameOther::duihua[10] = 1;
+    GameOther::duihua[GameOther::kCarriageClosing] = 1;
     again.tapFinish();
     again.stage.advance(0.8);
     EXPECT_EQ(GameScene::_houseIndex, houseFlower);
@@ -253,7 +262,7 @@ TEST(Carriage, TheMenusNextOpensTheSameBubbleWhichLeadsToTheMap) {
     w.stage.tap(Vec2(710, 971));
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
     ASSERT_NE(w.room()->_dialog, nullptr);
-    EXPECT_EQ(w.room()->childTouchMode, 3);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     w.stage.advance(30);  // the bubble ends by itself
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
 }
@@ -270,6 +279,28 @@ TEST(Carriage, TheFinishButtonStandsClearOfTheTrayOnEveryWindow) {
                         .containsPoint(Vec2(button.getMaxX(), button.getMaxY())));
         w.tapFinish();
         w.stage.advance(0.45);
-        EXPECT_EQ(w.room()->childTouchMode, 3);
+        EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
+    }
+}
+
+// A swipe along the tray scrolls it (or, in its first half second, is refused) and puts nothing
+// on the carriage, wherever it began; a tap after it still does.
+TEST(Carriage, ASwipeOnTheTrayPutsNothingOn) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (double wait : {0.1, 0.6}) {
+            SCOPED_TRACE(testing::Message() << window.width << " after " << wait << " s");
+            Workshop w(kAllWon, {}, nullptr, window);
+            w.stage.advance(wait);
+            Vec2 from = w.centre(w.icons()[2]->getItemPicture());
+            w.stage.drag(from, from - Vec2(window.width * 0.6f, 0), 0.5);
+            w.stage.advance(2);
+            EXPECT_EQ(w.room()->_mache->getNumberOfRunningActions(), 0u);
+            for (const auto& slots : kSlots)
+                for (const auto& slot : slots) EXPECT_TRUE(w.wears(slot, "pifu1")) << slot;
+            EXPECT_EQ(w.codes().size(), 10u);
+            w.tapPart(2);
+            w.stage.advance(1.5);
+            EXPECT_TRUE(w.wears("chuanglian1_mache", "pifu3"));
+        }
     }
 }

@@ -24,7 +24,7 @@ struct Workshop {
         for (const char* m : {"showAdmobJNI", "hideAdmobJNI", "showChartBoostJNI", "showAdmobInterstitialAdJNI"})
             host.answerVoid(m);
         GameOther::duihua.fill(0);
-        GameOther::duihua[0] = greeted ? 1 : 0;
+        GameOther::duihua[GameOther::kDiyGreeting] = greeted ? 1 : 0;
         GameOther::mianmos.fill(0);
         GameOther::isFormSpa = fromSpa;
         qe::Random::seed(7);

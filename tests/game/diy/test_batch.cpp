@@ -95,7 +95,7 @@ TEST(DiyRod, Crushing123RubsEndsStepZero) {
     w.dropPetal(3);
     w.stage.advance(1.2);
     w.putRodIn();
-    ASSERT_EQ(w.room()->childTouchMode, 4);
+    ASSERT_EQ(w.room()->childTouchMode, ButtonMediator::kStirTouch);
     w.rub(122);
     EXPECT_EQ(w.room()->_step, 0);
     for (Node* petal : w.petals()->getChildren()) EXPECT_EQ(petal->getOpacity(), 11);
@@ -104,7 +104,7 @@ TEST(DiyRod, Crushing123RubsEndsStepZero) {
     w.rub(1);
     EXPECT_EQ(w.room()->_step, 1);
     EXPECT_EQ(w.petals()->getChildrenCount(), 0u);
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_FALSE(w.room()->_stirring);
     EXPECT_FALSE(w.looping("stir1.mp3"));
     EXPECT_FALSE(w.bowlRod()->isVisible());
@@ -125,7 +125,7 @@ TEST(DiyRod, TheRodFollowsTheFingerOnlyWithinTheBowl) {
     const struct {
         float dx;
         float x;  // in the rod's parent's space
-    } cases[] = {{-300, DIYMediator::kRodMinX}, {20, 0}, {300, DIYMediator::kRodMaxX}, {-20, 0}};
+    } cases[] = {{-300, 328}, {20, 0}, {300, 438}, {-20, 0}};  // the bowl's rim: 328 to 438
     float centre = w.bowlRod()->getPositionX();
     for (auto c : cases) {
         SCOPED_TRACE(c.dx);
@@ -143,7 +143,7 @@ TEST(DiyRod, TheRodDoesNothingWhileTheFlaskIsTheTool) {
     ASSERT_EQ(w.room()->_step, 1);
     w.putRodIn();
     w.stage.advance(0.5);
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_FALSE(w.bowlRod()->isVisible());
     EXPECT_TRUE(w.node("bolibang/bolibang_diy")->isVisible());  // snapped back
     // Nor do the plates.
@@ -255,6 +255,28 @@ TEST(DiyJar, OnlyTheRoomsToolsCanBePickedUp) {
     w.stage.advance(5.0);
     EXPECT_EQ(w.room()->_step, 0);
     EXPECT_EQ(GameOther::mianmos[0], 1);
+}
+
+// A second finger while the first holds the bowl does not cancel the bowl's hold: the bowl is
+// still picked up 0.3 s after the first finger went down.
+TEST(DiyJar, ASecondFingerLeavesTheBowlsHoldAlone) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920)}) {
+        SCOPED_TRACE(window.width);
+        Workshop w(true, window);
+        w.makePaste({1, 1});
+        ASSERT_EQ(w.room()->_step, 3);
+        Vec2 on = Workshop::at(w.bowl());
+        w.stage.down(on);
+        w.stage.frames(1);
+        w.stage.frontend().touchDown(Vec2(40, 40), 1);
+        w.stage.frames(1);
+        EXPECT_EQ(w.room()->getClickTargetNode(), w.bowl());
+        w.stage.frontend().touchUp(Vec2(40, 40), 1);
+        w.stage.advance(0.35);
+        EXPECT_NE(w.room()->getDropIcon(), nullptr);
+        w.stage.up(on);
+        w.stage.advance(0.5);
+    }
 }
 
 TEST(DiyJar, ANoMakesAnotherBatchWithoutHintsAndKeepsTheMaskMadeOnce) {

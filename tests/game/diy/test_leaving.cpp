@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DiyFixture.h"
+#include "rooms/MaskMediator.h"
 #include "shell/BarDialog.h"
 #include "shell/MenuLayer.h"
 
@@ -26,8 +27,8 @@ TEST(DiyTalk, TheGreetingSpeaksTwoLinesThenTheTableSlidesIn) {
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     w.stage.advance(2.1);  // she walks in, the bubble rises (0.6 s), then its first line fades in
     ASSERT_NE(w.room()->_dialog, nullptr);
-    EXPECT_EQ(w.room()->childTouchMode, 2);
-    EXPECT_EQ(GameOther::duihua[0], 1);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kGreetingTouch);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDiyGreeting], 1);
     EXPECT_EQ(w.node("girl")->getChildrenCount(), 3u);  // two skeletons and her face
     w.stage.advance(1.2);
     Node* mouth = w.node("mouth_kongbai");
@@ -38,7 +39,7 @@ TEST(DiyTalk, TheGreetingSpeaksTwoLinesThenTheTableSlidesIn) {
     w.stage.tap(Vec2(384, 500));
     EXPECT_EQ(w.room()->_dialog, nullptr);
     w.stage.advance(0.5);
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     w.stage.advance(4.5);  // she walks out, the table, the rack and the bowl come in
     EXPECT_EQ(w.node("girl")->getChildrenCount(), 0u);
     EXPECT_EQ(w.bowl()->getPositionX(), 384);
@@ -76,6 +77,7 @@ TEST(DiyLeaving, TheClosingBubbleLeadsWhereTheStoryGoes) {
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         Workshop w(true, Size(768, 1024), c.fromSpa);
+        GameOther::duihua[2] = 1;  // the spa greeted earlier: going there is a return
         if (c.byYes) {
             w.makePaste({1, 2});
             w.fillJar();
@@ -86,16 +88,38 @@ TEST(DiyLeaving, TheClosingBubbleLeadsWhereTheStoryGoes) {
             w.stage.tap(kNext);
             w.stage.advance(0.25);  // "next" acts once its button has shrunk
         }
-        EXPECT_EQ(GameOther::duihua[1], 1);
+        EXPECT_EQ(GameOther::duihua[GameOther::kDiyClosing], 1);
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
         w.stage.advance(2.1);  // she walks in and says goodbye
         ASSERT_NE(w.room()->_dialog, nullptr);
-        EXPECT_EQ(w.room()->childTouchMode, 3);
-        EXPECT_EQ(GameOther::isFormSpa, c.fromSpa);  // it keeps meaning "came from the spa"
+        EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
+        // "Came from the spa", or "going to the spa's yes": the spa opens on its mask list.
+        EXPECT_EQ(GameOther::isFormSpa, c.fromSpa || c.byYes);
         w.stage.advance(0.7);
         w.stage.tap(Vec2(384, 500));  // the one line has faded in: a tap ends it
         EXPECT_EQ(roomAfterSwitch(w), c.expected);
+        if (c.expected != houseMask) continue;
+        ASSERT_NE(MaskMediator::makeupMediatorInstance, nullptr);
+        EXPECT_EQ(MaskMediator::makeupMediatorInstance->currentPage, -1);
+        EXPECT_TRUE(MaskMediator::makeupMediatorInstance->isListShown());
+        EXPECT_FALSE(GameOther::isFormSpa);
     }
+}
+
+// A trip from the spa's "yes" that never went back (the back key on the workshop) is over at the
+// map: the next visit from the map leads back to the map.
+TEST(DiyLeaving, TheTripFlagEndsWhenTheWorkshopIsLeftForTheMap) {
+    Workshop w(true, Size(768, 1024), true);
+    w.stage.back();
+    EXPECT_EQ(roomAfterSwitch(w), houseSelect);
+    EXPECT_FALSE(GameOther::isFormSpa);
+    GameScene::setLoading(GameScene::gameScene, houseDIY, 0);
+    EXPECT_EQ(roomAfterSwitch(w), houseDIY);
+    GameOther::duihua[1] = 1;
+    w.stage.advance(4.6);
+    w.stage.tap(kNext);
+    w.stage.advance(0.25);
+    EXPECT_EQ(roomAfterSwitch(w), houseSelect);
 }
 
 // Her goodbye owns the screen even while the bowl waits to be poured: a tap on the bowl ends the
@@ -107,7 +131,7 @@ TEST(DiyLeaving, UnderTheGoodbyeTheBowlIsNotPickedUp) {
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
     w.stage.advance(2.8);  // she walks in, her one line fades in
-    ASSERT_EQ(w.room()->childTouchMode, 3);
+    ASSERT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     Vec2 bowl = Workshop::at(w.bowl());
     w.stage.down(bowl);
     w.stage.advance(0.35);
@@ -119,7 +143,7 @@ TEST(DiyLeaving, UnderTheGoodbyeTheBowlIsNotPickedUp) {
 TEST(DiyLeaving, ALaterNextGoesStraightOn) {
     for (bool fromSpa : {false, true}) {
         Workshop w(true, Size(768, 1024), fromSpa);
-        GameOther::duihua[1] = 1;
+        GameOther::duihua[GameOther::kDiyClosing] = 1;
         w.stage.tap(kNext);
         w.stage.advance(0.25);  // "next" acts once its button has shrunk
         EXPECT_EQ(roomAfterSwitch(w), fromSpa ? houseMask : houseSelect);
@@ -138,7 +162,7 @@ TEST(DiyLeaving, TheAskBoxGoesWithTheRoom) {
     EXPECT_EQ(w.askBox(), nullptr);
     w.stage.tap(yes);
     w.stage.advance(1.5);
-    EXPECT_EQ(GameOther::duihua[1], 0);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDiyClosing], 0);
     EXPECT_FALSE(GameOther::isFormSpa);
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
 }

@@ -36,7 +36,7 @@ struct Wardrobe {
         Host::install<RecordingHost>();
         ADManager::registerCallbacks();
         GameOther::duihua.fill(0);
-        GameOther::duihua[6] = greeted ? 1 : 0;
+        GameOther::duihua[GameOther::kDressUpGreeting] = greeted ? 1 : 0;
         Random::seed(7);
         Director::getInstance()->replaceScene(GameScene::createScene(houseDressUp, false));
         stage.frames(1);
@@ -44,7 +44,7 @@ struct Wardrobe {
     DressUpMediator* room() const { return DressUpMediator::dressupMediatorInstance; }
     Node* button(int k) const { return test::Stage::find(room()->_buttonPanel, "weidianji/button" + std::to_string(k) + "_dressup"); }
     Node* pressed(int k) const { return test::Stage::find(room()->_buttonPanel, "dianji/_button" + std::to_string(k) + "_dressup"); }
-    Node* panelChild(const std::string& name) const { return room()->_listPanel->getChildByName(name); }
+    Node* panelChild(const std::string& name) const { return room()->_list.panel->getChildByName(name); }
     // Waits for the buttons to have flown in (the fifth takes 3 s).
     void settleButtons() { stage.advance(3.1); }
     // Taps category button k (1..5) and waits for the list to finish its scroll-across.

@@ -123,13 +123,14 @@ TEST(WardrobeDressing, TheChangedPartsFadeFromGreyToWhiteIn23Frames) {
 }
 
 TEST(WardrobeDressing, AJewelTapFadesTheEarringOrTheNecklaceByItsPosition) {
-    for (long index : {9L, 12L, 14L, 20L}) {
+    // Items 0 to 12 are the earrings (0 takes them off), 13 to 25 the necklaces (13 takes it off).
+    for (long index : {0L, 9L, 12L, 13L, 14L, 20L, 25L}) {
         SCOPED_TRACE(index);
         Wardrobe w;
         w.settleButtons();
         w.openCategory(2);
         w.tapItem(index);
-        bool necklace = index >= 14;
+        bool necklace = index >= 13;
         EXPECT_LT(w.red(necklace ? "necklace1_dressup" : "earring1_dressup"), 1.0f);
         EXPECT_EQ(w.red(necklace ? "earring1_dressup" : "necklace1_dressup"), 1.0f);
     }

@@ -23,9 +23,9 @@ TEST(WardrobeBuild, ThePrincessStandsInTwoLayersOnTheStageNode) {
     EXPECT_EQ(w.upper()->findSlot("meimao1")->color.a, 0);
     EXPECT_EQ(w.upper()->findSlot("meimao2")->color.a, 0);
     EXPECT_EQ(w.skinOf("chushidress_1"), "pifu1");
-    EXPECT_FALSE(w.room()->_listPanel->isVisible());
+    EXPECT_FALSE(w.room()->_list.panel->isVisible());
     EXPECT_EQ(GameMain::gameMainInstance->uiNodes[0], w.room()->_buttonPanel);
-    EXPECT_EQ(GameMain::gameMainInstance->uiNodes[1], w.room()->_listPanel);
+    EXPECT_EQ(GameMain::gameMainInstance->uiNodes[1], w.room()->_list.panel);
 }
 
 TEST(WardrobeBuild, TheButtonsFlyInOneAfterAnother) {
@@ -88,8 +88,8 @@ TEST(WardrobeBuild, ButtonsAndListFitOtherWindows) {
         for (int k = 1; k <= 5; ++k) EXPECT_TRUE(onScreen(w.button(k))) << k;
         w.openCategory(3);
         ASSERT_NE(w.list(), nullptr);
-        EXPECT_TRUE(w.room()->_listShown);
-        EXPECT_TRUE(onScreen(w.room()->_listArea));
+        EXPECT_TRUE(w.room()->_list.shown);
+        EXPECT_TRUE(onScreen(w.room()->_list.area));
         EXPECT_TRUE(onScreen(w.panelChild("5jiantou_dressup")));
         w.tapItem(4);
         EXPECT_EQ(GameData::getInstance()->getDressIndex(), 5);
@@ -148,7 +148,14 @@ TEST(WardrobeFace, TheFaceFollowsTheHeadBone) {
     Sprite* face = w.room()->getFace();
     ASSERT_NE(face, nullptr);
     Bone* head = w.upper()->findBone("toubu");
-    float rest = head->getWorldRotationX();
+    // The head's turn: "toubu" counted twice with the neck bones "bone" and "bone2", all local.
+    auto turn = [&] {
+        float sum = 0;
+        for (const char* name : {"toubu", "toubu", "bone", "bone2"})
+            if (Bone* b = w.upper()->findBone(name)) sum += b->getRotation();
+        return sum;
+    };
+    float rest = w.room()->getGirlFaceRoa();
     bool turned = false;
     for (int frame = 0; frame < 90; ++frame) {
         w.stage.frames(1);
@@ -157,10 +164,18 @@ TEST(WardrobeFace, TheFaceFollowsTheHeadBone) {
         ASSERT_NEAR(face->getPositionX(), expected.x, 1e-3);
         ASSERT_NEAR(face->getPositionY(), expected.y + 55, 1e-3);
         // Node rotations turn clockwise, bone rotations the other way.
-        ASSERT_NEAR(face->getRotation(), rest - head->getWorldRotationX(), 1e-4);
+        ASSERT_NEAR(face->getRotation(), rest - turn(), 1e-4);
         turned = turned || std::abs(face->getRotation()) > 1;
     }
     EXPECT_TRUE(turned) << "the idle never turned the head";
+
+    // A head turned through its neck bones (the idle here keys "toubu" only) turns the face too.
+    Bone* neck = w.upper()->findBone("bone2");
+    ASSERT_NE(neck, nullptr);
+    neck->rotation = 7;
+    w.stage.frames(1);
+    ASSERT_FLOAT_EQ(neck->getRotation(), 7) << "the idle resets the neck: the case shows nothing";
+    EXPECT_NEAR(face->getRotation(), rest - turn(), 1e-4);
 }
 
 TEST(WardrobeFace, NoCaptureMeansNoFaceAndTheRoomStillPlays) {
@@ -178,17 +193,17 @@ TEST(WardrobeFace, NoCaptureMeansNoFaceAndTheRoomStillPlays) {
 
 TEST(WardrobeBubbles, TheFirstVisitGreetsThenOffersTheArrow) {
     Wardrobe w(false);
-    EXPECT_EQ(w.room()->childTouchMode, 2);
-    EXPECT_EQ(GameOther::duihua[6], 1);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kGreetingTouch);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDressUpGreeting], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     ASSERT_NE(w.room()->_dialog, nullptr);
     // Taps during the greeting open no list.
     w.stage.advance(3.1);
     w.stage.tap(centre(w.button(2)));
-    EXPECT_FALSE(w.room()->_listShown);
+    EXPECT_FALSE(w.room()->_list.shown);
     w.stage.advance(20);  // the three lines run out by themselves
     EXPECT_EQ(w.room()->_dialog, nullptr);
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_TRUE(w.room()->_touchEnabled);
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_FLOAT_EQ(MenuLayer::rightMenuSprite->getScale(), GameOther::getWindowSmallScale());
@@ -201,24 +216,24 @@ TEST(WardrobeBubbles, TappingThroughTheGreetingEndsItOnce) {
     BarDialog::dialogOverHook = [&](int kind, int over) { heard.push_back(kind * 10 + over); };
     for (int i = 0; i < 12; ++i) {
         w.stage.advance(0.7);
-        if (w.room()->childTouchMode == 2 && w.room()->_touchEnabled) w.stage.tap(Vec2(384, 100));
+        if (w.room()->childTouchMode == ButtonMediator::kGreetingTouch && w.room()->_touchEnabled) w.stage.tap(Vec2(384, 100));
     }
     w.stage.advance(8);  // the last line's own timer must not end it again
     BarDialog::dialogOverHook = nullptr;
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_EQ(w.room()->_dialog, nullptr);
     EXPECT_LE(heard.size(), 1u);
     w.settleButtons();
     w.openCategory(4);
-    EXPECT_TRUE(w.room()->_listShown);
+    EXPECT_TRUE(w.room()->_list.shown);
 }
 
 TEST(WardrobeBubbles, TheArrowOpensTheClosingBubbleThenTheMap) {
     Wardrobe w;
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
-    EXPECT_EQ(GameOther::duihua[7], 1);
-    EXPECT_EQ(w.room()->childTouchMode, 3);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDressUpClosing], 1);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     ASSERT_NE(w.room()->_dialog, nullptr);
     w.stage.advance(8);  // one line of 6 s
     w.stage.frames(16);
@@ -229,10 +244,10 @@ TEST(WardrobeBubbles, TheArrowOpensTheClosingBubbleThenTheMap) {
 
 TEST(WardrobeBubbles, ALaterArrowGoesStraightToTheMap) {
     Wardrobe w;
-    GameOther::duihua[7] = 1;
+    GameOther::duihua[GameOther::kDressUpClosing] = 1;
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
-    EXPECT_EQ(w.room()->childTouchMode, 0);
+    EXPECT_EQ(w.room()->childTouchMode, ButtonMediator::kTrayTouch);
     w.stage.frames(16);
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
 }

@@ -2,6 +2,8 @@
 // while it moves, the menu bar's fold notice, taps under a bubble, and odd button names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/dressup/Wardrobe.h"
 
 using namespace qe;
@@ -10,16 +12,16 @@ using namespace wardrobe;
 TEST(WardrobePanel, ACategoryTapSlidesThePanelInAndTheListScrollsItself) {
     Wardrobe w;
     w.settleButtons();
-    float hiddenX = w.room()->_listPanel->getPositionX();
+    float hiddenX = w.room()->_list.panel->getPositionX();
     w.stage.tap(centre(w.button(1)));
     ListMediator* list = w.list();
     ASSERT_NE(list, nullptr);
     TableView* table = list->getTableView();
-    EXPECT_TRUE(w.room()->_listPanel->isVisible());
+    EXPECT_TRUE(w.room()->_list.panel->isVisible());
     EXPECT_FALSE(table->isMoveEnabled());
     EXPECT_EQ(table->getContentOffset().y, table->maxContainerOffset().y);  // at its far end
     w.stage.advance(0.25);
-    EXPECT_FLOAT_EQ(w.room()->_listPanel->getPositionX(), hiddenX - 384);
+    EXPECT_FLOAT_EQ(w.room()->_list.panel->getPositionX(), hiddenX - 384);
     EXPECT_TRUE(table->isSliding());
     w.stage.advance(0.2);
     EXPECT_FALSE(table->isMoveEnabled());
@@ -46,8 +48,8 @@ TEST(WardrobePanel, TheArrowOrATouchOutsideClosesTheListAndItsBackKeepsIt) {
                          : back->convertToWorldSpace(Vec2(back->getContentSize().width - 4, 4));
         w.stage.tap(where);
         w.stage.advance(0.3);
-        EXPECT_EQ(w.room()->_listShown, !c.closes);
-        EXPECT_EQ(w.room()->_listPanel->isVisible(), !c.closes);
+        EXPECT_EQ(w.room()->_list.shown, !c.closes);
+        EXPECT_EQ(w.room()->_list.panel->isVisible(), !c.closes);
         EXPECT_EQ(w.list() == nullptr, c.closes);
         for (int k = 1; k <= 5; ++k) EXPECT_EQ(w.button(k)->isVisible(), c.closes || k != 2) << k;
     }
@@ -57,13 +59,13 @@ TEST(WardrobePanel, AnotherCategoryRebuildsTheListInPlace) {
     Wardrobe w;
     w.settleButtons();
     w.openCategory(1);
-    float shownX = w.room()->_listPanel->getPositionX();
+    float shownX = w.room()->_list.panel->getPositionX();
     ListMediator* hair = w.list();
     w.openCategory(3);
     EXPECT_NE(w.list(), hair);
     EXPECT_EQ(DropMediator::_curListType, listDress);
-    EXPECT_TRUE(w.room()->_listShown);
-    EXPECT_FLOAT_EQ(w.room()->_listPanel->getPositionX(), shownX);
+    EXPECT_TRUE(w.room()->_list.shown);
+    EXPECT_FLOAT_EQ(w.room()->_list.panel->getPositionX(), shownX);
     EXPECT_TRUE(w.button(1)->isVisible());
     EXPECT_FALSE(w.pressed(1)->isVisible());
     EXPECT_TRUE(w.pressed(3)->isVisible());
@@ -96,7 +98,7 @@ TEST(WardrobePanel, AButtonNameWithoutItsDigitChangesNothing) {
     test::Stage::find(w.room()->_buttonPanel, "weidianji")->addChild(odd);
     w.stage.tap(centre(odd));
     EXPECT_TRUE(odd->isVisible());
-    EXPECT_FALSE(w.room()->_listShown);
+    EXPECT_FALSE(w.room()->_list.shown);
     for (int k = 1; k <= 5; ++k) EXPECT_FALSE(w.pressed(k)->isVisible()) << k;
     bool logged = false;
     for (const auto& line : w.stage.log()) logged = logged || line.find("\"ribbon\" has no pressed look") != std::string::npos;
@@ -113,8 +115,8 @@ TEST(WardrobeMenu, OpeningTheColumnHidesTheButtonsAndTheList) {
     EXPECT_TRUE(w.menu()->isColumnOpen());
     for (int k = 1; k <= 5; ++k) EXPECT_FALSE(w.button(k)->isVisible()) << k;
     w.stage.advance(0.3);
-    EXPECT_FALSE(w.room()->_listShown);
-    EXPECT_FALSE(w.room()->_listPanel->isVisible());
+    EXPECT_FALSE(w.room()->_list.shown);
+    EXPECT_FALSE(w.room()->_list.panel->isVisible());
 }
 
 // Each way the column folds brings the buttons back, flying in; none leaves them hidden.
@@ -145,7 +147,7 @@ TEST(WardrobeMenu, ATouchWithTheColumnFoldedLeavesTheButtonsWhereTheyAre) {
     w.stage.tap(Vec2(384, 600));
     for (int k = 1; k <= 5; ++k) EXPECT_FLOAT_EQ(w.button(k)->getPositionX(), 52) << k;
     w.stage.tap(centre(w.button(5)));
-    EXPECT_TRUE(w.room()->_listShown);
+    EXPECT_TRUE(w.room()->_list.shown);
     EXPECT_EQ(DropMediator::_curListType, listHandheld);
 }
 
@@ -157,7 +159,7 @@ TEST(WardrobeBubbles, ItemTapsUnderTheClosingBubbleChangeNothing) {
     w.openCategory(4);
     w.stage.tap(kNext);
     w.stage.advance(0.25);  // "next" acts once its button has shrunk
-    ASSERT_EQ(w.room()->childTouchMode, 3);
+    ASSERT_EQ(w.room()->childTouchMode, ButtonMediator::kClosingTouch);
     w.tapItem(3);
     EXPECT_EQ(GameData::getInstance()->getXiegengIndex(), 0);
     EXPECT_EQ(w.skinOf("shoes1_1"), "pifu1");
@@ -171,4 +173,32 @@ TEST(WardrobeBubbles, ItemTapsWhileTouchesAreOffChangeNothing) {
     w.room()->_touchEnabled = false;
     w.tapItem(3);
     EXPECT_EQ(GameData::getInstance()->getXiegengIndex(), 0);
+}
+
+// Dragging a list scrolls it: nothing is put on, whichever list and wherever the finger began.
+TEST(WardrobePanel, DraggingAListChoosesNothing) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (int k = 1; k <= 5; ++k) {
+            SCOPED_TRACE(testing::Message() << window.width << " list " << k);
+            GameData* data = GameData::getInstance();
+            data->initDressupData();
+            Wardrobe w(true, window);
+            w.settleButtons();
+            w.openCategory(k);
+            const int before[] = {data->getHairIndex(), data->getEarringIndex(), data->getNecklaceIndex(),
+                                  data->getDressIndex(), data->getXiegengIndex(), data->getZhuangshiIndex()};
+            RecordingAudioEngine::current()->clearCalls();
+            TableView* table = w.list()->getTableView();
+            Vec2 from = centre(table->cellAtIndex(1));
+            float s = GameOther::getWindowSmallScale();
+            w.stage.drag(from, from + Vec2(0, 150 * s), 0.4);
+            w.stage.advance(0.5);
+            w.stage.drag(from, from - Vec2(0, 60 * s), 0.3);
+            w.stage.advance(0.5);
+            const int after[] = {data->getHairIndex(), data->getEarringIndex(), data->getNecklaceIndex(),
+                                 data->getDressIndex(), data->getXiegengIndex(), data->getZhuangshiIndex()};
+            EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+            EXPECT_EQ(w.effects("liftbutton.mp3"), 0);
+        }
+    }
 }

@@ -50,7 +50,7 @@ struct FlowerRoom {
         Host::install<RecordingHost>();
         ADManager::registerCallbacks();
         GameOther::duihua.fill(0);
-        GameOther::duihua[8] = greeted ? 1 : 0;
+        GameOther::duihua[GameOther::kFlowerGreeting] = greeted ? 1 : 0;
         GameOther::macheItems = kLockedParts;
         GameOther::macheIndexVector.clear();
         StartScene::isSound = true;
@@ -178,7 +178,15 @@ TEST(FlowerRoom, OnlyThePiecesOwnPixelsTakeIt) {
     for (int tag = 0; tag < 10; ++tag) {
         SCOPED_TRACE(tag);
         Sprite* piece = f.piece(tag);
-        Vec2 corner = piece->convertToWorldSpace(Vec2(0.3f, 0.3f));
+        // The corner furthest up and left on the window: the carried picture, up and left of the
+        // finger, is then off the piece as well.
+        Size size = piece->getContentSize();
+        Vec2 corner;
+        for (Vec2 local : {Vec2(0.3f, 0.3f), Vec2(size.width - 0.3f, 0.3f), Vec2(0.3f, size.height - 0.3f),
+                           Vec2(size.width - 0.3f, size.height - 0.3f)}) {
+            Vec2 w = piece->convertToWorldSpace(local);
+            if (local == Vec2(0.3f, 0.3f) || w.y - w.x > corner.y - corner.x) corner = w;
+        }
         f.carry(centreOf(f.icon(tag)), corner, 1);  // straight there: the way would cross the piece
         f.stage.advance(0.4);
         EXPECT_EQ(f.room()->_placedPieces, tag);
@@ -216,6 +224,99 @@ TEST(FlowerRoom, APieceDroppedElsewhereGoesBackAndAnyOrderWorks) {
     f.place(3);
     EXPECT_EQ(f.room()->_placedPieces, 1);
     EXPECT_TRUE(f.piece(3)->isVisible());
+}
+
+// A child lines up the carried picture, not the finger: a piece whose picture is over its place
+// snaps in even though the finger, below and right of it, is off the place's pixels.
+TEST(FlowerRoom, ThePictureOverItsPlaceTakesThePieceWhereverTheFingerIs) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        FlowerRoom f(0, window);
+        f.stage.advance(kUntilBarIsUp);
+        int fingerOff = 0;
+        for (int tag = 0; tag < 9; ++tag) {
+            SCOPED_TRACE(tag);
+            Vec2 from = centreOf(f.icon(tag));
+            f.stage.down(from);
+            f.stage.advance(0.35);
+            Node* carried = f.room()->getDropIcon();
+            ASSERT_NE(carried, nullptr);
+            f.stage.move(from + Vec2(1, 1));
+            f.stage.frames(1);
+            Vec2 grab = (from + Vec2(1, 1)) - centreOf(carried);  // the finger against the picture
+            Vec2 finger = centreOf(f.piece(tag)) + grab;
+            fingerOff += !GameOther::getIsClickNodeByColor(f.piece(tag), finger, f.room()->_hitMask);
+            f.stage.move(finger);
+            f.stage.frames(1);
+            f.stage.up(finger);
+            f.stage.frames(1);
+            EXPECT_EQ(f.room()->_placedPieces, tag + 1);
+            f.stage.advance(0.9);
+        }
+        EXPECT_GT(fingerOff, 3) << "the finger was on most places anyway: the case shows nothing";
+    }
+}
+
+// While a piece is carried the bar under it stays put, however far sideways the finger goes,
+// and it does not coast off when the piece is let go.
+TEST(FlowerRoom, TheBarHoldsStillWhileAPieceIsCarried) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        FlowerRoom f(2, window);
+        f.stage.advance(kUntilBarIsUp);
+        auto* bar = dynamic_cast<ui::ScrollView*>(f.stage.find("tableView"));
+        ASSERT_NE(bar, nullptr);
+        Vec2 from = centreOf(f.icon(1));
+        f.stage.down(from);
+        f.stage.advance(0.35);
+        ASSERT_NE(f.room()->getDropIcon(), nullptr);
+        const Vec2 held = bar->getInnerContainerPosition();
+        Vec2 at = from;
+        for (int i = 0; i < 12; ++i) {
+            at = at + Vec2(-25, i < 6 ? 2 : 0);
+            f.stage.move(at);
+            f.stage.frames(1);
+            ASSERT_EQ(bar->getInnerContainerPosition(), held) << "step " << i;
+        }
+        f.stage.up(at);
+        f.stage.advance(1.0);
+        EXPECT_EQ(bar->getInnerContainerPosition(), held);
+    }
+}
+
+// Going away mid-gesture cancels the touch: a carried piece goes back unplaced and a spin stops
+// where it is, with no fling.
+TEST(FlowerRoom, ACancelledTouchPlacesNothingAndFlingsNothing) {
+    FlowerRoom f(1, Size(1080, 1920));
+    f.stage.advance(kUntilBarIsUp);
+    Node* icon = f.icon(2);
+    f.stage.down(centreOf(icon));
+    f.stage.advance(0.35);
+    ASSERT_NE(f.room()->getDropIcon(), nullptr);
+    f.stage.move(Vec2(60, 700));
+    f.stage.frames(1);
+    f.stage.frontend().touchCancel(Vec2(60, 700));
+    f.stage.advance(0.4);
+    EXPECT_EQ(f.room()->getDropIcon(), nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(f.room()->_placedPieces, 0);
+
+    f.placeAll();
+    f.stage.advance(kUntilSpin);
+    ASSERT_TRUE(f.room()->_spinMode);
+    Node* flower = f.flower();
+    Vec2 at = centreOf(flower) + Vec2(-150, 0);
+    f.stage.down(at);
+    for (int i = 0; i < 5; ++i) {
+        at = at + Vec2(0, 8);
+        f.stage.move(at);
+        f.stage.frames(1);
+    }
+    float turned = flower->getRotation();
+    EXPECT_NE(turned, 0);
+    f.stage.frontend().touchCancel(at);
+    f.stage.advance(2.0);
+    EXPECT_FLOAT_EQ(flower->getRotation(), turned);
 }
 
 // Holding still picks a piece up after 0.3 s, an upward swipe at once; a finger that wanders
@@ -326,7 +427,7 @@ TEST(FlowerRoom, LeavingRightAfterTheLastPieceKeepsThePart) {
     f.stage.advance(1.1);  // the fairy is back: "next" opens the closing bubble
     f.stage.tap(Vec2(710, 971));
     f.stage.advance(0.25);  // "next" acts once its button has shrunk
-    ASSERT_EQ(f.room()->childTouchMode, 3);
+    ASSERT_EQ(f.room()->childTouchMode, ButtonMediator::kClosingTouch);
     ASSERT_NE(f.room()->_dialog, nullptr);
     for (int i = 0; i < 6; ++i) {
         f.stage.advance(0.7);
@@ -391,20 +492,20 @@ TEST(FlowerRoom, TheFinishedFlowerSpinsAndKeepsTurningAfterAFling) {
 TEST(FlowerRoom, TheGreetingPlaysItsFourLines) {
     FlowerRoom f(0, Size(768, 1024), false);
     f.stage.advance(3.7);  // the flight, then the bubble's rise
-    ASSERT_EQ(f.room()->childTouchMode, 2);
+    ASSERT_EQ(f.room()->childTouchMode, ButtonMediator::kGreetingTouch);
     ASSERT_NE(f.room()->_fairy->getCurrentAnimation(1), nullptr);
     EXPECT_EQ(f.room()->_fairy->getCurrentAnimation(1)->name, "shuohua");
     ASSERT_NE(f.room()->_dialog, nullptr);
-    EXPECT_EQ(GameOther::duihua[8], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kFlowerGreeting], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     for (int i = 0; i < 12; ++i) {
         f.stage.tap(Vec2(384, 600));
         f.stage.advance(0.35);
-        if (f.room()->childTouchMode == 0) break;
+        if (f.room()->childTouchMode == ButtonMediator::kTrayTouch) break;
     }
     for (int line = 1; line <= 4; ++line) EXPECT_EQ(f.effects("5_1_" + std::to_string(line) + ".mp3"), 1) << line;
     f.stage.advance(0.5);
-    EXPECT_EQ(f.room()->childTouchMode, 0);
+    EXPECT_EQ(f.room()->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_EQ(f.room()->_dialog, nullptr);
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_EQ(f.room()->_fairy->getCurrentAnimation(2)->name, "shifa");
@@ -425,7 +526,7 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         f.stage.advance(0.25);  // "next" acts once its button has shrunk
         f.stage.advance(0.5);
         EXPECT_EQ(GameScene::_houseIndex, houseSelect);
-        EXPECT_EQ(GameOther::duihua[9], 0);
+        EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 0);
     }
     {
         FlowerRoom f(2);
@@ -436,8 +537,8 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         ASSERT_NE(button, nullptr);
         f.stage.tap(centreOf(button));
         EXPECT_TRUE(f.room()->_toCarriage);
-        EXPECT_EQ(f.room()->childTouchMode, 3);
-        EXPECT_EQ(GameOther::duihua[9], 1);
+        EXPECT_EQ(f.room()->childTouchMode, ButtonMediator::kClosingTouch);
+        EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 1);
         for (int i = 0; i < 6 && f.room(); ++i) {
             f.stage.advance(0.7);
             if (f.room()) f.stage.tap(Vec2(384, 500));
@@ -447,7 +548,7 @@ TEST(FlowerRoom, TheButtonLeadsToTheCarriageRoomAndTheArrowToTheMap) {
         for (int line = 1; line <= 3; ++line) EXPECT_EQ(f.effects("5_2_" + std::to_string(line) + ".mp3"), 1) << line;
     }
     FlowerRoom f(2);
-    GameOther::duihua[9] = 1;  // a later visit: the panel is in from the start
+    GameOther::duihua[GameOther::kFlowerClosing] = 1;  // a later visit: the panel is in from the start
     GameScene::setLoading(GameScene::gameScene, houseFlower, 0);
     f.stage.advance(0.3);
     f.stage.advance(kUntilBarIsUp);
@@ -463,7 +564,7 @@ TEST(FlowerRoom, WithoutItsAssetsTheRoomLogsAndGoesOn) {
     FileUtils::setSearchRoot(test::scratchFolder("flower_no_pack"));
     Host::install<RecordingHost>();
     GameOther::duihua.fill(0);
-    GameOther::duihua[8] = 1;
+    GameOther::duihua[GameOther::kFlowerGreeting] = 1;
     Director::getInstance()->replaceScene(GameScene::createScene(houseFlower, false));
     stage.advance(kUntilBarIsUp);
     auto* room = dynamic_cast<FlowerMediator*>(GameScene::gameScene->getChildByTag(1111));

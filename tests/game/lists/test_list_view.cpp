@@ -218,15 +218,45 @@ TEST_F(ListTray, ATapReportsThePictureCopyAndTheIconNumber) {
     EXPECT_EQ(flagIcons[1]->clicks, (std::vector<std::pair<bool, bool>>{{false, false}}));
 }
 
-TEST_F(ListTray, ADragThatScrolledTheTrayStillClicksAndSaysItScrolled) {
-    ListMediator* list = makeTray(true);
-    Vec2 before = offset(list);
-    Vec2 start = centreOf(list->getTableView()->cellAtIndex(2));
-    stage->drag(start, start + Vec2(0, 60), 0.2);
-
-    EXPECT_NE(offset(list), before);
-    EXPECT_EQ(flagIcons[2]->clicks, (std::vector<std::pair<bool, bool>>{{false, true}}));
-    EXPECT_EQ(room->hooks(), (Strings{"click"}));
+TEST_F(ListTray, AFingerThatWentFurtherThanATapChoosesNothing) {
+    // Column and row, moves on and off, along and across the tray, out and back: each is a
+    // scroll (or a swipe the tray refused), never a choice; a wobble within a tap still chooses.
+    const struct {
+        const char* what;
+        bool vertical, movesOn;
+        std::vector<Vec2> path;  // finger moves after the down, relative to it
+        bool chooses;
+    } cases[] = {
+        {"column, scrolled", true, true, {{0, 30}, {0, 60}}, false},
+        {"column, scrolled and back", true, true, {{0, 40}, {0, 0}}, false},
+        {"column, moves off", true, false, {{0, 30}, {0, 60}}, false},
+        {"column, across", true, true, {{30, 0}}, false},
+        {"row, scrolled", false, true, {{-40, 0}, {-80, 0}}, false},
+        {"row, moves off (a swipe on a held tray)", false, false, {{-120, 0}, {-400, 0}}, false},
+        {"column, a wobble", true, true, {{3, -3}, {0, 4}}, true},
+        {"row, a wobble", false, false, {{4, 2}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        room->calls.clear();
+        flagIcons.clear();
+        ListMediator* list = makeTray(c.vertical);
+        list->getTableView()->setMoveEnabled(c.movesOn);
+        Vec2 start = centreOf(list->getTableView()->cellAtIndex(1));
+        stage->down(start);
+        for (Vec2 step : c.path) {
+            stage->frames(1);
+            stage->move(start + step);
+        }
+        stage->frames(1);
+        stage->up(start + c.path.back());
+        ASSERT_EQ(flagIcons[1]->clicks.size(), 1u);  // the icon hears of the touch either way
+        EXPECT_EQ(flagIcons[1]->clicks[0].second, !c.chooses);
+        EXPECT_EQ(room->hooks(), c.chooses ? Strings{"click"} : Strings{});
+        layout->removeFromParent();  // the next case loads a fresh one
+        stage->advance(1);
+    }
 }
 
 TEST_F(ListTray, WithMovesSwitchedOffDragsNeitherScrollNorMoveIconsButTapsGetThrough) {

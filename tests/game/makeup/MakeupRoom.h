@@ -27,7 +27,7 @@ struct Room {
         host->answerVoid("showAdmobInterstitialAdJNI");
         ADManager::registerCallbacks();
         GameOther::duihua.fill(0);
-        GameOther::duihua[4] = greeted ? 1 : 0;
+        GameOther::duihua[GameOther::kMakeupGreeting] = greeted ? 1 : 0;
         Director::getInstance()->replaceScene(GameScene::createScene(houseMakeUp, false));
         stage.frames(1);
         if (greeted) stage.advance(3.1);  // the pages roll back to the first

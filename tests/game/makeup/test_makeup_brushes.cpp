@@ -2,7 +2,9 @@
 // at its tip, the eyebrow boxes choose the shape, and leaving clears every layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "game/makeup/MakeupRoom.h"
 #include "image/Image.h"
@@ -111,6 +113,49 @@ TEST(MakeupBrushes, EachPaintsItsLayerUnderItsTipAndNowhereElse) {
     }
 }
 
+// Each brush's tip from the finger, by the numbers of its row: factor 0.85 along the 30 degree
+// tilt, 0.8 for foundation, and the blush's short tip from brush 6 on. The paint engine's last
+// point is the tip in the layer's space.
+TEST(MakeupBrushes, TheTipSitsWhereItsRowPutsIt) {
+    struct Row {
+        int page;
+        const char* brush;
+        const char* layer;
+        double along, up;  // tip = finger + (-along x h x sx, up x h x sy)
+    };
+    const Row rows[] = {
+        {1, "yanxian_brush2", "yanxian_kongbai_makeup", 0.85 * 0.5, 0.85 * 0.8660254},
+        {6, "blush_brush5", "blush_kongbai", 0.85 * 0.5, 0.85 * 0.8660254},
+        {7, "blush_brush6", "blush_kongbai", 0.5 * 0.5, 0.5},
+        {10, "mianzhuang_brush1", "mianzhuang_kongbai", 0.8 * 0.5, 0.8 * 0.8660254},
+    };
+    for (Size window : {Size(768, 1024), Size(1080, 1920)}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.brush);
+            SCOPED_TRACE(window.width);
+            Room r(true, window);
+            r.showPage(row.page);
+            r.stage.down(r.at(row.page, row.brush));
+            r.stage.advance(0.35);
+            Sprite* icon = r.room()->getDropIcon();
+            ASSERT_NE(icon, nullptr);
+            Sprite* layer = r.layer(row.layer);
+            Vec2 finger = r.at(layer) + Vec2(30, -40);
+            r.stage.move(finger);
+            r.stage.frames(1);
+            double h = icon->getContentSize().height;
+            Vec2 s = GameOther::getNodeToParentScale(icon);
+            Vec2 tip(static_cast<float>(finger.x - h * row.along * s.x), static_cast<float>(finger.y + h * row.up * s.y));
+            Vec2 expected = layer->convertToNodeSpace(tip);
+            Vec2 last = DrawImageManager::getInstance()->getLastPoint();
+            EXPECT_NEAR(last.x, expected.x, 0.01);
+            EXPECT_NEAR(last.y, expected.y, 0.01);
+            r.stage.up(finger);
+            r.stage.advance(0.5);
+        }
+    }
+}
+
 TEST(MakeupBrushes, AnItemThatIsNoBrushPaintsNothing) {
     Room r;
     strokeToMiddle(r, {1, "eyeliner_pencil1", "yanxian_kongbai_makeup", "", 30, 0.85f, false});
@@ -158,6 +203,22 @@ TEST(MakeupBrushes, AnEyebrowBoxShowsOnlyItsFourBrushesAndTheirShadows) {
     EXPECT_FALSE(r.item(2, "_eyebrows_brush9")->isVisible());
     r.stage.advance(0.6);
     EXPECT_TRUE(r.item(2, "_eyebrows_brush9")->isVisible());
+
+    // Another box while the first group's brush still hops: that brush and its shadow stay
+    // hidden when it lands, on every window.
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Room w(true, window);
+        w.showPage(2);
+        w.stage.tap(w.at(2, "eyebrows_box1"));
+        w.stage.advance(0.2);
+        w.stage.tap(w.at(2, "eyebrows_box2"));
+        w.stage.advance(0.8);
+        EXPECT_FALSE(w.item(2, "eyebrows_brush1")->isVisible());
+        EXPECT_FALSE(w.item(2, "_eyebrows_brush1")->isVisible());
+        EXPECT_TRUE(w.item(2, "eyebrows_brush5")->isVisible());
+        EXPECT_TRUE(w.item(2, "_eyebrows_brush5")->isVisible());
+    }
 }
 
 // A child taps again before a hop has landed: the hopping brush or pencil still comes down
@@ -224,6 +285,67 @@ TEST(MakeupBrushes, LeavingMidStrokeLeavesNothingForTheNextVisit) {
     layer = r.layer("blush_kongbai");
     EXPECT_EQ(paintedPixels(layer), 0);  // the old blush did not come back with the new stroke
     EXPECT_GT(paintedPixels(r.layer(lips.layer)), 0);
+}
+
+// Pixels of a layer's texture that are not clear, in its columns from `fromX` on.
+int paintedFrom(Sprite* layer, int fromX) {
+    Texture* t = layer ? layer->getTexture() : nullptr;
+    if (!t) return 0;
+    int n = 0;
+    for (int y = 0; y < t->getPixelsHigh(); ++y)
+        for (int x = std::max(fromX, 0); x < t->getPixelsWide(); ++x) n += alphaAt(layer, x, y) != 0;
+    return n;
+}
+
+// Every layer painted right across, the room left and entered again: each layer starts blank, and
+// a stroke to its middle paints only the new stroke, not the old paint to the right of it.
+TEST(MakeupBrushes, EveryLayerComesBackBlankAndTakesOnlyTheNewStroke) {
+    std::vector<const Stroke*> firstOfLayer;
+    for (const char* name : kLayers)
+        for (const Stroke& s : kStrokes)
+            if (std::strcmp(s.layer, name) == 0) {
+                firstOfLayer.push_back(&s);
+                break;
+            }
+    ASSERT_EQ(firstOfLayer.size(), std::size(kLayers));
+
+    Room r;
+    for (const Stroke* s : firstOfLayer) {
+        r.showPage(s->page);
+        Sprite* layer = r.layer(s->layer);
+        Vec2 middle = r.at(layer);
+        float left = layer->convertToWorldSpace(Vec2(0, 0)).x - 40;
+        float right = layer->convertToWorldSpace(Vec2(layer->getContentSize().width, 0)).x + 40;
+        r.stage.down(r.at(s->page, s->brush));
+        r.stage.advance(0.35);
+        ASSERT_NE(r.room()->getDropIcon(), nullptr) << s->brush;
+        std::vector<Vec2> path;
+        for (float x = left; x <= right; x += 4) path.push_back(r.fingerFor(Vec2(x, middle.y), s->factor, s->shortTip));
+        for (Vec2 p : path) {
+            r.stage.move(p);
+            r.stage.frames(1);
+        }
+        r.stage.up(path.back());
+        r.stage.advance(0.5);
+        int w = static_cast<int>(layer->getContentSize().width);
+        ASSERT_GT(paintedFrom(layer, w * 3 / 4), 0) << s->layer << ": the first visit left no paint to come back";
+    }
+    GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    r.settle();
+    ASSERT_EQ(r.house(), houseSelect);
+    GameScene::setLoading(GameScene::gameScene, houseMakeUp, 0);
+    r.settle();
+    r.stage.advance(3.1);
+
+    for (const Stroke* s : firstOfLayer) {
+        SCOPED_TRACE(s->layer);
+        EXPECT_EQ(paintedPixels(r.layer(s->layer)), 0);
+        strokeToMiddle(r, *s);
+        Sprite* layer = r.layer(s->layer);
+        int w = static_cast<int>(layer->getContentSize().width);
+        EXPECT_GT(paintedPixels(layer), 0);
+        EXPECT_EQ(paintedFrom(layer, w * 3 / 4), 0) << "the old stroke came back with the new one";
+    }
 }
 
 // Window sizes where the scale factors are not 1: the tip follows the brush's drawn size.

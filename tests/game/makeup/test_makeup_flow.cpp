@@ -33,16 +33,16 @@ TEST(MakeupGreeting, HoldsTheTrayBackUntilItIsOverThenRollsThePages) {
     Room r(false);
     MakeUpMediator* room = r.room();
     const float trayY = 512;  // "bottom" placement at 768 x 1024
-    EXPECT_EQ(room->childTouchMode, 2);
+    EXPECT_EQ(room->childTouchMode, ButtonMediator::kGreetingTouch);
     EXPECT_FLOAT_EQ(room->_uiBottom->getPositionY(), trayY - 400);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
-    EXPECT_EQ(GameOther::duihua[4], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kMakeupGreeting], 1);
 
     hearGreeting(r);
     r.stage.tap(kAnywhere);  // after the last line: the bubble goes
     r.stage.advance(0.42);
     EXPECT_EQ(room->_dialog, nullptr);
-    EXPECT_EQ(room->childTouchMode, 0);
+    EXPECT_EQ(room->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_LT(room->_uiBottom->getPositionY(), trayY);  // still sliding up
     r.stage.advance(0.42);
@@ -87,7 +87,7 @@ TEST(MakeupGreeting, EndsOnceWhenItsTimerAndTapsBothCome) {
     }
     r.stage.advance(5);
     EXPECT_FLOAT_EQ(r.room()->_uiBottom->getPositionY(), 512);
-    EXPECT_EQ(r.room()->childTouchMode, 0);
+    EXPECT_EQ(r.room()->childTouchMode, ButtonMediator::kTrayTouch);
 }
 
 TEST(MakeupPages, TouchesAreIgnoredWhileThePagesRoll) {
@@ -99,12 +99,12 @@ TEST(MakeupPages, TouchesAreIgnoredWhileThePagesRoll) {
     r.stage.tap(r.at(brush));  // on the strip while it rolls by
     r.stage.advance(0.1);
     EXPECT_EQ(r.room()->getClickTargetNode(), nullptr);
-    EXPECT_FALSE(r.room()->_listShown);
+    EXPECT_FALSE(r.room()->_list.shown);
     r.stage.advance(3);
     r.showPage(13);
     r.stage.tap(r.at(brush));
     r.stage.advance(0.3);
-    EXPECT_TRUE(r.room()->_listShown);
+    EXPECT_TRUE(r.room()->_list.shown);
 }
 
 // "next" the first time: the farewell, then the capture and the interstitial; the map comes
@@ -117,7 +117,7 @@ TEST(MakeupFarewell, CapturesTheFaceAsksForTheAdAndLeavesWhenTheHostSaysSo) {
         r.stage.tap(kNext);
         r.stage.advance(0.25);  // "next" acts once its button has shrunk
         ASSERT_NE(r.room()->_dialog, nullptr);
-        EXPECT_EQ(r.room()->childTouchMode, 3);
+        EXPECT_EQ(r.room()->childTouchMode, ButtonMediator::kClosingTouch);
         r.stage.advance(1.3);
         r.stage.tap(kAnywhere);  // second line
         r.stage.advance(0.7);
@@ -125,7 +125,7 @@ TEST(MakeupFarewell, CapturesTheFaceAsksForTheAdAndLeavesWhenTheHostSaysSo) {
         r.stage.tap(kAnywhere);  // over
         EXPECT_NE(GameData::getInstance()->getMakeUpRender(), nullptr);
         EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 1);
-        EXPECT_EQ(r.room()->childTouchMode, 0);
+        EXPECT_EQ(r.room()->childTouchMode, ButtonMediator::kTrayTouch);
         r.stage.advance(2);
         EXPECT_EQ(r.house(), houseMakeUp);  // waiting for the host
         Host::fire(callback);
@@ -137,7 +137,7 @@ TEST(MakeupFarewell, CapturesTheFaceAsksForTheAdAndLeavesWhenTheHostSaysSo) {
 
 TEST(MakeupFarewell, LaterVisitsCaptureAtOnceAndOnlyOnce) {
     Room r(true);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     GameData::getInstance()->initMakeupData();
     r.stage.tap(kNext);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
@@ -154,17 +154,40 @@ TEST(MakeupFarewell, LaterVisitsCaptureAtOnceAndOnlyOnce) {
     EXPECT_FLOAT_EQ(r.room()->_upperSkeleton->getGlobalZOrder(), 2);
 
     r.stage.advance(0.5);
-    r.stage.tap(kNext);  // again, before the ad closed
+    r.stage.tap(kNext);  // again, before the ad closed: the host is not asked for a second ad
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(GameData::getInstance()->getMakeUpRender(), face);
     EXPECT_EQ(face->getReferenceCount(), 1u);
-    EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 2);
+    EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 1);
+}
+
+// One interstitial until that one has closed or failed; after that a press asks again.
+TEST(MakeupFarewell, OneAdAtATimeUntilTheHostReportsIt) {
+    for (const char* callback : {Host::kInterstitialClosed, Host::kInterstitialFailed}) {
+        SCOPED_TRACE(callback);
+        Room r(true);
+        GameOther::duihua[5] = 1;
+        GameData::getInstance()->initMakeupData();
+        for (int press = 0; press < 3; ++press) {
+            r.stage.tap(kNext);
+            r.stage.advance(0.25);
+        }
+        EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 1);
+        Host::fire(callback);  // the ad is gone; the room is leaving for the map
+        r.stage.frames(1);
+        EXPECT_FALSE(ADManager::interstitialPending);
+        ADManager::showAmobInterstial();
+        EXPECT_EQ(r.hostCalls("showAdmobInterstitialAdJNI"), 2);
+        Host::fire(callback);
+        r.settle();
+        EXPECT_EQ(r.house(), houseSelect);
+    }
 }
 
 // GameData owns the face: a later visit's capture gives back the first picture exactly once.
 TEST(MakeupFarewell, ASecondCaptureReleasesTheFirstOnce) {
     Room r(true);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     GameData::getInstance()->initMakeupData();
     r.stage.tap(kNext);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
@@ -188,7 +211,7 @@ TEST(MakeupFarewell, ASecondCaptureReleasesTheFirstOnce) {
 // Leaving by the menu's home button or the back key does not capture: the old picture stays.
 TEST(MakeupFarewell, LeavingAnotherWayKeepsThePreviousFace) {
     Room r(true);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     r.stage.tap(kNext);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
     RenderTexture* face = GameData::getInstance()->getMakeUpRender();
@@ -216,7 +239,7 @@ TEST(MakeupFarewell, TheMouthTalksOnlyInTheGreeting) {
 // The menu's refresh: the room is built again with a blank face and the makeup choices reset.
 TEST(MakeupFarewell, RefreshStartsOverWithABlankFace) {
     Room r(true);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     r.stage.tap(kNext);  // a face captured earlier
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
     GameScene::setLoading(GameScene::gameScene, houseMakeUp, 0);

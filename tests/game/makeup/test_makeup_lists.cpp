@@ -2,6 +2,8 @@
 // a click on each item puts on the princess and stores, the peek, and the panel's ways out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "audio/RecordingAudio.h"
 #include "game/makeup/MakeupRoom.h"
 #include "lists/ListIconMediator.h"
@@ -12,7 +14,7 @@ using makeup_test::Room;
 
 namespace {
 
-ListMediator* list(Room& r) { return dynamic_cast<ListMediator*>(r.room()->_listArea->getChildByTag(100)); }
+ListMediator* list(Room& r) { return dynamic_cast<ListMediator*>(r.room()->_list.area->getChildByTag(100)); }
 
 // Taps a box on its page and lets the panel slide in and the list finish its peek.
 void openBox(Room& r, int page, const char* box) {
@@ -74,8 +76,8 @@ TEST(MakeupLists, EachBoxOpensItsList) {
         EXPECT_EQ(DropMediator::_curListType, b.type);
         ASSERT_EQ(list(r)->getItems().size(), static_cast<size_t>(b.items));
         EXPECT_EQ(list(r)->getItems()[0]->getItemPicture()->getName(), b.firstIcon);
-        EXPECT_TRUE(r.room()->_listShown);
-        EXPECT_TRUE(r.room()->_listPanel->isVisible());
+        EXPECT_TRUE(r.room()->_list.shown);
+        EXPECT_TRUE(r.room()->_list.panel->isVisible());
     }
 }
 
@@ -89,7 +91,7 @@ TEST(MakeupLists, ASwipeOverABoxOpensNothing) {
         r.stage.drag(from, from + Vec2(60, 0), 0.2);
         r.stage.advance(0.7);
         EXPECT_EQ(list(r), nullptr);
-        EXPECT_FALSE(r.room()->_listShown);
+        EXPECT_FALSE(r.room()->_list.shown);
     }
 }
 
@@ -101,9 +103,9 @@ TEST(MakeupLists, TheNewListPeeksFromItsEndAndScrollsOnlyAfterward) {
     ASSERT_NE(l, nullptr);
     TableView* table = l->getTableView();
     EXPECT_FALSE(table->isMoveEnabled());
-    EXPECT_TRUE(r.room()->_listPeeking);
+    EXPECT_TRUE(r.room()->_list.peeking);
     r.stage.advance(0.3);
-    EXPECT_FALSE(r.room()->_listPeeking);
+    EXPECT_FALSE(r.room()->_list.peeking);
     EXPECT_TRUE(table->isSliding());
     EXPECT_FALSE(table->isMoveEnabled());
     r.stage.advance(0.3);
@@ -237,9 +239,9 @@ TEST(MakeupLists, ThePanelKeepsForItsListAndItsBoxesAndGoesOtherwise) {
         r.stage.frames(1);
         r.stage.up(p);
         r.stage.advance(0.3);
-        EXPECT_EQ(r.room()->_listShown, c.keeps);
+        EXPECT_EQ(r.room()->_list.shown, c.keeps);
         EXPECT_EQ(list(r) != nullptr, c.keeps || what == "box");
-        EXPECT_EQ(r.room()->_listPanel->isVisible(), c.keeps);
+        EXPECT_EQ(r.room()->_list.panel->isVisible(), c.keeps);
     }
 }
 
@@ -248,13 +250,13 @@ TEST(MakeupLists, APageSwipeClosesThePanel) {
     Room r;
     openBox(r, 12, "earringbox_makeup");
     Vec2 from = r.at(12, "earringbox_makeup");
-    ASSERT_TRUE(r.room()->_listShown);
+    ASSERT_TRUE(r.room()->_list.shown);
     // On a box the panel stays at the touch's start; the page change closes it.
     r.stage.drag(from, from - Vec2(300, 0), 0.3);
     r.stage.advance(0.5);
     EXPECT_EQ(r.room()->currentPage, -12);
-    EXPECT_FALSE(r.room()->_listShown);
-    EXPECT_FALSE(r.room()->_listPanel->isVisible());
+    EXPECT_FALSE(r.room()->_list.shown);
+    EXPECT_FALSE(r.room()->_list.panel->isVisible());
     EXPECT_EQ(list(r), nullptr);
 }
 
@@ -264,7 +266,7 @@ TEST(MakeupLists, ThePanelWaitsOffTheRightEdgeAtEverySize) {
     for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
         SCOPED_TRACE(window.width);
         Room r(true, window);
-        Node* area = r.room()->_listArea;
+        Node* area = r.room()->_list.area;
         auto left = [&] { return area->convertToWorldSpace(Vec2(0, 0)).x; };
         EXPECT_GE(left(), window.width - 0.5f);
         openBox(r, 11, "eyebox_makeup");
@@ -281,7 +283,7 @@ TEST(MakeupLists, ThePanelSlidesIntoTheWindowAtEverySize) {
         SCOPED_TRACE(window.width);
         Room r(true, window);
         openBox(r, 11, "eyebox_makeup");
-        Node* area = r.room()->_listArea;
+        Node* area = r.room()->_list.area;
         Vec2 low = area->convertToWorldSpace(Vec2(0, 0));
         Vec2 high = area->convertToWorldSpace(Vec2(area->getContentSize().width, area->getContentSize().height));
         EXPECT_GE(low.x, 0);
@@ -292,6 +294,36 @@ TEST(MakeupLists, ThePanelSlidesIntoTheWindowAtEverySize) {
         EXPECT_EQ(dynamic_cast<Sprite*>(r.face()->getChildByName("meitong"))->getTexture()->getPath(), "eye1.png");
         r.stage.tap(r.at(r.face()));
         r.stage.advance(0.3);
-        EXPECT_FALSE(r.room()->_listPanel->isVisible());
+        EXPECT_FALSE(r.room()->_list.panel->isVisible());
+    }
+}
+
+// Dragging a list scrolls it and chooses nothing, in every list, at the design size and wider.
+TEST(MakeupLists, DraggingAListChoosesNothing) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (const Box& box : kBoxes) {
+            SCOPED_TRACE(testing::Message() << window.width << " " << box.name);
+            GameData* data = GameData::getInstance();
+            data->initMakeupData();
+            Room r(true, window);
+            openBox(r, box.page, box.name);
+            r.stage.advance(1);  // the peek is over: the list takes the finger
+            ASSERT_NE(list(r), nullptr);
+            auto* pupils = dynamic_cast<Sprite*>(r.face()->getChildByName("meitong"));
+            std::string eyes = pupils->getTexture()->getPath();
+            const int before[] = {data->getHairIndex(), data->getEarringIndex(), data->getNecklaceIndex()};
+            RecordingAudioEngine::current()->clearCalls();
+            Vec2 from = cellAt(r, 1);
+            float s = GameOther::getWindowSmallScale();
+            r.stage.drag(from, from + Vec2(0, 150 * s), 0.4);
+            r.stage.advance(0.6);
+            r.stage.drag(from, from - Vec2(0, 60 * s), 0.3);
+            r.stage.advance(0.6);
+            EXPECT_EQ(plays("liftbutton.mp3"), 0);
+            EXPECT_EQ(pupils->getTexture()->getPath(), eyes);
+            const int after[] = {data->getHairIndex(), data->getEarringIndex(), data->getNecklaceIndex()};
+            EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+            EXPECT_NE(list(r), nullptr);  // the panel stays for its own list
+        }
     }
 }

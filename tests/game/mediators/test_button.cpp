@@ -235,6 +235,34 @@ TEST_F(Trays, TapJumpsAndHoldsOffTheNextTouch) {
     EXPECT_EQ(room->taps.back(), "brush1");
 }
 
+// A cancel is not a lift: a finger resting on a tool, or on a container, chooses nothing and
+// jumps nothing; a tool already carried goes back; the next touch is taken as usual.
+TEST_F(Trays, ACancelledTouchIsNeverATap) {
+    open("trays_paged.csb", 3);
+    Node* lipstick = node("lipstick");
+    for (Vec2 at : {Vec2(150, 100), Vec2(450, 100)}) {  // the lipstick, the bottle
+        stage.down(at);
+        ASSERT_NE(room->getClickTargetNode(), nullptr);
+        stage.frontend().touchCancel(at);
+        stage.advance(0.3);
+        EXPECT_TRUE(room->taps.empty());
+        EXPECT_EQ(room->getClickTargetNode(), nullptr);
+        EXPECT_FLOAT_EQ(lipstick->getPositionY(), 100);  // no jump, its own nor a neighbour's
+        EXPECT_FLOAT_EQ(node("brush1")->getPositionY(), 100);
+    }
+    stage.down(Vec2(150, 100));
+    stage.advance(0.35);
+    ASSERT_EQ(room->getDropTargetNode(), lipstick);
+    stage.frontend().enterBackground();
+    stage.frontend().enterForeground();
+    stage.advance(0.4);
+    EXPECT_EQ(room->getDropIcon(), nullptr);
+    EXPECT_TRUE(lipstick->isVisible());
+    EXPECT_TRUE(room->taps.empty());
+    stage.tap(Vec2(150, 100));
+    EXPECT_EQ(room->taps, std::vector<std::string>{"lipstick"});
+}
+
 TEST_F(Trays, ContainerTapMakesTheNearestOtherToolJump) {
     open("trays_paged.csb", 3);
     Node* bottle = node("bottle1_mask");

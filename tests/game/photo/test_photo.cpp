@@ -1,6 +1,9 @@
 // The photo frame through the menu bar's photo button: what the capture holds, the frame's
 // layout, each button's host call, the written file, and paths the frame refuses to write.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -69,7 +72,7 @@ struct PhotoRoom {
     }
     // The capture's pixel at a window point (rows top first in the image).
     Color4B captured(Vec2 at) const {
-        return PrintScreenManager::getInstance()->renderTexture->getFramebuffer().colorAt(static_cast<int>(at.x),
+        return PrintScreenManager::getInstance()->_renderTexture->getFramebuffer().colorAt(static_cast<int>(at.x),
                                                                                           static_cast<int>(at.y));
     }
 
@@ -103,7 +106,7 @@ TEST(Photo, TheFrameIsLaidOutByTheWindowsScales) {
     // is not the small one, so a photo placed by the small scale would hang off the frame.
     for (Size window : {Size(1080, 1920), Size(2048, 1536)}) {
         SCOPED_TRACE(window.width);
-        PrintScreenManager::getInstance()->renderTexture = nullptr;  // made once per run, at its window's size
+        PrintScreenManager::getInstance()->_renderTexture = nullptr;  // made once per run, at its window's size
         PhotoRoom room(window);
         GameScene::gameScene->getParent()->addChild(PrintScreen::create(), 100);
         room.stage.frames(1);
@@ -111,15 +114,15 @@ TEST(Photo, TheFrameIsLaidOutByTheWindowsScales) {
         ASSERT_NE(f, nullptr);
         float sx = window.width / 768, sy = window.height / 1024, s = std::min(sx, sy);
         struct Row { Node* node; float x, y, scale; };
-        for (const Row& r : {Row{f->closeButton, 709, 964.5f, s}, Row{f->shareButton, 164.5f, 76, s},
-                             Row{f->emailButton, 402.5f, 75, s}, Row{f->albumButton, 609.5f, 76.5f, s},
-                             Row{f->photo, 379, 526.5f, 0.8f}}) {
+        for (const Row& r : {Row{f->_closeButton, 709, 964.5f, s}, Row{f->_shareButton, 164.5f, 76, s},
+                             Row{f->_emailButton, 402.5f, 75, s}, Row{f->_albumButton, 609.5f, 76.5f, s},
+                             Row{f->_photo, 379, 526.5f, 0.8f}}) {
             ASSERT_NE(r.node, nullptr);
             EXPECT_NEAR(r.node->getPositionX(), r.x * sx, 0.05);
             EXPECT_NEAR(r.node->getPositionY(), r.y * sy, 0.05);
             EXPECT_FLOAT_EQ(r.node->getScaleX(), r.scale);
         }
-        EXPECT_EQ(f->photo->getContentSize(), window);
+        EXPECT_EQ(f->_photo->getContentSize(), window);
         // The photo lies inside the frame's picture.
         Node* frame = nullptr;
         for (Node* child : f->getChildren())
@@ -129,10 +132,10 @@ TEST(Photo, TheFrameIsLaidOutByTheWindowsScales) {
         ASSERT_NE(frame, nullptr);
         Rect box = frame->getBoundingBox();
         float halfW = window.width * 0.8f / 2, halfH = window.height * 0.8f / 2;
-        EXPECT_GE(f->photo->getPositionX() - halfW, box.getMinX());
-        EXPECT_LE(f->photo->getPositionX() + halfW, box.getMaxX());
-        EXPECT_GE(f->photo->getPositionY() - halfH, box.getMinY());
-        EXPECT_LE(f->photo->getPositionY() + halfH, box.getMaxY());
+        EXPECT_GE(f->_photo->getPositionX() - halfW, box.getMinX());
+        EXPECT_LE(f->_photo->getPositionX() + halfW, box.getMaxX());
+        EXPECT_GE(f->_photo->getPositionY() - halfH, box.getMinY());
+        EXPECT_LE(f->_photo->getPositionY() + halfH, box.getMaxY());
     }
 }
 
@@ -145,8 +148,8 @@ TEST(Photo, EachButtonAsksTheHostForItsOwnActionAfterTheFileIsWritten) {
         room.takePhoto();
         PrintScreen* f = room.frame();
         ASSERT_NE(f, nullptr);
-        Node* button = std::string(c.button) == "album" ? f->albumButton
-                       : std::string(c.button) == "share" ? f->shareButton : f->emailButton;
+        Node* button = std::string(c.button) == "album" ? f->_albumButton
+                       : std::string(c.button) == "share" ? f->_shareButton : f->_emailButton;
         room.host->clearCalls();
         room.stage.tap(room.centre(button));
         EXPECT_TRUE(fs::exists(room.path));
@@ -164,9 +167,9 @@ TEST(Photo, TwoActionsOnOneCaptureWriteOnceAndEachAsksForItsOwn) {
     PhotoRoom room;
     room.takePhoto();
     room.host->clearCalls();
-    room.stage.tap(room.centre(room.frame()->albumButton));
+    room.stage.tap(room.centre(room.frame()->_albumButton));
     room.stage.frames(2);
-    room.stage.tap(room.centre(room.frame()->shareButton));  // within the first one's delay
+    room.stage.tap(room.centre(room.frame()->_shareButton));  // within the first one's delay
     room.stage.advance(0.3);
     EXPECT_EQ(room.host->methods(),
               (std::vector<std::string>{"getSDPictures", "savePrintScreen", "sharePrintScreen"}));
@@ -177,31 +180,95 @@ TEST(Photo, TwoActionsOnOneCaptureWriteOnceAndEachAsksForItsOwn) {
     EXPECT_GT(fs::file_size(room.path), 1000u);
 }
 
-TEST(Photo, APathTheFrameMayNotWriteWritesNothingAndAsksNothing) {
-    std::string folder = test::scratchFolder("photo-refused");
+// The paths the host may give, accepted ones beside refused ones: an accepted path is written and
+// the host asked; a refused one writes nothing, asks nothing and says why.
+TEST(Photo, TheFrameWritesOnlyToAPathItMayWrite) {
+    std::string folder = test::scratchFolder("photo-paths");
     fs::create_directories(folder + "/sub");
     fs::create_symlink(folder + "/elsewhere.png", folder + "/link.png");
-    for (const std::string& path : {std::string("photo.png"), folder + "/missing/photo.png", folder + "/photo.gif",
-                                    folder + "/sub/../photo.png", folder + "/link.png", folder + "/sub",
-                                    std::string("")}) {
-        SCOPED_TRACE(path);
+    std::ofstream(folder + "/old.png") << "an earlier photo";
+    struct Row { std::string path; bool accepted; };
+    const Row rows[] = {
+        {folder + "/new.png", true},
+        {folder + "/new.jpg", true},
+        {folder + "/old.png", true},  // an existing photo at the same path is written over
+        {"photo.png", false},
+        {folder + "/missing/photo.png", false},
+        {folder + "/photo.gif", false},
+        {folder + "/sub/../photo.png", false},
+        {folder + "/link.png", false},
+        {folder + "/sub", false},
+        {"", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        std::string why;
+        EXPECT_EQ(PrintScreenManager::isWritablePhotoPath(r.path, &why), r.accepted);
+        EXPECT_EQ(why.empty(), r.accepted) << why;
         PhotoRoom room;
-        room.host->answerString("getSDPictures", path);
+        room.host->answerString("getSDPictures", r.path);
         room.takePhoto();
         room.host->clearCalls();
-        room.stage.tap(room.centre(room.frame()->albumButton));
+        room.stage.tap(room.centre(room.frame()->_albumButton));
         room.stage.advance(0.3);
-        EXPECT_EQ(room.count("savePrintScreen"), 0);
-        EXPECT_FALSE(PrintScreenManager::getInstance()->saved);
+        EXPECT_EQ(room.count("savePrintScreen"), r.accepted ? 1 : 0);
+        EXPECT_EQ(PrintScreenManager::getInstance()->_saved, r.accepted);
+        if (r.accepted) {
+            RefPtr<Image> written = Image::create();
+            EXPECT_TRUE(written->initWithImageFile(r.path)) << "not the capture";
+        }
         EXPECT_FALSE(fs::exists(folder + "/elsewhere.png"));
         EXPECT_FALSE(fs::exists(folder + "/photo.png"));
     }
     PhotoRoom room;
     room.host->forget("getSDPictures");  // a host without the method
     room.takePhoto();
-    room.stage.tap(room.centre(room.frame()->albumButton));
+    room.stage.tap(room.centre(room.frame()->_albumButton));
     room.stage.advance(0.3);
     EXPECT_EQ(room.count("savePrintScreen"), 0);
+}
+
+// A write that fails half way (the file size limit standing in for a full disk) leaves nothing
+// under the name nor beside it, claims nothing and asks nothing; the next press writes it whole.
+// An older file at the name is replaced whole, never written through.
+TEST(Photo, AFailedWriteLeavesNoHalfPhotoAndTheNextPressWritesItWhole) {
+    for (const char* ext : {".png", ".jpg"}) {
+        SCOPED_TRACE(ext);
+        PhotoRoom room;
+        std::string folder = test::scratchFolder(std::string("photo-fail") + (ext + 1));
+        std::string path = folder + "/photo" + ext;
+        std::ofstream(path) << "an older photo";
+        room.host->answerString("getSDPictures", path);
+        room.takePhoto();
+        room.host->clearCalls();
+
+        rlimit was{};
+        getrlimit(RLIMIT_FSIZE, &was);
+        rlimit small = was;
+        small.rlim_cur = 512;
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        room.stage.tap(room.centre(room.frame()->_albumButton));
+        setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, oldHandler);
+        room.stage.advance(0.3);
+        EXPECT_EQ(room.count("savePrintScreen"), 0);
+        EXPECT_FALSE(PrintScreenManager::getInstance()->_saved);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{std::string("photo") + ext});
+        EXPECT_EQ(fs::file_size(path), std::string("an older photo").size());
+
+        room.stage.tap(room.centre(room.frame()->_albumButton));
+        room.stage.advance(0.3);
+        EXPECT_EQ(room.count("savePrintScreen"), 1);
+        RefPtr<Image> written = Image::create();
+        ASSERT_TRUE(written->initWithImageFile(path));
+        EXPECT_EQ(written->getWidth(), 768);
+        EXPECT_EQ(written->getHeight(), 1024);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::others_read);
+    }
 }
 
 TEST(Photo, ClosingBringsBackThePanelsItHidAndThenTheMenu) {
@@ -211,7 +278,7 @@ TEST(Photo, ClosingBringsBackThePanelsItHidAndThenTheMenu) {
     GameScene::gameScene->addChild(hiddenBefore);
     GameMain::gameMainInstance->uiNodes[1] = hiddenBefore;
     room.takePhoto();
-    room.stage.tap(room.centre(room.frame()->closeButton));
+    room.stage.tap(room.centre(room.frame()->_closeButton));
     room.stage.advance(0.2);
     EXPECT_NE(room.frame(), nullptr) << "closed before its button's bounce ended";
     EXPECT_FALSE(GameScene::gameScene->menuLayer->isVisible());
@@ -225,9 +292,9 @@ TEST(Photo, ClosingBringsBackThePanelsItHidAndThenTheMenu) {
 TEST(Photo, ASecondPhotoIsAFreshCaptureAndANewFile) {
     PhotoRoom room;
     room.takePhoto();
-    room.stage.tap(room.centre(room.frame()->albumButton));
+    room.stage.tap(room.centre(room.frame()->_albumButton));
     room.stage.advance(0.3);
-    room.stage.tap(room.centre(room.frame()->closeButton));
+    room.stage.tap(room.centre(room.frame()->_closeButton));
     room.stage.advance(0.5);
     ASSERT_EQ(room.frame(), nullptr);
     // Nothing is drawn where the panel was: the reused texture must not keep the old picture.
@@ -239,7 +306,7 @@ TEST(Photo, ASecondPhotoIsAFreshCaptureAndANewFile) {
     room.takePhoto();
     ASSERT_NE(room.frame(), nullptr);
     EXPECT_EQ(room.captured(Vec2(400, 700)).a, 0);
-    room.stage.tap(room.centre(room.frame()->shareButton));
+    room.stage.tap(room.centre(room.frame()->_shareButton));
     room.stage.advance(0.3);
     EXPECT_TRUE(fs::exists(room.path));
     EXPECT_EQ(room.count("sharePrintScreen"), 1);

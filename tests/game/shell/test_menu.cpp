@@ -24,8 +24,8 @@ using namespace qe;
 
 namespace {
 
-// Where the bar's buttons stand, by the Part's formulas, at a window size: s is the small
-// window scale, x the width scale, H the window height, (w, h) each button's picture size.
+// Where the bar's buttons must stand at a window size, worked out apart from MenuLayer: s is the
+// small window scale, x the width scale, H the window height, (w, h) each button's picture size.
 struct Places {
     Places() = default;
     explicit Places(Size win) {
@@ -58,8 +58,8 @@ ButtonMediator* plainRoom(int house) {
 }
 
 struct Room {
-    Room(int house, Size window) : stage(window) {
-        GameScene::roomFactory = plainRoom;
+    Room(int house, Size window, ButtonMediator* (*factory)(int) = plainRoom) : stage(window) {
+        GameScene::roomFactory = factory;
         FileUtils::setSearchRoot(QT_PACK_DIR);
         AudioEngine::destroyInstance();
         RecordingHost& h = Host::install<RecordingHost>();
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, Menu, ::testing::ValuesIn(kWindows), [](const 
     return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
 });
 
-TEST_P(Menu, ButtonsStandWhereThePartPutsThem) {
+TEST_P(Menu, ButtonsStandAtTheirPlacesAtEveryWindowSize) {
     Room r(houseDIY, GetParam());
     struct Case {
         const char* what;
@@ -229,25 +229,31 @@ TEST_P(Menu, HomeGoesToTheTitleWithEveryEffectStopped) {
 // The first press of next opens the room's closing dialogue (its slot in GameOther::duihua
 // becomes 1) and stays; a press once the slot is set leaves for where the hub's table says.
 TEST_P(Menu, NextButtonFirstPressOpensTheClosingDialogueLaterPressesLeave) {
-    struct Case { int house; int slot; bool pressedBefore; bool fromSpa; int after; };
+    using G = GameOther;
+    struct Case { int house; size_t slot; bool pressedBefore; bool fromSpa; int after; };
     const Case cases[] = {
-        {houseDIY, 1, false, false, houseDIY},          {houseMask, 3, false, false, houseMask},
-        {houseMakeUp, 5, false, false, houseMakeUp},    {houseDressUp, 7, false, false, houseDressUp},
-        {houseMache, 10, false, false, houseMache},
-        {houseDIY, 1, true, false, houseSelect},        {houseDIY, 1, true, true, houseMask},
-        {houseMask, 3, true, false, houseSelect},       {houseDressUp, 7, true, false, houseSelect},
-        {houseMache, 10, true, false, houseSelect},     {houseShow, 0, true, false, houseSelect},
+        {houseDIY, G::kDiyClosing, false, false, houseDIY},
+        {houseMask, G::kSpaClosing, false, false, houseMask},
+        {houseMakeUp, G::kMakeupClosing, false, false, houseMakeUp},
+        {houseDressUp, G::kDressUpClosing, false, false, houseDressUp},
+        {houseMache, G::kCarriageClosing, false, false, houseMache},
+        {houseDIY, G::kDiyClosing, true, false, houseSelect},
+        {houseDIY, G::kDiyClosing, true, true, houseMask},
+        {houseMask, G::kSpaClosing, true, false, houseSelect},
+        {houseDressUp, G::kDressUpClosing, true, false, houseSelect},
+        {houseMache, G::kCarriageClosing, true, false, houseSelect},
+        {houseShow, 0, true, false, houseSelect},  // the show has no bubble: any slot, already set
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.house << (c.pressedBefore ? " later" : " first")
                                         << (c.fromSpa ? " from the spa" : ""));
         GameOther::duihua.fill(0);
-        GameOther::duihua[static_cast<size_t>(c.slot)] = c.pressedBefore ? 1 : 0;
+        GameOther::duihua[c.slot] = c.pressedBefore ? 1 : 0;
         GameOther::isFormSpa = c.fromSpa;
         Room r(c.house, GetParam());
         r.stage.tap(r.at.next);
         r.stage.advance(0.25);  // "next" acts once its button has shrunk
-        EXPECT_EQ(GameOther::duihua[static_cast<size_t>(c.slot)], 1);
+        EXPECT_EQ(GameOther::duihua[c.slot], 1);
         r.settle();
         EXPECT_EQ(GameMain::gameMainInstance->houseType, c.after);
     }
@@ -256,7 +262,7 @@ TEST_P(Menu, NextButtonFirstPressOpensTheClosingDialogueLaterPressesLeave) {
 
 TEST_P(Menu, MakeupNextAsksForTheInterstitialAndLeavesWhenItCloses) {
     GameOther::duihua.fill(0);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     Room r(houseMakeUp, GetParam());
     r.stage.tap(r.at.next);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
@@ -271,13 +277,13 @@ TEST_P(Menu, MakeupNextAsksForTheInterstitialAndLeavesWhenItCloses) {
 
 TEST_P(Menu, FlowerNextGoesStraightToTheMapWhileTheFlowerIsUnfinished) {
     GameOther::duihua.fill(0);
-    GameOther::duihua[8] = 1;  // greeted: no bubble first
+    GameOther::duihua[GameOther::kFlowerGreeting] = 1;  // greeted: no bubble first
     Room r(houseFlower, GetParam());
     r.stage.advance(7.0);  // the room takes touches once its tool bar is up
     r.stage.tap(r.at.next);
     r.stage.advance(0.25);  // "next" acts once its button has shrunk
     r.settle();
-    EXPECT_EQ(GameOther::duihua[9], 0);
+    EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 0);
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
 }
 
@@ -288,14 +294,24 @@ TEST_P(Menu, TheMapHasNoNextButtonAndSetButtonShowHidesTheRest) {
     EXPECT_FALSE(MenuLayer::XMenuSprite->isVisible());
 }
 
-TEST_P(Menu, AfterTheClosingBubbleARoomWithoutItsOwnClassLeavesAsTheHubTableSays) {
+// A room that leaves for the map once its closing bubble is over, as the real rooms do.
+struct LeavingRoom : ButtonMediator {
+    static ButtonMediator* create() { return qe::createObject<LeavingRoom>(); }
+    void dialogOver(int over) override {
+        ButtonMediator::dialogOver(over);
+        if (over == 1) GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    }
+};
+
+// The bubble the bar opens belongs to the room: its end, untouched, reaches the room's dialogOver.
+TEST_P(Menu, TheClosingBubbleTheBarOpensEndsInTheRoom) {
     for (auto [house, after] : {std::pair{houseMask, houseSelect}, {houseDressUp, houseSelect}}) {
         SCOPED_TRACE(house);
         GameOther::duihua.fill(0);
-        Room r(house, GetParam());
+        Room r(house, GetParam(), [](int) { return LeavingRoom::create(); });
         r.stage.tap(r.at.next);
         r.stage.advance(0.25);  // "next" acts once its button has shrunk
-        EXPECT_EQ(r.mediator()->childTouchMode, 3);
+        EXPECT_EQ(r.mediator()->childTouchMode, ButtonMediator::kClosingTouch);
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
         r.stage.advance(40);  // the whole bubble, untouched
         EXPECT_EQ(GameMain::gameMainInstance->houseType, after);

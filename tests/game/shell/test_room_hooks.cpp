@@ -78,7 +78,7 @@ TEST(RoomHooks, TheClosingBubbleIsHandedToTheRoomThatHoldsIt) {
         hub.stage.advance(0.25);  // "next" acts once its button has shrunk
         ASSERT_NE(hub.room()->dialog, nullptr);
         EXPECT_EQ(hub.room()->dialog->getParent(), hub.room());
-        EXPECT_EQ(hub.room()->childTouchMode, 3);
+        EXPECT_EQ(hub.room()->childTouchMode, ButtonMediator::kClosingTouch);
         EXPECT_EQ(hub.room()->heard, std::vector<std::string>{"closing"});
         EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     }
@@ -89,7 +89,7 @@ TEST(RoomHooks, TheDiyRoomsFirstNextStartsItsSecondBatchAndHidesNext) {
     hub.stage.tap(kNext);
     hub.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(hub.room()->heard, std::vector<std::string>{"first next"});
-    EXPECT_EQ(GameOther::duihua[1], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kDiyClosing], 1);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
 }
 
@@ -104,7 +104,7 @@ TEST(RoomHooks, FoldingTheColumnByItsButtonTellsTheRoom) {
 
 TEST(RoomHooks, TheMakeupRoomsLaterNextCapturesTheFace) {
     Hub hub(houseMakeUp);
-    GameOther::duihua[5] = 1;
+    GameOther::duihua[GameOther::kMakeupClosing] = 1;
     hub.stage.tap(kNext);
     hub.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(hub.room()->heard, std::vector<std::string>{"capture"});
@@ -116,14 +116,14 @@ TEST(RoomHooks, TheFlowerRoomOpensItsBubbleOnlyWhenTheFlowerIsDone) {
         hub.stage.tap(kNext);
         hub.stage.advance(0.25);  // "next" acts once its button has shrunk
         EXPECT_TRUE(hub.room()->heard.empty());
-        EXPECT_EQ(GameOther::duihua[9], 0);
+        EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 0);
     }
     Hub hub(houseFlower);
     hub.room()->flowerDone = true;
     hub.stage.tap(kNext);
     hub.stage.advance(0.25);  // "next" acts once its button has shrunk
     EXPECT_EQ(hub.room()->heard, std::vector<std::string>{"closing"});
-    EXPECT_EQ(GameOther::duihua[9], 1);
+    EXPECT_EQ(GameOther::duihua[GameOther::kFlowerClosing], 1);
 }
 
 TEST(RoomHooks, YesInTheBoxReachesTheRoomUnderIt) {

@@ -28,7 +28,7 @@ public:
 struct Bubble : ShellStage {
     Bubble(int kind, int part) {
         room = TalkingRoom::create();
-        room->childTouchMode = part + 1;
+        room->childTouchMode = part == 1 ? ButtonMediator::kGreetingTouch : ButtonMediator::kClosingTouch;
         stage.scene()->addChild(room);
         room->bubble = BarDialog::create(kind, part);
         room->addChild(room->bubble);
@@ -202,7 +202,7 @@ namespace {
 
 // The box over a room that does nothing by itself: what a room does with "yes" is its own test.
 struct Question : ShellStage {
-    Question(int house, int kind) {
+    Question(int house, int kind, qe::Size window = qe::Size(768, 1024)) : ShellStage(window) {
         plainRooms();
         hub(house);
         box = Dailog::create(kind);
@@ -225,6 +225,26 @@ TEST(Dailog, ShadesTheScreenAndSwallowsTouchesWhileAsking) {
     q.stage.tap(Vec2(100, 900));
     EXPECT_EQ(reached, 0);
     EXPECT_TRUE(q.box->active);
+}
+
+// The box stands in the middle of the window at every shape, its buttons either side of the
+// middle, and a tap on each still answers.
+TEST(Dailog, TheBoxIsCentredInTheWindowAtEveryShape) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        Question q(houseMask, 0, window);
+        const float s = GameOther::getWindowSmallScale();
+        Node* question = q.box->holder->getChildren().front();
+        Vec2 centre = ShellStage::at(question);
+        EXPECT_NEAR(centre.x, window.width / 2 + 12 * s, 0.5);  // the picture's own 12 right of 384
+        EXPECT_NEAR(centre.y, window.height / 2 + 117.5f * s, 0.5);
+        Vec2 no = ShellStage::at(q.box->noButton), yes = ShellStage::at(q.box->yesButton);
+        EXPECT_NEAR((no.x + yes.x) / 2, window.width / 2 + 20.25f * s, 0.5);
+        EXPECT_LT(no.x, window.width / 2);
+        EXPECT_GT(yes.x, window.width / 2);
+        q.stage.tap(yes);
+        EXPECT_FALSE(q.box->active);
+    }
 }
 
 TEST(Dailog, NoRemovesTheBoxAndChangesNothing) {
@@ -269,10 +289,11 @@ TEST(Dailog, AnswersSwitchRoomsOnlyOnceTheBoxHasLeft) {
         {"mask room, no", houseMask, 0, 0, false, houseMask, false},
         {"workshop after its closing, yes: the spa", houseDIY, 1, 1, true, houseMask, false},
         {"workshop after its closing, no", houseDIY, 1, 1, false, houseDIY, false},
+        {"workshop before its closing, yes: her goodbye, then the spa's list", houseDIY, 1, 0, true, houseDIY, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        GameOther::duihua[1] = c.closingStarted;
+        GameOther::duihua[GameOther::kDiyClosing] = c.closingStarted;
         GameOther::isFormSpa = false;
         Question q(c.house, c.kind);
         q.stage.tap(ShellStage::at(c.yes ? q.box->yesButton : q.box->noButton));
@@ -291,15 +312,15 @@ TEST(Dailog, AnswersSwitchRoomsOnlyOnceTheBoxHasLeft) {
 TEST(Dailog, YesPressedTwiceQuicklyAnswersOnce) {
     // In the DIY room a first yes only marks the closing as started; a second performed answer
     // would switch to the spa.
-    GameOther::duihua[1] = 0;
+    GameOther::duihua[GameOther::kDiyClosing] = 0;
     Question q(houseDIY, 1);
     Vec2 yes = ShellStage::at(q.box->yesButton);
     q.stage.tap(yes);
     q.stage.frames(2);
     q.stage.tap(yes);
     q.stage.advance(1.7);
-    EXPECT_EQ(GameOther::duihua[1], 1);
-    EXPECT_FALSE(GameOther::isFormSpa);  // the workshop's continue flag carries the way to the spa
+    EXPECT_EQ(GameOther::duihua[GameOther::kDiyClosing], 1);
+    EXPECT_TRUE(GameOther::isFormSpa);  // the spa will open on its mask list
     EXPECT_EQ(GameScene::_houseIndex, houseDIY);
     EXPECT_EQ(GameScene::gameScene->getParent()->getChildrenCount(), 1u);
 }

@@ -124,7 +124,7 @@ TEST(Intro, SkipPressedTwiceSwitchesOnceAfterTheButtonEasesBack) {
     i.runTo(1.43);  // 0.4 s after the press
     EXPECT_FLOAT_EQ(i.intro()->skipButton->getScale(), s);
     EXPECT_EQ(GameScene::_houseIndex, houseSelect);
-    EXPECT_EQ(i.intro()->childTouchMode, 0);
+    EXPECT_EQ(i.intro()->childTouchMode, ButtonMediator::kTrayTouch);
     i.runTo(1.7);
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
 }

@@ -36,8 +36,9 @@ void storeFace(int width, int height) {
 }
 
 struct Show {
-    explicit Show(Size window = Size(768, 1024), void (*stored)() = nullptr) : stage(window) {
-        FileUtils::setSearchRoot(QT_PACK_DIR);
+    explicit Show(Size window = Size(768, 1024), void (*stored)() = nullptr, const std::string& pack = QT_PACK_DIR)
+        : stage(window) {
+        FileUtils::setSearchRoot(pack);
         Host::install<RecordingHost>();
         ADManager::registerCallbacks();
         GameData::getInstance()->initDressupData();
@@ -124,7 +125,7 @@ TEST(ShowTimeline, TheCarriageDrivesInThenThePrincessFadesInAndThePanelSlidesIn)
     }
 }
 
-TEST(ShowTimeline, BothCharactersStandWhereThePartPutsThem) {
+TEST(ShowTimeline, BothCharactersStandOnTheContentNodeSideBySide) {
     Show show;
     ShowMediator* room = show.room();
     Node* content = GameMain::gameMainInstance->contentNode;
@@ -321,6 +322,36 @@ TEST(ShowTouches, ATapMirrorsThePrincessAndADragMovesHerWithoutMirroring) {
     }
 }
 
+// A cancel ends the touch without being a tap: a finger resting on her when the game goes away
+// (or the host cancels it) does not mirror her, and the next touch is taken as usual.
+TEST(ShowTouches, ACancelledTouchNeverMirrorsThePrincess) {
+    for (Size window : kWindows) {
+        SCOPED_TRACE(window.width);
+        Show show(window);
+        show.settle();
+        ShowMediator* room = show.room();
+        SpineNode* girl = room->girlNode.get();
+        Vec2 at = Show::on(girl, Vec2(-100, -100));
+
+        show.stage.down(at);
+        show.stage.frames(1);
+        ASSERT_EQ(room->getClickTargetNode(), girl);
+        show.stage.frontend().enterBackground();
+        show.stage.frontend().enterForeground();
+        show.stage.frames(1);
+        EXPECT_FLOAT_EQ(girl->getScaleX(), 1);
+        EXPECT_EQ(room->getClickTargetNode(), nullptr);
+
+        show.stage.down(at);
+        show.stage.frontend().touchCancel(at);
+        show.stage.frames(1);
+        EXPECT_FLOAT_EQ(girl->getScaleX(), 1);
+
+        show.stage.tap(at);  // a real tap still mirrors
+        EXPECT_FLOAT_EQ(girl->getScaleX(), -1);
+    }
+}
+
 TEST(ShowTouches, ThePrinceIsDraggedButNeverMirrored) {
     Show show;
     show.settle();
@@ -462,4 +493,27 @@ TEST(ShowMissingFiles, APackWithoutTheShowsFilesStillPlaysTheShowAndSaysWhatIsMi
     EXPECT_EQ(show.room()->effectCount, 0);  // no button to press
     EXPECT_FLOAT_EQ(show.room()->girlNode->getScaleX(), -1);  // the princess still answers
     fs::remove_all(pack);
+}
+
+TEST(ShowMissingFiles, WithoutTheSparkleTrailTheButtonsStillSlideIn) {
+    namespace fs = std::filesystem;
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        SCOPED_TRACE(window.width);
+        std::string pack = test::scratchFolder("show-no-trail");
+        for (const auto& entry : fs::directory_iterator(QT_PACK_DIR))
+            if (entry.path().filename() != "dressunlock.plist")
+                fs::create_symlink(entry.path(), fs::path(pack) / entry.path().filename());
+        Show show(window, nullptr, pack);
+        ASSERT_NE(show.room(), nullptr);
+        Node* panel = show.room()->buttonPanel;
+        ASSERT_NE(panel, nullptr);
+        float rest = window.width - panel->getScaleX() * 768;  // right_center
+        show.settle();
+        EXPECT_FLOAT_EQ(panel->getPositionX(), rest);
+        int before = show.room()->effectCount;
+        show.stage.tap(Show::centre(show.button("anniu2_show")));
+        show.stage.advance(0.5);
+        EXPECT_EQ(show.room()->effectCount, before + 1);
+        fs::remove_all(pack);
+    }
 }

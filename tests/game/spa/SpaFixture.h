@@ -1,5 +1,5 @@
 // A hub on the spa with real touches: pages shown by placing the tray, tools held 0.35 s and
-// then moved so that their tip (the Part's working point) lands where the test aims.
+// then moved so that their tip (the point the tool works with) lands where the test aims.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ struct Spa {
         Host::install<RecordingHost>();
         ADManager::registerCallbacks();
         resetSpaFlags();
-        if (greeted) GameOther::duihua[2] = 1;
+        if (greeted) GameOther::duihua[GameOther::kSpaGreeting] = 1;
         GameOther::isFormSpa = fromDiy;
         Director::getInstance()->replaceScene(GameScene::createScene(houseMask, false));
         stage.frames(1);
@@ -90,7 +90,8 @@ struct Spa {
     Vec2 finger;
 };
 
-// The working points of the Part's table at scale 1 (what the finger is offset by).
+// Each tool's working point at scale 1, as the spa's tool table places it (what the finger is
+// offset by).
 constexpr float kR2 = 0.70710677f, kR3 = 0.8660254f;
 inline Vec2 diagonalTip(Sprite* i, float length, bool byWidth) {
     float side = byWidth ? i->getContentSize().width : i->getContentSize().height;

@@ -1,6 +1,11 @@
 // The spa's shell: the greeting and the tray's arrival, the mask list and its panel, the trip to
 // the DIY room and back, leaving for the map, and the layouts on other screens.
 #include "SpaFixture.h"
+
+#include <functional>
+#include <utility>
+
+#include "audio/RecordingAudio.h"
 #include "lists/ListIconMediator.h"
 #include "lists/ListMediator.h"
 #include "paint/DrawImageManager.h"
@@ -14,7 +19,7 @@ TEST(SpaFlow, TheGreetingEndsOnceAndTheTrayArrivesInItsPlace) {
     Spa s(false);
     MaskMediator* room = s.room();
     ASSERT_NE(room->getDialog(), nullptr);
-    EXPECT_EQ(room->childTouchMode, 2);
+    EXPECT_EQ(room->childTouchMode, ButtonMediator::kGreetingTouch);
     EXPECT_FALSE(MenuLayer::rightMenuSprite->isVisible());
     EXPECT_EQ(room->getUiBottom()->getPositionY(), 512 - 400);
     for (int line = 0; line < 3; ++line) {
@@ -30,7 +35,7 @@ TEST(SpaFlow, TheGreetingEndsOnceAndTheTrayArrivesInItsPlace) {
     s.stage.tap(Vec2(300, 300));  // during the tray's arrival
     s.stage.advance(5);           // the bubble's own timer would have ended it too
     EXPECT_EQ(room->getDialog(), nullptr);
-    EXPECT_EQ(room->childTouchMode, 0);
+    EXPECT_EQ(room->childTouchMode, ButtonMediator::kTrayTouch);
     EXPECT_EQ(room->getUiBottom()->getPositionY(), 512);
     EXPECT_TRUE(room->isListClickEnabled());
     EXPECT_TRUE(MenuLayer::rightMenuSprite->isVisible());
@@ -70,7 +75,7 @@ TEST(SpaFlow, TheFarewellLeavesForTheMapAndResetsTheSpa) {
     s.stage.tap(Vec2(710, 971));  // next
     s.stage.advance(0.25);  // "next" acts once its button has shrunk
     ASSERT_NE(s.room()->getDialog(), nullptr);
-    EXPECT_EQ(s.room()->childTouchMode, 3);
+    EXPECT_EQ(s.room()->childTouchMode, ButtonMediator::kClosingTouch);
     s.stage.advance(10);
     s.settle();
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseSelect);
@@ -95,6 +100,25 @@ TEST(SpaFlow, TheListHoldsThePlusItemUntilSixMasksAreMade) {
         EXPECT_EQ(list->getTableView()->isMoveEnabled(), c.scrollsAtOnce);
         s.stage.advance(0.6);
         EXPECT_TRUE(list->getTableView()->isMoveEnabled());
+    }
+}
+
+// The list scrolls across by itself after the panel is in: the table slides by its own ticks,
+// and a second tap on the bottle then must not build the list again.
+TEST(SpaFlow, ASecondTapOnTheBottleWhileTheListSlidesKeepsTheList) {
+    for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)})
+    for (double after : {0.1, 0.3}) {  // the panel sliding in; the new list scrolling back across
+        SCOPED_TRACE(testing::Message() << window.width << " after " << after);
+        Spa s(true, window);
+        for (int k = 0; k < 4; ++k) GameOther::mianmos[static_cast<size_t>(k)] = 1;
+        s.showPage(2);
+        s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+        RefPtr<ListMediator> first(s.room()->getList());
+        ASSERT_NE(first.get(), nullptr);
+        s.stage.advance(after);
+        s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+        EXPECT_EQ(s.room()->getList(), first.get());
+        EXPECT_TRUE(s.room()->isListShown());
     }
 }
 
@@ -174,6 +198,68 @@ TEST(SpaFlow, PaintLeftOnTheFaceDoesNotComeBackOnTheNextVisit) {
     EXPECT_EQ(alphaAtCentre(), 0);
 }
 
+// The alpha of a paint canvas under a window point of the sprite it paints (rows top first).
+int canvasAlpha(Sprite* sprite, const char* canvas, Vec2 world) {
+    Image* image = DrawImageManager::_s_instance ? DrawImageManager::_s_instance->getInitImageIcon(canvas) : nullptr;
+    if (!image || !sprite) return -1;
+    Vec2 p = sprite->convertToNodeSpace(world);
+    int x = static_cast<int>(p.x), y = image->getHeight() - 1 - static_cast<int>(p.y);
+    if (x < 0 || y < 0 || x >= image->getWidth() || y >= image->getHeight()) return -1;
+    return image->getData()[(static_cast<size_t>(y) * image->getWidth() + x) * 4 + 3];
+}
+
+// Each of the spa's three canvases painted, the room left soon after (the gem's and the hair
+// mask's fades still running) and entered again: a new stroke elsewhere on each leaves the old spot clear.
+TEST(SpaFlow, NoCanvasBringsItsOldPaintBackWithTheNextVisitsStroke) {
+    struct Canvas {
+        int page;
+        const char* tool;
+        const char* canvas;
+        Vec2 (*tip)(Sprite*);
+        std::function<Sprite*(Spa&)> sprite;
+    };
+    const Canvas canvases[] = {
+        {1, "brush1_mask", "mianmo_kongbai.png", combTip,
+         [](Spa& s) { return dynamic_cast<Sprite*>(s.zawu("mianmo_kongbai")); }},
+        {4, "baoshi4_mask", MaskMediator::kGemCanvas, maskBrushTip,
+         [](Spa& s) { return dynamic_cast<Sprite*>(s.face()->getChildByName("mianmo_kongbai")); }},
+        {1, "bottle1", "famo_kongbai.png", combTip,
+         [](Spa& s) { return dynamic_cast<Sprite*>(s.room()->getPlayerNode()->getChildByName("famo_kongbai")); }},
+    };
+    auto spots = [](Sprite* sprite) {
+        Vec2 centre = Spa::at(sprite);
+        return std::pair{centre - Vec2(50, 0), centre + Vec2(50, 0)};
+    };
+    auto stroke = [](Spa& s, const Canvas& c, Vec2 at) {
+        s.hold(c.page, c.tool);
+        s.rub(at, 3, c.tip);
+        s.release(0.4);  // the tool home again; the gem's and the hair mask's 2 s fades not over
+    };
+    Spa s;
+    for (const Canvas& c : canvases) {
+        SCOPED_TRACE(c.canvas);
+        Sprite* sprite = c.sprite(s);
+        ASSERT_NE(sprite, nullptr);
+        stroke(s, c, spots(sprite).first);
+        EXPECT_GT(canvasAlpha(sprite, c.canvas, spots(sprite).first), 0) << "the first visit painted nothing";
+    }
+    GameScene::setLoading(GameScene::gameScene, houseSelect, 0);
+    s.settle();
+    ASSERT_EQ(GameScene::_houseIndex, houseSelect);
+    GameScene::setLoading(GameScene::gameScene, houseMask, 0);
+    s.settle();
+    s.stage.advance(3.1);  // the pages' opening roll
+    for (const Canvas& c : canvases) {
+        SCOPED_TRACE(c.canvas);
+        Sprite* sprite = c.sprite(s);
+        ASSERT_NE(sprite, nullptr);
+        auto [old, fresh] = spots(sprite);
+        stroke(s, c, fresh);
+        EXPECT_GT(canvasAlpha(sprite, c.canvas, fresh), 0);
+        EXPECT_EQ(canvasAlpha(sprite, c.canvas, old), 0) << "the old stroke came back with the new one";
+    }
+}
+
 TEST(SpaFlow, OnTallAndWideScreensTheTrayFitsAndTheListSlidesInFromOffScreen) {
     for (Size window : {Size(1080, 1920), Size(2048, 1536)}) {
         SCOPED_TRACE(window.width);
@@ -246,4 +332,34 @@ TEST(SpaFlow, WithTheListInATouchOnThePanelBodyKeepsItAndOneOnItsArrowClosesIt) 
     EXPECT_FALSE(s.room()->isListShown());
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(s.room()->getList(), nullptr);
+}
+
+// Dragging the mask list scrolls it: no mask is chosen and the plus item asks nothing.
+TEST(SpaFlow, DraggingTheMaskListChoosesNothing) {
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (int masks : {0, 6}) {
+            SCOPED_TRACE(testing::Message() << window.width << " with " << masks << " masks");
+            Spa s(true, window);
+            for (int k = 0; k < masks; ++k) GameOther::mianmos[static_cast<size_t>(k)] = 1;
+            s.showPage(2);
+            s.stage.tap(Spa::at(s.tool(2, "bottle2")));
+            s.stage.advance(0.7);
+            ListMediator* list = s.room()->getList();
+            ASSERT_NE(list, nullptr);
+            RecordingAudioEngine::current()->clearCalls();
+            Sprite* first = list->getItems()[0]->getItemPicture();
+            Vec2 from = first->convertToWorldSpace(Vec2(first->getContentSize().width / 2, first->getContentSize().height / 2));
+            float k = GameOther::getWindowSmallScale();
+            s.stage.drag(from, from + Vec2(0, 120 * k), 0.4);
+            s.stage.advance(0.5);
+            s.stage.drag(from, from - Vec2(0, 60 * k), 0.3);
+            s.stage.advance(1.5);
+            EXPECT_FALSE(s.room()->isMaskChosen());
+            int lifts = 0;
+            for (const auto& c : RecordingAudioEngine::current()->calls()) lifts += c.file == "liftbutton.mp3";
+            EXPECT_EQ(lifts, 0);
+            for (Node* child : GameScene::gameScene->getParent()->getChildren())
+                EXPECT_EQ(dynamic_cast<Dailog*>(child), nullptr);
+        }
+    }
 }

@@ -70,6 +70,43 @@ TEST(SpaTreatments, TheSwabTakesASpotsCoreOnlyAfterTheNeedle) {
     EXPECT_TRUE(GameOther::spaFengci2[1]);
 }
 
+// The swab's square has a side of the small scale times 10, whole points in the core's space: a
+// working point just inside half a side left of the core takes it, just outside does not.
+TEST(SpaTreatments, TheSwabsSquareIsTenTimesTheSmallScale) {
+    struct Row {
+        Size window;
+        float beyond;  // how far left of the core's edge, in half sides of the square
+        bool taken;
+    };
+    for (const Row& row : {Row{Size(768, 1024), 0.8f, true}, Row{Size(768, 1024), 1.2f, false},
+                           Row{Size(2048, 1536), 0.8f, true}, Row{Size(2048, 1536), 1.2f, false}}) {
+        SCOPED_TRACE(row.window.width);
+        SCOPED_TRACE(row.beyond);
+        Spa s(true, row.window);
+        const int half = static_cast<int>(GameOther::getWindowSmallScale() * 10) / 2;
+        // Scaled as the icon is drawn: the fixture's tips are in the icon's own units.
+        auto scaled = [](Vec2 (*tip)(Sprite*)) {
+            return [tip](Sprite* i) {
+                Vec2 k = GameOther::getNodeToParentScale(i);
+                Vec2 t = tip(i);
+                return Vec2(t.x * k.x, t.y * k.y);
+            };
+        };
+        Node* spot = s.zawu("acne")->getChildByName("acne2");
+        Node* core = spot->getChildByName("_acne");
+        s.hold(3, "acne_needle3_mask");
+        s.rub(Spa::at(spot->getChildByName("acne")), 2, scaled(needleTip));
+        s.release();
+        ASSERT_TRUE(GameOther::spaFengci[1]);
+
+        Vec2 edge = core->convertToWorldSpace(Vec2(-row.beyond * half, core->getContentSize().height / 2));
+        s.hold(3, "mianqian3_mask");
+        s.tipOver({edge}, scaled(swabTip));
+        s.release();
+        EXPECT_EQ(GameOther::spaFengci2[1], row.taken);
+    }
+}
+
 TEST(SpaTreatments, TheSprayFadesTheTanInSixtyTwoMovesOnlyOverAFaceMask) {
     Spa s;
     Node* tan = s.zawu("shaihei");
@@ -174,7 +211,15 @@ TEST(SpaTreatments, BothPatchesTakeTheEyeBagsAwayAndOneAloneDoesNot) {
     s.tipOver({Spa::at(s.zawu("pouch_4_mask"))}, patchGrab);
     s.release(0.3);
     EXPECT_TRUE(GameOther::spaYandai);
-    s.stage.advance(4.6);
+    // The bags wait 2 s under both patches, then fade with them over 2.5 s.
+    s.stage.advance(1.5);
+    EXPECT_EQ(s.zawu("pouch")->getOpacity(), 255) << "faded before its 2 s wait";
+    s.stage.advance(1.45);
+    int halfway = s.zawu("pouch")->getOpacity();
+    EXPECT_GT(halfway, 64);
+    EXPECT_LT(halfway, 192);
+    EXPECT_TRUE(s.zawu("pouch4_mask")->isVisible());
+    s.stage.advance(1.65);
     EXPECT_EQ(s.zawu("pouch")->getOpacity(), 0);
     EXPECT_FALSE(s.zawu("pouch4_mask")->isVisible());
     EXPECT_TRUE(s.tool(3, "pouch4_mask")->isVisible());
@@ -186,13 +231,22 @@ TEST(SpaTreatments, TheNoseStripTakesTheBlackheadsAndThePuffTheFreckles) {
     s.tipOver({Spa::at(s.zawu("heitou_mask"))}, patchGrab);
     s.release(0.3);
     EXPECT_TRUE(GameOther::spaHaitou);
-    s.stage.advance(3.2);
+    // The strip fades in (0.4 s), stays 2 s, and then takes the blackheads with it in 0.6 s.
+    s.stage.advance(2.0);
+    EXPECT_TRUE(s.zawu("heitou_mask")->isVisible());
+    EXPECT_EQ(s.zawu("heitou_mask")->getOpacity(), 255) << "the blackheads went before the strip's 2 s";
+    EXPECT_EQ(s.zawu("_bitie_mask")->getOpacity(), 255);
+    s.stage.advance(1.2);
     EXPECT_FALSE(s.zawu("heitou_mask")->isVisible());
 
     s.hold(5, "puff5_mask");
     s.rub(Spa::at(s.zawu("freckles")), 2, freckleTip);
     EXPECT_TRUE(GameOther::spaQueban);
-    s.release(2.1);
+    s.release(1.0);  // the freckles fade out over 2 s
+    int halfway = s.zawu("freckles")->getOpacity();
+    EXPECT_GT(halfway, 64);
+    EXPECT_LT(halfway, 192);
+    s.stage.advance(1.1);
     EXPECT_EQ(s.zawu("freckles")->getOpacity(), 0);
 }
 
@@ -299,6 +353,57 @@ TEST(SpaTreatments, EachPaintingToolActsExactlyWhereTheTableOfWorkingPointsSays)
             EXPECT_EQ(misses, 0);
             s.finger = Spa::at(sprite);
             s.release();
+        }
+    }
+}
+
+// The cream and the gem's paint fade after a stroke whatever comes next: lifting the tool again
+// before the fade and letting go off the princess, or stroking again while it fades.
+TEST(SpaTreatments, CreamAndGemPaintFadeWhateverTheOrderOfLiftsAndStrokes) {
+    struct Case {
+        int page;
+        const char* tool;
+        const char* sprite;
+        const char* canvas;
+        Vec2 (*tip)(Sprite*);
+        bool strokeAgain;  // else the second lift paints nothing
+    };
+    const Case cases[] = {
+        {1, "bottle1", "famo_kongbai", "famo_kongbai.png", combTip, false},
+        {1, "bottle1", "famo_kongbai", "famo_kongbai.png", combTip, true},
+        {4, "baoshi4_mask", "mianmo_kongbai", MaskMediator::kGemCanvas, maskBrushTip, false},
+        {4, "baoshi4_mask", "mianmo_kongbai", MaskMediator::kGemCanvas, maskBrushTip, true},
+    };
+    auto painted = [](Image* image) {
+        int n = 0;
+        for (size_t i = 3; i < image->getDataLen(); i += 4) n += image->getData()[i] != 0;
+        return n;
+    };
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << window.width << " " << c.tool << (c.strokeAgain ? " stroked again" : ""));
+            Spa s(true, window);
+            auto* sprite = dynamic_cast<Sprite*>(s.face()->getChildByName(c.sprite));
+            ASSERT_NE(sprite, nullptr);
+            Vec2 on = Spa::at(sprite);
+            s.hold(c.page, c.tool);
+            s.rub(on, 4, c.tip);
+            s.release(0.2);
+            Image* canvas = DrawImageManager::_s_instance->getInitImageIcon(c.canvas);
+            ASSERT_GT(painted(canvas), 0);
+            s.stage.advance(0.6);  // the fade waits 1 s, then takes 1 s
+            s.hold(c.page, c.tool);
+            if (c.strokeAgain) {
+                s.rub(on + Vec2(6, 6) * GameOther::getWindowSmallScale(), 4, c.tip);
+            } else {
+                s.finger = Vec2(4, 4);  // off the princess: the tip is off the screen
+                s.stage.move(s.finger);
+                s.stage.frames(1);
+            }
+            s.release(0.2);
+            s.stage.advance(2.5);
+            EXPECT_EQ(painted(DrawImageManager::_s_instance->getInitImageIcon(c.canvas)), 0);
+            EXPECT_EQ(sprite->getOpacity(), 255);
         }
     }
 }

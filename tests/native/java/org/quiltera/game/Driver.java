@@ -1,17 +1,26 @@
 package org.quiltera.game;
 
 import java.io.IOException;
+import java.nio.ByteBuffer;
 import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Random;
+import java.util.concurrent.atomic.AtomicBoolean;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.regex.Matcher;
 import java.util.regex.Pattern;
 
 /**
- * Plays the game through libquiltera as a host activity would: start on the pack at 768 x 1024,
- * the title, the intro, the street, a room and back, the banner callback, many fingers at once,
- * and the makeup room's way out through the interstitial, closed from a second Java thread.
+ * Plays the game through libquiltera as a host activity would: start on the pack (through a
+ * folder whose name has a character past U+FFFF) at 768 x 1024, the picture, a host method
+ * calling back in, the title, the intro in real time at 120 Hz, the street, a room and back, the
+ * banner callback, many fingers at once, the makeup room's way out through the interstitial,
+ * closed from a second Java thread, the sounds handed to QuilteraAudio, and last several Java
+ * threads hammering the library while frames run.
  *   java org.quiltera.game.Driver LIBRARY PACK [ads|noads|child]
  * With "noads" it plays on a copy of the pack whose deployment says "ads": false and checks that
  * no ad call reaches the host and the makeup room still lets the child out. With "child" the
@@ -87,14 +96,18 @@ public final class Driver {
         return false;
     }
 
-    private static Path noAdsPack(Path pack, String extra) throws IOException {
-        Path copy = Files.createTempDirectory("quiltera-noads");
+    /** A folder named with a tulip (past U+FFFF) linking to the pack's files; without ads, its
+     *  deployment says "ads": false and adds the settings in `extra`. */
+    private static Path linkedPack(Path pack, boolean ads, String extra) throws IOException {
+        Path copy = Files.createTempDirectory("quiltera").resolve("pack-\uD83C\uDF37");
+        Files.createDirectory(copy);
         try (DirectoryStream<Path> files = Files.newDirectoryStream(pack)) {
             for (Path f : files) {
-                if (f.getFileName().toString().equals("deployment.json")) continue;
+                if (!ads && f.getFileName().toString().equals("deployment.json")) continue;
                 Files.createSymbolicLink(copy.resolve(f.getFileName()), f.toAbsolutePath());
             }
         }
+        if (ads) return copy;
         String settings = new String(Files.readAllBytes(pack.resolve("deployment.json")), "UTF-8").trim();
         settings = settings.substring(0, settings.lastIndexOf('}')) + ", \"ads\": false" + extra + "}";
         Files.write(copy.resolve("deployment.json"), settings.getBytes("UTF-8"));
@@ -108,6 +121,125 @@ public final class Driver {
         return n;
     }
 
+
+    private static double gameTime() {
+        Matcher m = Pattern.compile("\"time\":([0-9.e+-]+)").matcher(dump());
+        return m.find() ? Double.parseDouble(m.group(1)) : -1;
+    }
+
+    /** The frame's pixels into buffers the host owns: a direct one of the right size only. */
+    private static void picture() {
+        ByteBuffer pixels = ByteBuffer.allocateDirect(768 * 1024 * 4);
+        check(QuilteraNative.picture(pixels), "the picture goes into a direct buffer");
+        int opaque = 0;
+        java.util.Set<Integer> colours = new java.util.HashSet<>();
+        for (int i = 0; i < 768 * 1024; i += 97) {
+            if ((pixels.get(i * 4 + 3) & 0xFF) == 255) opaque++;
+            colours.add(pixels.getInt(i * 4));
+        }
+        check(opaque == (768 * 1024 + 96) / 97, "the title covers the picture, every pixel opaque");
+        check(colours.size() > 10, "the picture shows the title, not one colour");
+        check(!QuilteraNative.picture(ByteBuffer.allocate(768 * 1024 * 4)), "a heap buffer is refused");
+        check(!QuilteraNative.picture(ByteBuffer.allocateDirect(768 * 1024 * 4 - 4)), "a short buffer is refused");
+        check(!QuilteraNative.picture(null), "no buffer is refused");
+    }
+
+    /** The host's message method calls the library back from inside the game: each call is
+     *  refused with a log line, and the game goes on. */
+    private static void reentrancy() {
+        List<String> answers = new ArrayList<>();
+        AppActivity.listener = method -> {
+            if (!method.equals("showMessage")) return;
+            QuilteraNative.frame();
+            QuilteraNative.frame(1.0);
+            answers.add("start " + QuilteraNative.start(768, 1024, "/", null));
+            answers.add("picture " + QuilteraNative.picture(ByteBuffer.allocateDirect(768 * 1024 * 4)));
+            answers.add("dump " + QuilteraNative.dump());
+            QuilteraNative.touchBegan(0, 1, 1);
+            QuilteraNative.touchEnded(0, 1, 1);
+        };
+        QuilteraNative.backKey();
+        frames(2);
+        AppActivity.listener = null;
+        check(answers.equals(List.of("start false", "picture false", "dump {}")), "calls back are refused: " + answers);
+        String d = dump();
+        check(d.contains("frame called from inside the game") && d.contains("dump called from inside the game"),
+              "each refusal is logged");
+        frames(2);
+        check(sceneKind().equals("title"), "the title goes on after its host calls back");
+    }
+
+    /** The sounds reached QuilteraAudio as full paths in the emoji folder, whole. */
+    private static void sounds(Path pack) {
+        List<String> played = new ArrayList<>();
+        for (String c : QuilteraAudio.calls())
+            if (c.startsWith("playMusic ") || c.startsWith("playEffect ")) played.add(c);
+        check(QuilteraAudio.count("playMusic ") > 0 && QuilteraAudio.count("playEffect ") > 0,
+              "music and effects were handed to the host's players");
+        boolean whole = !played.isEmpty();
+        for (String c : played) whole &= c.contains(" " + pack.toString() + "/");
+        check(whole, "every sound's path names the emoji folder whole, e.g. " + (played.isEmpty() ? "" : played.get(0)));
+        check(QuilteraAudio.count("pauseMusic") > 0 && QuilteraAudio.count("resumeMusic") > 0,
+              "the pause paused the host's music and the return resumed it");
+        check(QuilteraAudio.count("stopAllEffects") > 0, "room changes stopped the effects");
+    }
+
+    /** Java threads send fingers, the back key, pause and resume, callbacks and dumps while this
+     *  thread runs frames and pictures; the library neither crashes nor answers a torn dump. */
+    private static void hammer() throws InterruptedException {
+        AtomicBoolean done = new AtomicBoolean(false);
+        AtomicInteger dumps = new AtomicInteger(), torn = new AtomicInteger();
+        List<Thread> threads = new ArrayList<>();
+        for (int k = 0; k < 2; k++) {
+            final int seed = k;
+            threads.add(new Thread(() -> {
+                Random r = new Random(seed);
+                while (!done.get()) {
+                    int id = r.nextInt(3);
+                    float x = r.nextFloat() * 768, y = r.nextFloat() * 1024;
+                    QuilteraNative.touchBegan(id, x, y);
+                    for (int m = 0; m < 4; m++) QuilteraNative.touchMoved(id, x + m * 25, y);
+                    if (r.nextInt(4) == 0) QuilteraNative.touchCancelled(id, x, y);
+                    else QuilteraNative.touchEnded(id, x + 100, y);
+                    Thread.yield();
+                }
+            }, "fingers-" + k));
+        }
+        threads.add(new Thread(() -> {
+            Random r = new Random(9);
+            while (!done.get()) {
+                switch (r.nextInt(6)) {
+                    case 0: QuilteraNative.pause(); break;
+                    case 1: QuilteraNative.resume(); break;
+                    case 2: QuilteraNative.backKey(); break;
+                    case 3: ADBannerManager.callback(); break;
+                    case 4: ADInterstialManager.cacheAdClosed(); break;
+                    default: ADInterstialManager.initAdFail(); break;
+                }
+                Thread.yield();
+            }
+            QuilteraNative.resume();
+        }, "lifecycle"));
+        threads.add(new Thread(() -> {
+            while (!done.get()) {
+                String d = QuilteraNative.dump();
+                if (!d.startsWith("{\"audio\"") || !d.endsWith("}") || !d.contains("\"tree\"")) torn.incrementAndGet();
+                dumps.incrementAndGet();
+            }
+        }, "dumps"));
+        for (Thread t : threads) t.start();
+        ByteBuffer pixels = ByteBuffer.allocateDirect(768 * 1024 * 4);
+        for (int i = 0; i < 900; i++) {
+            QuilteraNative.frame(1.0 / 60);
+            if (i % 15 == 0) QuilteraNative.picture(pixels);
+        }
+        done.set(true);
+        for (Thread t : threads) t.join();
+        frames(2);
+        check(dumps.get() > 0 && torn.get() == 0, dumps.get() + " dumps from another thread while frames ran, none torn");
+        check(!sceneKind().isEmpty(), "the game plays on after the hammering");
+    }
+
     public static void main(String[] args) throws Exception {
         if (args.length < 2) {
             System.err.println("usage: Driver LIBRARY PACK [ads|noads|child]");
@@ -116,17 +248,23 @@ public final class Driver {
         String mode = args.length < 3 ? "ads" : args[2];
         boolean ads = mode.equals("ads");
         boolean child = mode.equals("child");
-        Path pack = Paths.get(args[1]);
-        if (!ads) pack = noAdsPack(pack, child ? ", \"parentalGate\": true, \"keepProgress\": true" : "");
-        String data = child ? Files.createTempDirectory("quiltera-data").toString() : null;
+        Path pack = linkedPack(Paths.get(args[1]), ads, child ? ", \"parentalGate\": true, \"keepProgress\": true" : "");
+        // The data folder's name crosses JNI as the pack's does: a tulip in it.
+        String data = null;
+        if (child) data = Files.createDirectory(Files.createTempDirectory("quiltera-data").resolve("data-\uD83C\uDF37")).toString();
         if (child) AppActivity.picturePath = Files.createTempDirectory("quiltera-pictures").resolve("photo.png").toString();
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
 
         check(!QuilteraNative.dump().contains("\"scene\""), "nothing runs before start");
-        check(QuilteraNative.start(768, 1024, pack.toString(), data), "the game starts");
+        check(!QuilteraNative.start(768, 1024, pack.resolveSibling("gone-\uD83C\uDF37").toString(), data),
+              "a missing asset folder is refused");
+        check(QuilteraNative.start(768, 1024, pack.toString(), data), "the game starts from a folder named with an emoji");
         check(!QuilteraNative.start(768, 1024, pack.toString(), data), "a second start is refused");
+        check(dump().contains("gone-\uD83C\uDF37\\\" is missing"), "the refusal is logged, the name whole");
         seconds(1.7);
         check(sceneKind().equals("title"), "the splash gives way to the title");
+        picture();
+        reentrancy();
         seconds(2.0);  // the title takes no start while it comes in
 
         float[] start = world("\"name\":\"button_2_start\"");
@@ -134,7 +272,10 @@ public final class Driver {
         if (start != null) tap(start[0], start[1]);
         seconds(3.0);
         check(house() == 0, "the start button opens the intro");
-        seconds(45);
+        // A 120 Hz display's frames: the intro takes its 45 s of wall time all the same.
+        double before = gameTime();
+        for (int i = 0; i < 45 * 120; i++) QuilteraNative.frame(1.0 / 120);
+        check(Math.abs(gameTime() - before - 45) < 1e-3, "45 s at 120 Hz run 45 s of game time");
         check(house() == 5, "the intro ends on the street");
 
         // Fingers from a host: a second finger, lifts out of order, a cancel mid-drag, a
@@ -210,6 +351,8 @@ public final class Driver {
             }
             check(face, "the face made at the makeup table is kept as a picture");
         }
+        sounds(pack);
+        hammer();
         System.out.println(failures == 0 ? "all checks held" : failures + " checks failed");
         System.exit(failures == 0 ? 0 : 1);
     }

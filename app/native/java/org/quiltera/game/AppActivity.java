@@ -9,7 +9,16 @@ public final class AppActivity {
     /** Where getSDPictures says the next photo goes. */
     public static volatile String picturePath = "";
 
-    private static synchronized void record(String method) { calls.add(method); }
+    /** Told of every call after it is recorded, on the game's thread (a host's own reaction). */
+    public static volatile java.util.function.Consumer<String> listener;
+
+    private static void record(String method) {
+        synchronized (AppActivity.class) {
+            calls.add(method);
+        }
+        java.util.function.Consumer<String> l = listener;
+        if (l != null) l.accept(method);
+    }
 
     public static synchronized List<String> calls() { return new ArrayList<>(calls); }
 
