@@ -99,7 +99,7 @@ TEST(ParentalGate, OnlyTheRightNumbersInOrderHandTheActionToTheHostAndOnlyOnce) 
         PrintScreen* f = photo.frame();
         ASSERT_NE(f, nullptr);
         bool share = std::string(c.button) == "share";
-        photo.press(share ? f->shareButton : f->emailButton);
+        photo.press(share ? f->_shareButton : f->_emailButton);
         ASSERT_EQ(photo.asked(), std::vector<std::string>{}) << "asked the host before the gate";
         ParentalGate* gate = photo.gate();
         ASSERT_NE(gate, nullptr);
@@ -122,7 +122,7 @@ TEST(ParentalGate, OnlyTheRightNumbersInOrderHandTheActionToTheHostAndOnlyOnce) 
         if (!c.passes) EXPECT_TRUE(Log::contains("ParentalGate: closed without the right answer"));
         // Whatever happened, the next press asks again: a passed gate opens nothing for later.
         photo.host->clearCalls();
-        photo.press(share ? f->shareButton : f->emailButton);
+        photo.press(share ? f->_shareButton : f->_emailButton);
         EXPECT_EQ(photo.asked(), std::vector<std::string>{});
         EXPECT_NE(photo.gate(), nullptr);
     }
@@ -130,19 +130,19 @@ TEST(ParentalGate, OnlyTheRightNumbersInOrderHandTheActionToTheHostAndOnlyOnce) 
 
 TEST(ParentalGate, TheAlbumIsNotGatedAndWithoutTheSettingNothingIs) {
     GatedPhoto gated;
-    gated.press(gated.frame()->albumButton);
+    gated.press(gated.frame()->_albumButton);
     EXPECT_EQ(gated.gate(), nullptr);
     EXPECT_EQ(gated.asked(), std::vector<std::string>{"savePrintScreen"});
 
     GatedPhoto open(Size(768, 1024), false);
-    open.press(open.frame()->shareButton);
+    open.press(open.frame()->_shareButton);
     EXPECT_EQ(open.gate(), nullptr);
     EXPECT_EQ(open.asked(), std::vector<std::string>{"sharePrintScreen"});
 }
 
 TEST(ParentalGate, TapsOnTheCardBetweenKeysAndKeysPressedTwiceAreNotAnswers) {
     GatedPhoto photo;
-    photo.press(photo.frame()->shareButton);
+    photo.press(photo.frame()->_shareButton);
     ParentalGate* gate = photo.gate();
     ASSERT_NE(gate, nullptr);
     Vec2 corner = gate->getPanel()->convertToWorldSpace(Vec2(40, 40));  // on the card, on no key
@@ -162,9 +162,9 @@ TEST(ParentalGate, TapsOnTheCardBetweenKeysAndKeysPressedTwiceAreNotAnswers) {
 TEST(ParentalGate, TheCardAndItsKeysFitEveryWindowAndTheWordsAreTheAnswer) {
     for (Size window : {Size(768, 1024), Size(1080, 1920), Size(2048, 1536)}) {
         SCOPED_TRACE(window.width);
-        PrintScreenManager::getInstance()->renderTexture = nullptr;
+        PrintScreenManager::getInstance()->_renderTexture = nullptr;
         GatedPhoto photo(window);
-        photo.press(photo.frame()->emailButton);
+        photo.press(photo.frame()->_emailButton);
         ParentalGate* gate = photo.gate();
         ASSERT_NE(gate, nullptr);
         Rect card = gate->getPanel()->getBoundingBox();
@@ -196,7 +196,7 @@ TEST(ParentalGate, EachGateAsksForNewNumbers) {
     GatedPhoto photo;
     std::array<int, ParentalGate::kDigits> before{};
     for (int i = 0; i < 30; ++i) {
-        photo.press(photo.frame()->shareButton);
+        photo.press(photo.frame()->_shareButton);
         ParentalGate* gate = photo.gate();
         ASSERT_NE(gate, nullptr);
         EXPECT_NE(gate->getAnswer(), before) << i;
