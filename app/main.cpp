@@ -31,6 +31,7 @@
 #include "shell/GameScene.h"
 #include "shell/LogoMediator.h"
 #include "shell/StartScene.h"
+#include "state/Progress.h"
 #if QE_HAVE_SDL2
 #include "platform/SdlFrontend.h"
 #endif
@@ -52,6 +53,7 @@ struct Options {
     bool headless = false;
     bool labels = false;  // developer overlay: picture names over the sprites
     std::string assets = QT_DEFAULT_ASSETS;
+    std::string data;  // where kept progress goes ("": the platform's data folder)
     Size size{768, 1024};
     int room = -1;
     std::string script;
@@ -70,11 +72,14 @@ constexpr int kMaxSide = 8192;  // the largest window side, in points
 const char* const kUsage =
     "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room ROOM] [--script FILE] [--seed N]\n"
     "                [--seconds S] [--shot FILE] [--renderer gl|software] [--verbose] [--labels]\n"
+    "                [--data DIR]\n"
     "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n"
     "       quiltera --help\n"
     "\n"
     "  --headless     no window: play on the virtual clock, then write a screenshot\n"
     "  --assets DIR   the asset folder (default: the placeholder pack of the build)\n"
+    "  --data DIR     where a deployment that keeps progress keeps it; DIR must exist\n"
+    "                 (default: $XDG_DATA_HOME/quiltera or ~/.local/share/quiltera)\n"
     "  --size WxH     the window size in points, each side 1 to 8192 (default 768x1024)\n"
     "  --room ROOM    open the hub on a room at once, by name or number: intro (0), map (5),\n"
     "                 the street's places diy (6), spa (3), makeup (1), dressup (4),\n"
@@ -158,6 +163,8 @@ bool parse(int argc, char** argv, Options& o) {
         ++i;
         if (a == "--assets") {
             o.assets = value;
+        } else if (a == "--data") {
+            o.data = value;
         } else if (a == "--size") {
             const char* x = strchr(value, 'x');
             long w = 0, h = 0;
@@ -259,6 +266,11 @@ int main(int argc, char** argv) {
 
     FileUtils::setSearchRoot(o.assets);
     Log::setVerbose(o.verbose);
+    // Only a deployment that keeps progress touches the folder; the platform's own is made when missing.
+    if (o.data.empty())
+        Progress::setFolder(Progress::platformFolder(), true);
+    else
+        Progress::setFolder(o.data, false);
     if (o.seeded) Random::seed(o.seed);
     auto& host = Host::install<quiltera::RecordingDesktopHost>();
     Director::getInstance()->setWindowSize(o.size);

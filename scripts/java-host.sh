@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Plays the game in a plain-JDK window through libquiltera alone: the library is all a host needs.
-#   scripts/java-host.sh [--build DIR] [WindowHost options: --size WxH, --frames N --capture FILE]
+#   scripts/java-host.sh [--build DIR] [WindowHost options: --size WxH, --data DIR, --frames N --capture FILE]
 # DIR is the build tree holding libquiltera.so and the pack (default build/). The window's Java
 # classes (app/native/java) are compiled into DIR/java-host when they are missing or older.
 set -euo pipefail

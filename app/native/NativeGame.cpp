@@ -20,6 +20,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/GameScene.h"
 #include "shell/StartScene.h"
+#include "state/Progress.h"
 
 using namespace qe;
 
@@ -105,6 +106,7 @@ bool start(const StartSettings& settings) {
         [&] {
             if (!checkStart(settings)) return;
             FileUtils::setSearchRoot(settings.assets);
+            Progress::setFolder(settings.data, false);  // read by the launch below
             Director::getInstance()->setWindowSize(Size(static_cast<float>(settings.width), static_cast<float>(settings.height)));
             launched = true;
         },

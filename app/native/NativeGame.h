@@ -18,6 +18,10 @@ struct StartSettings {
     int width = 0;
     int height = 0;
     std::string assets;  // the asset folder, UTF-8
+    // The folder the host keeps the game's files in, UTF-8 ("" for none); used only when the
+    // deployment keeps progress. It must exist: one that cannot be used is logged and the game
+    // plays in memory.
+    std::string data;
 };
 
 // False, with a log line, for a second start, a surface size out of 1..8192, or an asset

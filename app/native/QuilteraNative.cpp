@@ -54,17 +54,19 @@ std::string hostPackage() {
 
 // ---- entry points ----------------------------------------------------------------------------
 
-// Java's start arguments, turned into the settings in this one place.
-native::StartSettings startSettings(JNIEnv* env, jint width, jint height, jstring assets) {
+// Java's start arguments, turned into the settings in this one place. `data`: the folder the
+// host keeps the game's files in (null for none), used when the deployment keeps progress.
+native::StartSettings startSettings(JNIEnv* env, jint width, jint height, jstring assets, jstring data) {
     native::StartSettings s;
     s.width = static_cast<int>(width);
     s.height = static_cast<int>(height);
     s.assets = fromJava(env, assets);
+    s.data = fromJava(env, data);
     return s;
 }
 
-jboolean start(JNIEnv* env, jclass, jint width, jint height, jstring assets) {
-    return native::start(startSettings(env, width, height, assets)) ? JNI_TRUE : JNI_FALSE;
+jboolean start(JNIEnv* env, jclass, jint width, jint height, jstring assets, jstring data) {
+    return native::start(startSettings(env, width, height, assets, data)) ? JNI_TRUE : JNI_FALSE;
 }
 
 void frameStep(JNIEnv*, jclass) { native::frame(); }
@@ -96,7 +98,7 @@ jstring dump(JNIEnv* env, jclass) { return toJava(env, native::dump()); }
 #define QE_ENTRY(name, signature, fn) \
     { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(fn) }
 const JNINativeMethod kEntryPoints[] = {
-    QE_ENTRY("start", "(IILjava/lang/String;)Z", start),
+    QE_ENTRY("start", "(IILjava/lang/String;Ljava/lang/String;)Z", start),
     QE_ENTRY("frame", "()V", frameStep),
     QE_ENTRY("frame", "(D)V", frameTimed),
     QE_ENTRY("picture", "(Ljava/nio/ByteBuffer;)Z", picture),

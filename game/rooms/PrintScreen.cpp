@@ -17,6 +17,8 @@
 #include "mediators/GameSoundManager.h"
 #include "shell/ADManager.h"
 #include "shell/GameScene.h"
+#include "shell/ParentalGate.h"
+#include "state/GameData.h"
 #include "utils/GameOther.h"
 
 using namespace qe;
@@ -248,13 +250,21 @@ bool PrintScreen::onTouchBegan(Touch* touch, Event*) {
             _closeButton->runAction(Sequence::create(ScaleTo::create(0.4f, s), CallFunc::create([this] { close(); })));
         }
     } else if (GameOther::getIsClickNode(_emailButton, at)) {
-        manager->sendEmailPrintScreen();
+        guarded([manager] { manager->sendEmailPrintScreen(); });
     } else if (GameOther::getIsClickNode(_albumButton, at)) {
-        manager->savePrintScreen();
+        manager->savePrintScreen();  // the album stays on the device: no gate
     } else if (GameOther::getIsClickNode(_shareButton, at)) {
-        manager->sharePrintScreen();
+        guarded([manager] { manager->sharePrintScreen(); });
     }
     return true;  // the frame takes every touch while it is open
+}
+
+// What hands the photo to other apps waits for a grown-up when the deployment asks for it.
+void PrintScreen::guarded(std::function<void()> toHost) {
+    if (GameData::getInstance()->getParentalGate())
+        ParentalGate::open(this, std::move(toHost));
+    else
+        toHost();
 }
 
 void PrintScreen::close() {

@@ -2,6 +2,7 @@
 // a frame with close, share, e-mail and album; the three actions go to the host activity.
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 
 #include "mediators/GameMediator.h"
@@ -53,6 +54,7 @@ public:
 
 private:
     void hidePanels();
+    void guarded(std::function<void()> toHost);
     void close();
     bool _built = false;
     // The room's panels this frame hid (a panel hidden before the photo stays hidden after it).

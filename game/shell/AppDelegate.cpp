@@ -5,6 +5,7 @@
 #include "shell/ADManager.h"
 #include "shell/GameScene.h"
 #include "shell/LogoMediator.h"
+#include "state/Progress.h"
 
 using namespace qe;
 
@@ -16,11 +17,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
     ADManager::registerCallbacks();
+    Progress::start();  // what a child made before, when the deployment keeps it
     director->runWithScene(startRoom >= 0 ? GameScene::createScene(startRoom, false) : LogoMediator::createScene());
     return true;
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    Progress::saveIfChanged();  // the system may end the app from the background without a word
     Director::getInstance()->stopAnimation();
     GameSoundManager::getInstance()->DidEnterBackground();
 }

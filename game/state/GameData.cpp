@@ -4,6 +4,7 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "state/Progress.h"
 #include "utils/GameOther.h"
 
 namespace {
@@ -17,6 +18,7 @@ GameData* GameData::getInstance() {
 
 void GameData::destroyInstance() {
     if (!instance) return;
+    Progress::stop();  // it reads this instance every frame
     instance->setMakeUpRender(nullptr);
     delete instance;
     instance = nullptr;
@@ -64,6 +66,17 @@ void GameData::readSettings() {
             qe::log("GameData: \"ads\" in \"%s\" is not true or false; ads stay on", kSettingsFile);
     }
     if (!ads) qe::log("GameData: a deployment without ads: no ad call reaches the host");
+    // The two switches of a child-directed deployment: off unless the settings say true.
+    std::pair<const char*, bool*> switches[] = {{"parentalGate", &parentalGate}, {"keepProgress", &keepProgress}};
+    for (auto& [key, field] : switches) {
+        auto it = settings.find(key);
+        if (it == settings.end()) continue;
+        if (it->is_boolean())
+            *field = it->get<bool>();
+        else
+            qe::log("GameData: \"%s\" in \"%s\" is not true or false; it stays off", key, kSettingsFile);
+    }
+    if (parentalGate) qe::log("GameData: sharing and e-mail wait for a grown-up's gate");
 }
 
 // One rule, with no exception for the texture already held: the caller retained what it stores,
@@ -71,6 +84,7 @@ void GameData::readSettings() {
 void GameData::setMakeUpRender(qe::RenderTexture* render) {
     qe::RenderTexture* previous = MakeUpRender;
     MakeUpRender = render;
+    if (render != previous || render) ++makeUpRenderVersion;
     if (previous) previous->release();
 }
 

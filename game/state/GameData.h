@@ -1,6 +1,7 @@
 // GameData: the player's choices for the whole process (item indices, carriage parts) and the
 // captured face; plus the deployment settings of the ad and analytics services.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "scene/RenderTexture.h"
@@ -71,6 +72,14 @@ public:
     // reaches the host. On unless the settings say false.
     virtual bool getAds() { return ads; }
     virtual void setAds(bool v) { ads = v; }
+    // "parentalGate": the photo frame's share and e-mail go to the host only past a grown-up's gate.
+    virtual bool getParentalGate() { return parentalGate; }
+    virtual void setParentalGate(bool v) { parentalGate = v; }
+    // "keepProgress": what the player made is kept across runs of the process (state/Progress.h).
+    virtual bool getKeepProgress() { return keepProgress; }
+    virtual void setKeepProgress(bool v) { keepProgress = v; }
+    // Counts the faces stored, so a new capture is told from the one before (its address may be reused).
+    uint64_t getMakeUpRenderVersion() const { return makeUpRenderVersion; }
 
     // Where the deployment settings are read from, relative to the asset folder.
     static constexpr const char* kSettingsFile = "deployment.json";
@@ -85,6 +94,8 @@ private:
         KuziIndex = 0, ZhuangshiIndex = 0, XiegengIndex = 0;
     int ChuanglianIndex = 0, CheshenIndex = 0, ChedingIndex = 0, ChediIndex = 0, ChelunIndex = 0;
     bool ads = true;
+    bool parentalGate = false, keepProgress = false;
+    uint64_t makeUpRenderVersion = 0;
     std::string adcolonyid, adcolonyzone, rewardvideoid, bannerid, amobid, appname, apppicname, appurl, cbid, cbsig,
         mobilecoreid, UACode;
 };

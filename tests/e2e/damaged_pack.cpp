@@ -91,7 +91,8 @@ void damagedPack(const fs::path& to) {
         bool skeleton = ext == ".json" && fs::exists(fs::path(file).replace_extension(".atlas"));
         int n = seen[skeleton ? "skeleton" : ext]++;
         if (ext == ".png" || ext == ".jpg") {
-            if (n % 2 == 0) damage(file, Damage::Truncated, seed++);
+            // Cutting takes no seed: a picture added to the pack must not change every garbage after it.
+            if (n % 2 == 0) damage(file, Damage::Truncated, 0);
         } else if (ext == ".csb") {
             damage(file, n % 3 == 0 ? Damage::Missing : n % 3 == 1 ? Damage::Garbage : Damage::WrongShape, seed++);
         } else if (skeleton) {

@@ -10,9 +10,12 @@ import java.nio.ByteBuffer;
  * that the game called (a re-entrant call), frame, picture, dump and start are refused.
  */
 public final class QuilteraNative {
-    /** Starts the game on a surface of width x height points with the asset folder given; false
-     *  (and a log line) for a missing or unreadable folder, a bad size or a second start. */
-    public static native boolean start(int width, int height, String assets);
+    /** Starts the game on a surface of width x height points with the asset folder given, and the
+     *  folder the game may keep its files in (null for none; used when the deployment keeps
+     *  progress, and it must exist); false (and a log line) for a missing or unreadable asset
+     *  folder, a bad size or a second start. A data folder that cannot be used is logged and the
+     *  game plays in memory. */
+    public static native boolean start(int width, int height, String assets, String data);
     /** Runs one frame of 1/60 s of game time (tests, scripted play). */
     public static native void frame();
     /** Runs the seconds that passed since the last frame: whole 1/60 s steps, the rest carried

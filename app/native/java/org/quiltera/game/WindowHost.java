@@ -35,7 +35,8 @@ import javax.swing.SwingUtilities;
  * A desktop host in plain JDK: a window showing the game's frames from its pixel buffer, the
  * mouse as the finger, Escape as the back key, minimising as pause; sounds through QuilteraAudio
  * (javax.sound). The game runs on its own thread in real time; input comes from the AWT thread.
- *   java org.quiltera.game.WindowHost LIBRARY PACK [--size WxH] [--frames N --capture FILE]
+ *   java org.quiltera.game.WindowHost LIBRARY PACK [--size WxH] [--data DIR] [--frames N --capture FILE]
+ * --data names the folder a deployment that keeps progress keeps it in (it must exist; none without).
  * With --frames it runs N fixed 1/60 s frames, shows the picture, writes what the window shows
  * to FILE (PNG) and exits.
  */
@@ -179,11 +180,12 @@ public final class WindowHost {
 
     public static void main(String[] args) throws Exception {
         if (args.length < 2) {
-            System.err.println("usage: WindowHost LIBRARY PACK [--size WxH] [--frames N --capture FILE]");
+            System.err.println("usage: WindowHost LIBRARY PACK [--size WxH] [--data DIR] [--frames N --capture FILE]");
             System.exit(2);
         }
         int width = 768, height = 1024, frames = -1;
         File capture = null;
+        String data = null;
         for (int i = 2; i + 1 < args.length; i += 2) {
             switch (args[i]) {
                 case "--size": {
@@ -192,6 +194,7 @@ public final class WindowHost {
                     height = Integer.parseInt(wh[1]);
                     break;
                 }
+                case "--data": data = args[i + 1]; break;
                 case "--frames": frames = Integer.parseInt(args[i + 1]); break;
                 case "--capture": capture = new File(args[i + 1]); break;
                 default:
@@ -202,7 +205,7 @@ public final class WindowHost {
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
         AppActivity.picturePath = new File(System.getProperty("java.io.tmpdir"), "quiltera-photo.png").getPath();
         AppActivity.listener = method -> System.out.println("host: " + method);
-        if (!QuilteraNative.start(width, height, args[1])) {
+        if (!QuilteraNative.start(width, height, args[1], data)) {
             System.err.println("the game did not start (see the lines above)");
             System.exit(1);
         }

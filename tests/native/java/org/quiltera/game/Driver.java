@@ -21,9 +21,12 @@ import java.util.regex.Pattern;
  * banner callback, many fingers at once, the makeup room's way out through the interstitial,
  * closed from a second Java thread, the sounds handed to QuilteraAudio, and last several Java
  * threads hammering the library while frames run.
- *   java org.quiltera.game.Driver LIBRARY PACK [ads|noads]
+ *   java org.quiltera.game.Driver LIBRARY PACK [ads|noads|child]
  * With "noads" it plays on a copy of the pack whose deployment says "ads": false and checks that
- * no ad call reaches the host and the makeup room still lets the child out.
+ * no ad call reaches the host and the makeup room still lets the child out. With "child" the
+ * deployment also gates the photo's share ("parentalGate") and keeps progress ("keepProgress")
+ * in a data folder given to start: the share reaches the host only past the gate, and what the
+ * makeup table made is written there.
  * Exits 0 when every check held; prints each failed check.
  */
 public final class Driver {
@@ -94,8 +97,8 @@ public final class Driver {
     }
 
     /** A folder named with a tulip (past U+FFFF) linking to the pack's files; without ads, its
-     *  deployment says "ads": false. */
-    private static Path linkedPack(Path pack, boolean ads) throws IOException {
+     *  deployment says "ads": false and adds the settings in `extra`. */
+    private static Path linkedPack(Path pack, boolean ads, String extra) throws IOException {
         Path copy = Files.createTempDirectory("quiltera").resolve("pack-\uD83C\uDF37");
         Files.createDirectory(copy);
         try (DirectoryStream<Path> files = Files.newDirectoryStream(pack)) {
@@ -106,7 +109,7 @@ public final class Driver {
         }
         if (ads) return copy;
         String settings = new String(Files.readAllBytes(pack.resolve("deployment.json")), "UTF-8").trim();
-        settings = settings.substring(0, settings.lastIndexOf('}')) + ", \"ads\": false}";
+        settings = settings.substring(0, settings.lastIndexOf('}')) + ", \"ads\": false" + extra + "}";
         Files.write(copy.resolve("deployment.json"), settings.getBytes("UTF-8"));
         return copy;
     }
@@ -149,7 +152,7 @@ public final class Driver {
             if (!method.equals("showMessage")) return;
             QuilteraNative.frame();
             QuilteraNative.frame(1.0);
-            answers.add("start " + QuilteraNative.start(768, 1024, "/"));
+            answers.add("start " + QuilteraNative.start(768, 1024, "/", null));
             answers.add("picture " + QuilteraNative.picture(ByteBuffer.allocateDirect(768 * 1024 * 4)));
             answers.add("dump " + QuilteraNative.dump());
             QuilteraNative.touchBegan(0, 1, 1);
@@ -239,18 +242,24 @@ public final class Driver {
 
     public static void main(String[] args) throws Exception {
         if (args.length < 2) {
-            System.err.println("usage: Driver LIBRARY PACK [ads|noads]");
+            System.err.println("usage: Driver LIBRARY PACK [ads|noads|child]");
             System.exit(2);
         }
-        boolean ads = args.length < 3 || !args[2].equals("noads");
-        Path pack = linkedPack(Paths.get(args[1]), ads);
+        String mode = args.length < 3 ? "ads" : args[2];
+        boolean ads = mode.equals("ads");
+        boolean child = mode.equals("child");
+        Path pack = linkedPack(Paths.get(args[1]), ads, child ? ", \"parentalGate\": true, \"keepProgress\": true" : "");
+        // The data folder's name crosses JNI as the pack's does: a tulip in it.
+        String data = null;
+        if (child) data = Files.createDirectory(Files.createTempDirectory("quiltera-data").resolve("data-\uD83C\uDF37")).toString();
+        if (child) AppActivity.picturePath = Files.createTempDirectory("quiltera-pictures").resolve("photo.png").toString();
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
 
         check(!QuilteraNative.dump().contains("\"scene\""), "nothing runs before start");
-        check(!QuilteraNative.start(768, 1024, pack.resolveSibling("gone-\uD83C\uDF37").toString()),
+        check(!QuilteraNative.start(768, 1024, pack.resolveSibling("gone-\uD83C\uDF37").toString(), data),
               "a missing asset folder is refused");
-        check(QuilteraNative.start(768, 1024, pack.toString()), "the game starts from a folder named with an emoji");
-        check(!QuilteraNative.start(768, 1024, pack.toString()), "a second start is refused");
+        check(QuilteraNative.start(768, 1024, pack.toString(), data), "the game starts from a folder named with an emoji");
+        check(!QuilteraNative.start(768, 1024, pack.toString(), data), "a second start is refused");
         check(dump().contains("gone-\uD83C\uDF37\\\" is missing"), "the refusal is logged, the name whole");
         seconds(1.7);
         check(sceneKind().equals("title"), "the splash gives way to the title");
@@ -287,6 +296,7 @@ public final class Driver {
         check(tapPlace(170), "the first place is on the street");
         seconds(1.0);
         check(house() == 6, "the first place opens the DIY workshop");
+        if (child) photoBehindTheGate(971);
         QuilteraNative.backKey();
         seconds(1.0);
         check(house() == 5, "the back key returns to the street");
@@ -332,10 +342,48 @@ public final class Driver {
             check(adCalls() == 0, "no ad call reached the host, calls: " + AppActivity.calls());
         }
         check(dump().contains("\"GameOther\""), "the dump holds the stored state");
+        if (child) {
+            Path folder = Paths.get(data);
+            check(Files.exists(folder.resolve("progress.json")), "the progress is kept in the folder start was given");
+            boolean face = false;
+            try (DirectoryStream<Path> files = Files.newDirectoryStream(folder, "face-*.png")) {
+                for (Path f : files) face = true;
+            }
+            check(face, "the face made at the makeup table is kept as a picture");
+        }
         sounds(pack);
         hammer();
         System.out.println(failures == 0 ? "all checks held" : failures + " checks failed");
         System.exit(failures == 0 ? 0 : 1);
+    }
+
+    /** The photo frame's share: nothing reaches the host until the gate's words are keyed in. */
+    private static void photoBehindTheGate(float menuY) {
+        seconds(15.0);  // the menu waits for the room's greeting
+        tap(53, menuY);
+        seconds(1.2);
+        tap(53, menuY - 288);
+        seconds(0.6);
+        check(dump().contains("\"name\":\"printScreen\""), "the menu's photo button opens the frame");
+        tap(164, 76);
+        seconds(0.5);
+        check(AppActivity.count("sharePrintScreen") == 0, "share waits for the gate");
+        String d = dump();
+        check(d.contains("\"name\":\"parentalGate\""), "the gate is open");
+        Matcher words = Pattern.compile("\"name\":\"gateWord\\d\"[^}]*?\"picture\":\"gate_word_(\\d)\\.png\"").matcher(d);
+        StringBuilder answer = new StringBuilder();
+        while (words.find()) answer.append(words.group(1));
+        check(answer.length() == 3, "the gate shows three words, " + answer);
+        for (char digit : answer.toString().toCharArray()) {
+            float[] key = world("\"name\":\"gateKey" + digit + "\"");
+            if (key != null) tap(key[0], key[1]);
+            frames(2);
+        }
+        seconds(0.5);
+        check(AppActivity.count("sharePrintScreen") == 1, "the words keyed in: the photo is shared once");
+        tap(709, 964);
+        seconds(0.8);
+        check(!dump().contains("\"name\":\"printScreen\""), "the frame closes");
     }
 
     private Driver() {}
