@@ -112,14 +112,18 @@ TEST(ParentalGate, OnlyTheRightNumbersInOrderHandTheActionToTheHostAndOnlyOnce) 
                 photo.stage.back(), photo.stage.frames(1);
             else
                 photo.press(gate->getKey(keys[i]));
-            if (c.taps[i + 1]) EXPECT_EQ(photo.asked(), std::vector<std::string>{}) << "asked mid-way, tap " << i;
+            if (c.taps[i + 1]) {
+                EXPECT_EQ(photo.asked(), std::vector<std::string>{}) << "asked mid-way, tap " << i;
+            }
         }
         EXPECT_EQ(photo.gate(), nullptr) << "the gate stays open";
         ASSERT_NE(photo.frame(), nullptr) << "the frame went with the gate";
         std::vector<std::string> expected;
         if (c.passes) expected.push_back(share ? "sharePrintScreen" : "sendEmailPrintScreen");
         EXPECT_EQ(photo.asked(), expected);
-        if (!c.passes) EXPECT_TRUE(Log::contains("ParentalGate: closed without the right answer"));
+        if (!c.passes) {
+            EXPECT_TRUE(Log::contains("ParentalGate: closed without the right answer"));
+        }
         // Whatever happened, the next press asks again: a passed gate opens nothing for later.
         photo.host->clearCalls();
         photo.press(share ? f->_shareButton : f->_emailButton);
