@@ -51,6 +51,7 @@ struct Options {
     double seconds = -1;  // headless without a script: how long to play before the screenshot
     std::string shot = "out/quiltera.png";
     bool verbose = false;
+    bool timeFrames = false;
     bool help = false;
 };
 
@@ -58,7 +59,7 @@ constexpr int kMaxSide = 8192;  // the largest window side, in points
 
 const char* const kUsage =
     "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room N] [--script FILE] [--seed N]\n"
-    "                [--seconds S] [--shot FILE] [--verbose] [--labels]\n"
+    "                [--seconds S] [--shot FILE] [--verbose] [--labels] [--time-frames]\n"
     "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n"
     "       quiltera --help\n"
     "\n"
@@ -74,6 +75,9 @@ const char* const kUsage =
     "  --shot FILE    where the headless screenshot goes (default out/quiltera.png)\n"
     "  --verbose      also print each call to the host activity (the ad calls)\n"
     "  --labels       draw each picture's file name over it (for developers)\n"
+    "  --time-frames  headless: draw every frame and print the CPU time of drawing (mean,\n"
+    "                 busiest second, longest frame); in a window: drawing apart from the\n"
+    "                 upload and present\n"
     "  --demo         the engine demo, not the game\n"
     "  -h, --help     print this and exit\n"
     "\n"
@@ -106,6 +110,10 @@ bool parse(int argc, char** argv, Options& o) {
         }
         if (a == "--labels") {
             o.labels = true;
+            continue;
+        }
+        if (a == "--time-frames") {
+            o.timeFrames = true;
             continue;
         }
         if (a == "--help" || a == "-h") {
@@ -196,7 +204,9 @@ int main(int argc, char** argv) {
             AudioEngine::setInstance(openDesktopAudio());
             SdlFrontend window(&app);
             if (window.launch()) {
+                window.setTimeFrames(o.timeFrames);
                 window.run(o.seconds > 0 ? o.seconds : 0);
+                if (o.timeFrames) printf("quiltera: %s\n", window.frameReport().c_str());
                 AudioEngine::destroyInstance();
                 Director::destroyInstance();
                 return 0;
@@ -214,6 +224,7 @@ int main(int argc, char** argv) {
     Director::getInstance()->setWindowSize(o.size);
     if (o.labels) quiltera::showLabels(QT_LABEL_FONT);
     HeadlessFrontend frontend(&app);
+    frontend.setTimeFrames(o.timeFrames);
     if (!frontend.launch()) {
         log("quiltera: the game did not start");
         return 1;
@@ -239,6 +250,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    if (o.timeFrames) printf("quiltera: %s\n", frontend.frameReport().c_str());
     Director::destroyInstance();
     return status;
 }

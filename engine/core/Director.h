@@ -66,6 +66,9 @@ public:
     void mainLoop(float dt);
     // Draws the running scene into the window framebuffer.
     const Framebuffer& render();
+    // Whether the last render() changed the framebuffer (a frame like the one before is not
+    // drawn again, so a still screen need not be presented again either).
+    bool lastRenderChanged() const { return changed_; }
     const Framebuffer& getFramebuffer() const { return screen_; }
     // Drawn over every rendered frame, after the scene (developer overlays); empty for none.
     void setOverlay(std::function<void(Framebuffer&)> overlay) { overlay_ = std::move(overlay); }
@@ -103,6 +106,7 @@ private:
     Framebuffer screen_;
     std::function<void(Framebuffer&)> overlay_;
     Color4B clearColor_{0, 0, 0, 255};
+    bool changed_ = true;
     uint64_t frames_ = 0;
     double time_ = 0;
     std::mutex postedMutex_;

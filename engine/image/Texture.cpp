@@ -1,5 +1,6 @@
 #include "image/Texture.h"
 #include <algorithm>
+#include <atomic>
 
 #include "image/Image.h"
 
@@ -21,6 +22,20 @@ void unpremultiply(uint32_t argb, uint8_t out[4]) {
 
 Texture* Texture::create(const Image* image) { return createObject<Texture>(image); }
 
+Texture::Texture() {
+    static std::atomic<uint64_t> next{1};
+    identity_ = next.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool Texture::isOpaque() const {
+    if (opaqueRevision_ != revision_) {
+        opaque_ = !pixels_.empty() &&
+                  std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
+        opaqueRevision_ = revision_;
+    }
+    return opaque_;
+}
+
 bool Texture::init(const Image* image) {
     if (!image) return false;
     width_ = image->getWidth();
@@ -28,6 +43,7 @@ bool Texture::init(const Image* image) {
     const uint8_t* src = image->getData();
     pixels_.resize(static_cast<size_t>(width_) * height_);
     for (size_t i = 0; i < pixels_.size(); ++i, src += 4) pixels_[i] = premultiply(src[0], src[1], src[2], src[3]);
+    markChanged();
     return true;
 }
 

@@ -14,6 +14,7 @@ class Image;
 
 class Texture : public Ref {
 public:
+    Texture();
     static Texture* create(const Image* image);
     bool init(const Image* image);
 
@@ -22,7 +23,11 @@ public:
     Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
     // One 32-bit premultiplied ARGB word per pixel, native byte order, rows top first.
     const uint32_t* pixels() const { return pixels_.data(); }
-    uint32_t* pixels() { return pixels_.data(); }
+    // Writable pixels: the caller is about to change them, so the revision moves on.
+    uint32_t* pixels() {
+        markChanged();
+        return pixels_.data();
+    }
     bool empty() const { return pixels_.empty(); }
     // The file it was loaded from, "" when built from memory.
     const std::string& getPath() const { return path_; }
@@ -30,8 +35,21 @@ public:
     // Back to straight-alpha RGBA8888 (rows top first).
     std::vector<uint8_t> toRGBA() const;
 
+    // Unique for the life of the process (an address may be reused by a later texture), and a
+    // count that moves on whenever the pixels may have changed: together they name a picture
+    // for the caches of drawn results.
+    uint64_t identity() const { return identity_; }
+    uint64_t revision() const { return revision_; }
+    void markChanged() { ++revision_; }
+    // Every pixel fully opaque (worked out once per revision).
+    bool isOpaque() const;
+
 private:
     int width_ = 0, height_ = 0;
+    uint64_t identity_;
+    uint64_t revision_ = 0;
+    mutable uint64_t opaqueRevision_ = ~uint64_t(0);
+    mutable bool opaque_ = false;
     std::vector<uint32_t> pixels_;
     std::string path_;
 };

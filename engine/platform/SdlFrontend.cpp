@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "base/Log.h"
 #include "core/Director.h"
@@ -77,6 +79,13 @@ struct SdlFrontend::Impl {
     std::string error;
     bool quitting = false;
     bool minimised = false;
+    bool mustPresent = true;  // the window lost its picture (shown, exposed, resized)
+    bool timing = false;
+    struct Totals {
+        int frames = 0, presented = 0;
+        double draw = 0, upload = 0, present = 0;  // milliseconds of wall time
+        double cpu = 0, wall = 0;                  // of the whole run, seconds
+    } totals;
 
     ~Impl() {
         if (texture) SDL_DestroyTexture(texture);
@@ -146,6 +155,11 @@ struct SdlFrontend::Impl {
                     case SDL_WINDOWEVENT_CLOSE:
                         quitting = true;
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        mustPresent = true;
+                        break;
                     default:
                         break;
                 }
@@ -156,8 +170,8 @@ struct SdlFrontend::Impl {
     }
 
     // Copies the director's framebuffer into the window, letterboxed.
-    bool draw() {
-        const Framebuffer& fb = Director::getInstance()->render();
+    bool draw() { return show(Director::getInstance()->render()); }
+    bool show(const Framebuffer& fb) {
         if (fb.width() <= 0 || fb.height() <= 0) return false;
         if (!texture || textureW != fb.width() || textureH != fb.height()) {
             if (texture) SDL_DestroyTexture(texture);
@@ -262,6 +276,7 @@ int SdlFrontend::run(double seconds) {
     Director* director = Director::getInstance();
     m.quitting = false;
     const Clock::time_point start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
     Clock::time_point last = start, next = start;
     int frames = 0;
     while (!m.quitting) {
@@ -278,14 +293,50 @@ int SdlFrontend::run(double seconds) {
         double dt = std::min(kMaxFrameTime, std::chrono::duration<double>(now - last).count());
         last = now;
         director->mainLoop(static_cast<float>(dt));
-        if (!m.minimised && m.draw()) SDL_RenderPresent(m.renderer);
+        if (!m.minimised) {
+            // A frame like the last is neither uploaded nor presented: the window still shows it.
+            const Clock::time_point t0 = Clock::now();
+            const Framebuffer& fb = director->render();
+            const Clock::time_point t1 = Clock::now();
+            if (director->lastRenderChanged() || m.mustPresent) {
+                if (m.show(fb)) {
+                    const Clock::time_point t2 = Clock::now();
+                    SDL_RenderPresent(m.renderer);
+                    m.mustPresent = false;
+                    if (m.timing) {
+                        m.totals.upload += std::chrono::duration<double, std::milli>(t2 - t1).count();
+                        m.totals.present += std::chrono::duration<double, std::milli>(Clock::now() - t2).count();
+                        ++m.totals.presented;
+                    }
+                }
+            }
+            if (m.timing) m.totals.draw += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        }
         ++frames;
         const auto interval = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(director->getAnimationInterval()));
         next += interval;
         if (next <= now) next = now + interval;  // fell behind: skip, do not race to catch up
     }
+    m.totals.frames += frames;
+    m.totals.wall += std::chrono::duration<double>(Clock::now() - start).count();
+    m.totals.cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     return frames;
+}
+
+void SdlFrontend::setTimeFrames(bool on) { impl_->timing = on; }
+
+std::string SdlFrontend::frameReport() const {
+    const Impl::Totals& t = impl_->totals;
+    if (t.frames == 0) return "frames: none run";
+    const double presented = std::max(1, t.presented);
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "frames: %d in %.1f s (%.1f a second), %d presented; draw mean %.2f ms a frame, upload %.2f ms "
+                  "and present %.2f ms a presented frame; CPU %.0f %% of a core",
+                  t.frames, t.wall, t.frames / std::max(t.wall, 1e-9), t.presented, t.draw / t.frames,
+                  t.upload / presented, t.present / presented, t.wall > 0 ? 100 * t.cpu / t.wall : 0.0);
+    return line;
 }
 
 void SdlFrontend::quit() { impl_->quitting = true; }

@@ -16,6 +16,7 @@
 
 #include "image/Texture.h"
 #include "render/Renderer.h"
+#include "render/ScaledPictures.h"
 
 namespace qe {
 namespace {
@@ -98,27 +99,30 @@ pixman_image_t* scratchPicture(CompositeScratch& scratch, int w, int h) {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, scratch.pixels.data(), w * 4);
 }
 
-// Draws `src` (already transformed) over `box` of the target: tinted and faded by `color`.
+// Draws `src` over `box` of the target, the box's corner read at (sx, sy) of the source (the
+// box's own corner for a source transformed to device space): tinted and faded by `color`.
 // pixman has no per-channel multiply that keeps OVER's alpha, so a tinted OVER goes through a
 // scratch picture: scratch = src x tint (SRC), then scratch OVER target (an untransformed copy).
-void compositeSource(pixman_image_t* dst, pixman_image_t* src, Box box, Color4B color, bool additive,
-                     CompositeScratch& scratch) {
+// An opaque source drawn plain replaces what is under it: a copy, not a blend.
+void compositeSource(pixman_image_t* dst, pixman_image_t* src, Box box, int sx, int sy, Color4B color,
+                     bool additive, bool opaque, CompositeScratch& scratch) {
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     const pixman_op_t op = additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
     const bool white = color.r == 255 && color.g == 255 && color.b == 255;
     if (white && color.a == 255) {
-        pixman_image_composite32(op, src, nullptr, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
+        pixman_image_composite32(opaque && !additive ? PIXMAN_OP_SRC : op, src, nullptr, dst, sx, sy, 0, 0, box.x0,
+                                 box.y0, w, h);
     } else if (white) {
         Pic mask(solid(uint32_t(color.a) << 24));
-        pixman_image_composite32(op, src, mask.p, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
+        pixman_image_composite32(op, src, mask.p, dst, sx, sy, 0, 0, box.x0, box.y0, w, h);
     } else if (additive) {
         // ADD has no alpha term, so the per-channel mask is exact in one step.
         Pic mask(tintMask(color));
-        pixman_image_composite32(op, src, mask.p, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
+        pixman_image_composite32(op, src, mask.p, dst, sx, sy, 0, 0, box.x0, box.y0, w, h);
     } else {
         Pic temp(scratchPicture(scratch, w, h));
         Pic mask(tintMask(color));
-        pixman_image_composite32(PIXMAN_OP_SRC, src, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, mask.p, temp.p, sx, sy, 0, 0, 0, 0, w, h);
         pixman_image_composite32(PIXMAN_OP_OVER, temp.p, nullptr, dst, 0, 0, 0, 0, box.x0, box.y0, w, h);
     }
 }
@@ -202,6 +206,7 @@ struct Placement {
     double dx[4], dy[4];
     double det;        // of the quad's transform; the quad is flat when it is 0
     bool axisAligned;  // edges along the pixel grid (whole quarter turns and mirrors included)
+    Box full;          // covered pixels, the target's edges aside
     Box box;           // covered pixels, clipped to the target
 };
 
@@ -229,6 +234,7 @@ bool place(const Framebuffer& target, const QuadCommand& cmd, Placement& at) {
                   ? Box{pixelCeil(minX - 0.5), pixelCeil(minY - 0.5), pixelCeil(maxX - 0.5), pixelCeil(maxY - 0.5)}
                   : Box{pixelFloor(minX), pixelFloor(minY), pixelCeil(maxX), pixelCeil(maxY)};
     if (maxX < 0 || maxY < 0 || minX > target.width() || minY > target.height()) return false;
+    at.full = box;
     at.box = clipTo(box, target);
     return !at.box.empty();
 }
@@ -285,9 +291,13 @@ bool copyPlainOffset(pixman_image_t* dst, pixman_image_t* src, const QuadCommand
     if (!white && !cmd.additive) return false;
     const int ox = static_cast<int>(std::lround(map.m[2])), oy = static_cast<int>(std::lround(map.m[5]));
     const Box& box = at.box;
-    Pic mask(white ? (cmd.color.a == 255 ? nullptr : solid(uint32_t(cmd.color.a) << 24)) : tintMask(cmd.color));
-    pixman_image_composite32(cmd.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask.p, dst, box.x0 + ox,
-                             box.y0 + oy, 0, 0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    const bool plain = white && cmd.color.a == 255;
+    Pic mask(plain ? nullptr : white ? solid(uint32_t(cmd.color.a) << 24) : tintMask(cmd.color));
+    const pixman_op_t op = cmd.additive ? PIXMAN_OP_ADD
+                           : plain && cmd.texture->isOpaque() ? PIXMAN_OP_SRC
+                                                              : PIXMAN_OP_OVER;
+    pixman_image_composite32(op, src, mask.p, dst, box.x0 + ox, box.y0 + oy, 0, 0, box.x0, box.y0,
+                             box.x1 - box.x0, box.y1 - box.y0);
     return true;
 }
 
@@ -306,11 +316,53 @@ void drawTurnedBands(pixman_image_t* dst, pixman_image_t* src, const QuadCommand
         double lo, hi;
         if (!slabExtent(at.dx, at.dy, y0 - fringe, y1 + fringe, lo, hi)) continue;
         Box band{std::max(box.x0, pixelFloor(lo - fringe)), y0, std::min(box.x1, pixelCeil(hi + fringe)), y1};
-        if (!band.empty()) compositeSource(dst, src, band, cmd.color, cmd.additive, scratch);
+        if (!band.empty()) compositeSource(dst, src, band, band.x0, band.y0, cmd.color, cmd.additive, false, scratch);
     }
 }
 
+// pixman's own 16.16 fixed point, in which it steps through the source.
+int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e12, 1e12) * 65536.0)); }
+
+// Stage 6, a scaled quad along the pixel grid: drawn from its resampled picture when there is one
+// (made now when the same draw was seen the frame before). The picture covers the whole quad,
+// the target's edges aside, sampled at the very texel positions a direct draw would use, so
+// the copy gives the direct draw's pixels. False when the quad is to be drawn directly.
+bool drawScaled(pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd, const Placement& at,
+                const Map& map, Box sb, CompositeScratch& scratch) {
+    if (!scratch.scaled || !near(map.m[1], 0) || !near(map.m[3], 0)) return false;
+    const Box& full = at.full;
+    const int w = full.x1 - full.x0, h = full.y1 - full.y0;
+    if (w <= 0 || h <= 0) return false;
+    double u0, v0;
+    map.apply(full.x0 + 0.5, full.y0 + 0.5, u0, v0);
+    const ScaledPictures::Key key{cmd.texture->identity(), cmd.texture->revision(), sb.x0, sb.y0, sb.x1, sb.y1,
+                                  w, h, fixed(map.m[0]), fixed(map.m[4]), fixed(u0), fixed(v0)};
+    bool fresh = false;
+    ScaledPictures::Picture* picture = scratch.scaled->find(key, fresh);
+    if (!picture) return false;
+    Pic cached(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, picture->pixels.data(), w * 4));
+    if (fresh) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, cached.p, full.x0, full.y0, 0, 0, 0, 0, w, h);
+        picture->opaque = cmd.texture->isOpaque();
+    }
+    const Box& box = at.box;
+    compositeSource(dst, cached.p, box, box.x0 - full.x0, box.y0 - full.y0, cmd.color, cmd.additive,
+                    picture->opaque, scratch);
+    return true;
+}
+
 }  // namespace
+
+bool coversTarget(const Framebuffer& target, const QuadCommand& cmd) {
+    if (target.width() <= 0 || target.height() <= 0 || cmd.color.a != 255 || cmd.additive) return false;
+    if (cmd.size.width <= 0 || cmd.size.height <= 0) return false;
+    if (cmd.texture && (!cmd.texture->isOpaque() || cmd.source.size.width <= 0 || cmd.source.size.height <= 0))
+        return false;
+    if (cmd.texture && sourceBox(*cmd.texture, cmd.source).empty()) return false;
+    Placement at;
+    if (!place(target, cmd, at) || !at.axisAligned) return false;
+    return at.box.x0 == 0 && at.box.y0 == 0 && at.box.x1 == target.width() && at.box.y1 == target.height();
+}
 
 void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch& scratch) {
     if (target.width() <= 0 || target.height() <= 0 || cmd.color.a == 0) return;
@@ -335,8 +387,10 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges; turned ones
     // rely on the transparent outside to shape them.
     pixman_image_set_repeat(src.p, at.axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    if (at.axisAligned && !exact && drawScaled(dst.p, src.p, cmd, at, map, sb, scratch)) return;
     if (at.axisAligned)
-        compositeSource(dst.p, src.p, at.box, cmd.color, cmd.additive, scratch);
+        compositeSource(dst.p, src.p, at.box, at.box.x0, at.box.y0, cmd.color, cmd.additive,
+                        texture.isOpaque(), scratch);
     else
         drawTurnedBands(dst.p, src.p, cmd, at, map, scratch);
 }

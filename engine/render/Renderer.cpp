@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "image/Texture.h"
+
 namespace qe {
 
 Renderer& Renderer::instance() {
@@ -35,23 +37,115 @@ void Renderer::addMesh(MeshCommand command) {
 
 size_t Renderer::queuedCommands() const { return levels_.empty() ? 0 : levels_.back().order.size(); }
 
-void Renderer::flush() {
-    if (levels_.empty()) return;
-    Level& level = levels_.back();
+void Renderer::sortQueued(Level& level) {
     std::stable_sort(level.order.begin(), level.order.end(),
                      [](const Queued& a, const Queued& b) { return a.globalZ < b.globalZ; });
-    if (level.target) {
-        for (const Queued& q : level.order) {
-            if (q.isMesh)
-                compositeMesh(*level.target, level.meshes[q.index], scratch_);
-            else
-                compositeQuad(*level.target, level.quads[q.index], scratch_);
+}
+
+void Renderer::composite(Level& level) {
+    if (!level.target) return;
+    // Nothing under the last command that covers the target opaque can show.
+    size_t first = 0;
+    for (size_t i = level.order.size(); i-- > 0;) {
+        const Queued& q = level.order[i];
+        if (!q.isMesh && coversTarget(*level.target, level.quads[q.index])) {
+            first = i;
+            break;
         }
     }
+    for (size_t i = first; i < level.order.size(); ++i) {
+        const Queued& q = level.order[i];
+        if (q.isMesh)
+            compositeMesh(*level.target, level.meshes[q.index], scratch_);
+        else
+            compositeQuad(*level.target, level.quads[q.index], scratch_);
+    }
+    // The window's flush ends a frame for the resampled pictures.
+    if (levels_.size() == 1) scaled_.endFrame();
+}
+
+void Renderer::empty(Level& level) {
     drawn_ = level.order.size();
     level.order.clear();
     level.quads.clear();
     level.meshes.clear();
+}
+
+void Renderer::flush() {
+    if (levels_.empty()) return;
+    Level& level = levels_.back();
+    sortQueued(level);
+    composite(level);
+    empty(level);
+    if (level.target == last_.target) last_.target = nullptr;  // no longer holds that frame alone
+}
+
+namespace {
+
+bool sameQuad(const QuadCommand& a, const QuadCommand& b) {
+    auto sameRect = [](const Rect& x, const Rect& y) { return x.origin == y.origin && x.size == y.size; };
+    const AffineTransform &s = a.transform, &t = b.transform;
+    return sameRect(a.source, b.source) && a.size == b.size && s.a == t.a && s.b == t.b && s.c == t.c &&
+           s.d == t.d && s.tx == t.tx && s.ty == t.ty && a.color == b.color && a.flipX == b.flipX &&
+           a.flipY == b.flipY && a.globalZ == b.globalZ && a.additive == b.additive;
+}
+
+bool sameMesh(const MeshCommand& a, const MeshCommand& b) {
+    if (a.globalZ != b.globalZ || a.additive != b.additive || a.indices != b.indices ||
+        a.vertices.size() != b.vertices.size())
+        return false;
+    for (size_t i = 0; i < a.vertices.size(); ++i) {
+        const MeshVertex &v = a.vertices[i], &w = b.vertices[i];
+        if (!(v.position == w.position) || !(v.uv == w.uv) || !(v.color == w.color)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Renderer::flushIfChanged() {
+    if (levels_.empty()) return false;
+    Level& level = levels_.back();
+    sortQueued(level);
+    // Each command's picture as it is now (the identity and revision pair, 0 for none).
+    std::vector<uint64_t> pictures;
+    pictures.reserve(level.order.size() * 2);
+    for (const Queued& q : level.order) {
+        const Texture* t = q.isMesh ? level.meshes[q.index].texture : level.quads[q.index].texture;
+        pictures.push_back(t ? t->identity() : 0);
+        pictures.push_back(t ? t->revision() : 0);
+    }
+    Framebuffer* target = level.target;
+    bool same = target && last_.target == target && last_.width == target->width() &&
+                last_.height == target->height() && last_.pictures == pictures &&
+                last_.order.size() == level.order.size();
+    for (size_t i = 0; same && i < level.order.size(); ++i) {
+        const Queued &q = level.order[i], &p = last_.order[i];
+        same = q.isMesh == p.isMesh && (q.isMesh ? sameMesh(level.meshes[q.index], last_.meshes[p.index])
+                                                 : sameQuad(level.quads[q.index], last_.quads[p.index]));
+    }
+    if (same) {
+        if (levels_.size() == 1) scaled_.endFrame();
+        empty(level);
+        return false;
+    }
+    composite(level);
+    last_.target = target;
+    last_.width = target ? target->width() : 0;
+    last_.height = target ? target->height() : 0;
+    last_.pictures = std::move(pictures);
+    // Keep this frame's commands (the level's vectors are emptied and refilled next frame).
+    std::swap(last_.quads, level.quads);
+    std::swap(last_.meshes, level.meshes);
+    std::swap(last_.order, level.order);
+    empty(level);
+    drawn_ = last_.order.size();
+    return true;
+}
+
+void Renderer::dropCaches() {
+    scaled_.clear();
+    last_ = Drawn{};
 }
 
 }  // namespace qe

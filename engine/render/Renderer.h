@@ -7,6 +7,7 @@
 #include "base/Color.h"
 #include "base/Geometry.h"
 #include "render/Framebuffer.h"
+#include "render/ScaledPictures.h"
 
 namespace qe {
 
@@ -41,9 +42,11 @@ struct MeshCommand {
     bool additive = false;
 };
 
-// Memory the compositing steps reuse from one command to the next (a tinted draw's picture).
+// Memory the compositing steps reuse from one command to the next (a tinted draw's picture),
+// and the resampled pictures they may draw from instead of filtering again (none: filter).
 struct CompositeScratch {
     std::vector<uint32_t> pixels;
+    ScaledPictures* scaled = nullptr;
 };
 
 class Renderer {
@@ -59,7 +62,17 @@ public:
     void addMesh(MeshCommand command);
     // Composites the current target's queued commands and empties its queue.
     void flush();
+    // flush() for a target drawn whole each frame (the window): when the queued commands are
+    // the ones the last call drew into the same target, of the same pictures unchanged, it
+    // draws nothing and answers false (the target still holds that frame).
+    bool flushIfChanged();
     size_t queuedCommands() const;
+
+    // Resampled pictures drawn from by every flush.
+    ScaledPictures& scaledPictures() { return scaled_; }
+    // Forgets what is kept from frame to frame (the resampled pictures, the last frame drawn by
+    // flushIfChanged): when a room leaves, the window changes size or the director goes.
+    void dropCaches();
 
     // Draw calls made by the last flushes (for statistics and tests).
     size_t drawnCommands() const { return drawn_; }
@@ -77,8 +90,24 @@ private:
         std::vector<MeshCommand> meshes;
         std::vector<Queued> order;
     };
+    // What the last flushIfChanged() drew: its target and commands in drawing order, each
+    // picture by identity and revision (the texture itself may be gone by the next frame).
+    struct Drawn {
+        Framebuffer* target = nullptr;
+        int width = 0, height = 0;
+        std::vector<QuadCommand> quads;
+        std::vector<MeshCommand> meshes;
+        std::vector<Queued> order;
+        std::vector<uint64_t> pictures;  // identity, revision of each command in `order`
+    };
+    void sortQueued(Level& level);
+    void composite(Level& level);
+    void empty(Level& level);
+
     std::vector<Level> levels_;
-    CompositeScratch scratch_;
+    ScaledPictures scaled_;
+    CompositeScratch scratch_{{}, &scaled_};
+    Drawn last_;
     size_t drawn_ = 0;
 };
 
@@ -89,5 +118,7 @@ void compositeQuad(Framebuffer& target, const QuadCommand& command, CompositeScr
 void compositeMesh(Framebuffer& target, const MeshCommand& command, CompositeScratch& scratch);
 void compositeQuad(Framebuffer& target, const QuadCommand& command);
 void compositeMesh(Framebuffer& target, const MeshCommand& command);
+// Whether the command paints every pixel of the target opaque (what is under it never shows).
+bool coversTarget(const Framebuffer& target, const QuadCommand& command);
 
 }  // namespace qe
