@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "base/FileUtils.h"
+#include "render/Renderer.h"
 #include "base/Log.h"
 #include "core/Director.h"
 
@@ -50,12 +51,17 @@ void roomFrames(benchmark::State& state, Scene* (*build)(), const RoomBusy& busy
     clock.advance(2.0);
     if (busy.setUp) busy.setUp(clock);
     double cpu = 0, wall = 0, worst = 0;
+    double redrawn = 0, draw = 0;
+    const uint64_t partialBefore = Renderer::instance().partialFrames();
     for (auto _ : state) {
         const double cpuStart = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (busy.eachFrame) busy.eachFrame(clock);
         clock.frames(1);
+        const double drawStart = cpuSeconds();
         benchmark::DoNotOptimize(director->render().pixels());
+        draw += cpuSeconds() - drawStart;
+        if (director->lastRenderChanged()) ++redrawn;
         const double spent = cpuSeconds() - cpuStart;
         cpu += spent;
         worst = std::max(worst, spent);
@@ -64,7 +70,12 @@ void roomFrames(benchmark::State& state, Scene* (*build)(), const RoomBusy& busy
     const double frames = static_cast<double>(state.iterations());
     state.counters["frame_ms"] = cpu / frames * 1000;
     state.counters["wall_ms"] = wall / frames * 1000;
+    state.counters["draw_ms"] = draw / frames * 1000;
     state.counters["worst_ms"] = worst * 1000;
     state.counters["vs_budget"] = cpu / frames / kBudgetSeconds;
+    // How many frames were drawn at all, and how many of those only where they changed.
+    state.counters["drawn"] = redrawn / frames;
+    state.counters["partly"] =
+        redrawn > 0 ? static_cast<double>(Renderer::instance().partialFrames() - partialBefore) / redrawn : 0;
     Director::destroyInstance();
 }

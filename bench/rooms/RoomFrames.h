@@ -19,8 +19,9 @@ struct RoomBusy {
 
 // Runs at the window size the benchmark's arguments name (range 0 x range 1). Reports
 // `frame_ms` (CPU time of the process per frame, so a loaded machine does not inflate it),
-// `wall_ms`, `vs_budget` = CPU frame time / 16.7 ms (1 or less fits) and `worst_ms`, the
-// longest single frame's CPU time.
+// `wall_ms`, `draw_ms` (the drawing's share of `frame_ms`), `vs_budget` = CPU frame time / 16.7 ms (1 or less fits), `worst_ms`, the
+// longest single frame's CPU time, `drawn`, the share of frames that changed and were drawn,
+// and `partly`, the share of those drawn only where they changed.
 void roomFrames(benchmark::State& state, qe::Scene* (*build)(), const RoomBusy& busy = {});
 
 // A point of the 768 x 1024 design mapped to the running window the way the layouts stretch.

@@ -206,8 +206,8 @@ struct Placement {
     double dx[4], dy[4];
     double det;        // of the quad's transform; the quad is flat when it is 0
     bool axisAligned;  // edges along the pixel grid (whole quarter turns and mirrors included)
-    Box full;          // covered pixels, the target's edges aside
     Box box;           // covered pixels, clipped to the target
+    Box draw;          // the part of `box` to draw now (inside the damage being redrawn)
 };
 
 // Stage 1: the device corners of the local quad (0,0), (w,0), (w,h), (0,h) and the box they
@@ -234,9 +234,24 @@ bool place(const Framebuffer& target, const QuadCommand& cmd, Placement& at) {
                   ? Box{pixelCeil(minX - 0.5), pixelCeil(minY - 0.5), pixelCeil(maxX - 0.5), pixelCeil(maxY - 0.5)}
                   : Box{pixelFloor(minX), pixelFloor(minY), pixelCeil(maxX), pixelCeil(maxY)};
     if (maxX < 0 || maxY < 0 || minX > target.width() || minY > target.height()) return false;
-    at.full = box;
     at.box = clipTo(box, target);
+    at.draw = at.box;
     return !at.box.empty();
+}
+
+Box intersect(Box a, Box b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Limits drawing to the damage being redrawn, when there is one: the destination's clip and the
+// box of the command. False when the command lies outside it.
+bool clipToDamage(pixman_image_t* dst, const CompositeScratch& scratch, Box& box) {
+    if (!scratch.damage) return true;
+    const DamageBox& d = scratch.damageExtents;
+    box = intersect(box, Box{d.x0, d.y0, d.x1, d.y1});
+    if (box.empty()) return false;
+    pixman_image_set_clip_region32(dst, const_cast<pixman_region32_t*>(scratch.damage));
+    return true;
 }
 
 // Stage 2, without a texture: a solid fill of the box, or of the turned quad's triangles.
@@ -245,8 +260,8 @@ void fillSolid(pixman_image_t* dst, const Framebuffer& target, const QuadCommand
     Pic src(solid(premultiply(cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a)));
     if (at.axisAligned) {
         pixman_op_t fillOp = (!cmd.additive && cmd.color.a == 255) ? PIXMAN_OP_SRC : op;
-        pixman_image_composite32(fillOp, src.p, nullptr, dst, 0, 0, 0, 0, at.box.x0, at.box.y0,
-                                 at.box.x1 - at.box.x0, at.box.y1 - at.box.y0);
+        pixman_image_composite32(fillOp, src.p, nullptr, dst, 0, 0, 0, 0, at.draw.x0, at.draw.y0,
+                                 at.draw.x1 - at.draw.x0, at.draw.y1 - at.draw.y0);
         return;
     }
     pixman_triangle_t tris[8];
@@ -290,7 +305,7 @@ bool copyPlainOffset(pixman_image_t* dst, pixman_image_t* src, const QuadCommand
     const bool white = cmd.color.r == 255 && cmd.color.g == 255 && cmd.color.b == 255;
     if (!white && !cmd.additive) return false;
     const int ox = static_cast<int>(std::lround(map.m[2])), oy = static_cast<int>(std::lround(map.m[5]));
-    const Box& box = at.box;
+    const Box& box = at.draw;
     const bool plain = white && cmd.color.a == 255;
     Pic mask(plain ? nullptr : white ? solid(uint32_t(cmd.color.a) << 24) : tintMask(cmd.color));
     const pixman_op_t op = cmd.additive ? PIXMAN_OP_ADD
@@ -310,7 +325,7 @@ void drawTurnedBands(pixman_image_t* dst, pixman_image_t* src, const QuadCommand
     const double fringe =
         0.5 * std::max(std::hypot(map.m[4], map.m[3]), std::hypot(map.m[1], map.m[0])) / std::fabs(mdet) + 1;
     constexpr int kBand = 16;
-    const Box& box = at.box;
+    const Box& box = at.draw;
     for (int y0 = box.y0; y0 < box.y1; y0 += kBand) {
         const int y1 = std::min(y0 + kBand, box.y1);
         double lo, hi;
@@ -324,13 +339,13 @@ void drawTurnedBands(pixman_image_t* dst, pixman_image_t* src, const QuadCommand
 int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e12, 1e12) * 65536.0)); }
 
 // Stage 6, a scaled quad along the pixel grid: drawn from its resampled picture when there is one
-// (made now when the same draw was seen the frame before). The picture covers the whole quad,
-// the target's edges aside, sampled at the very texel positions a direct draw would use, so
-// the copy gives the direct draw's pixels. False when the quad is to be drawn directly.
+// (made now when the same draw was seen the frame before). The picture covers the quad's part
+// inside the target, sampled at the very texel positions a direct draw would use, so the copy
+// gives the direct draw's pixels. False when the quad is to be drawn directly.
 bool drawScaled(pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd, const Placement& at,
                 const Map& map, Box sb, CompositeScratch& scratch) {
     if (!scratch.scaled || !near(map.m[1], 0) || !near(map.m[3], 0)) return false;
-    const Box& full = at.full;
+    const Box& full = at.box;
     const int w = full.x1 - full.x0, h = full.y1 - full.y0;
     if (w <= 0 || h <= 0) return false;
     double u0, v0;
@@ -345,13 +360,40 @@ bool drawScaled(pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, cached.p, full.x0, full.y0, 0, 0, 0, 0, w, h);
         picture->opaque = cmd.texture->isOpaque();
     }
-    const Box& box = at.box;
+    const Box& box = at.draw;
     compositeSource(dst, cached.p, box, box.x0 - full.x0, box.y0 - full.y0, cmd.color, cmd.additive,
                     picture->opaque, scratch);
     return true;
 }
 
 }  // namespace
+
+DamageBox quadBounds(const Framebuffer& target, const QuadCommand& cmd) {
+    Placement at;
+    if (target.width() <= 0 || target.height() <= 0 || cmd.size.width <= 0 || cmd.size.height <= 0 ||
+        !place(target, cmd, at))
+        return {};
+    // A filtered edge may reach a pixel past the box.
+    const Box b = clipTo(Box{at.box.x0 - 1, at.box.y0 - 1, at.box.x1 + 1, at.box.y1 + 1}, target);
+    return {b.x0, b.y0, b.x1, b.y1};
+}
+
+DamageBox meshBounds(const Framebuffer& target, const MeshCommand& cmd) {
+    if (target.width() <= 0 || target.height() <= 0 || cmd.vertices.empty()) return {};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    const double H = target.height();
+    for (uint16_t index : cmd.indices) {
+        if (index >= cmd.vertices.size()) continue;
+        const Vec2& p = cmd.vertices[index].position;
+        x0 = std::min(x0, double(p.x));
+        x1 = std::max(x1, double(p.x));
+        y0 = std::min(y0, H - p.y);
+        y1 = std::max(y1, H - p.y);
+    }
+    if (x0 > x1) return {};
+    const Box b = clipTo(Box{pixelFloor(x0) - 1, pixelFloor(y0) - 1, pixelCeil(x1) + 1, pixelCeil(y1) + 1}, target);
+    return b.empty() ? DamageBox{} : DamageBox{b.x0, b.y0, b.x1, b.y1};
+}
 
 bool coversTarget(const Framebuffer& target, const QuadCommand& cmd) {
     if (target.width() <= 0 || target.height() <= 0 || cmd.color.a != 255 || cmd.additive) return false;
@@ -371,6 +413,7 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     Placement at;
     if (!place(target, cmd, at)) return;
     Pic dst(wrap(target));
+    if (!clipToDamage(dst.p, scratch, at.draw)) return;
     if (!cmd.texture) {
         fillSolid(dst.p, target, cmd, at);
         return;
@@ -389,7 +432,7 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     pixman_image_set_repeat(src.p, at.axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     if (at.axisAligned && !exact && drawScaled(dst.p, src.p, cmd, at, map, sb, scratch)) return;
     if (at.axisAligned)
-        compositeSource(dst.p, src.p, at.box, at.box.x0, at.box.y0, cmd.color, cmd.additive,
+        compositeSource(dst.p, src.p, at.draw, at.draw.x0, at.draw.y0, cmd.color, cmd.additive,
                         texture.isOpaque(), scratch);
     else
         drawTurnedBands(dst.p, src.p, cmd, at, map, scratch);
@@ -418,6 +461,8 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
     if (count == 0) return;
 
     Pic dst(wrap(target));
+    Box all{0, 0, target.width(), target.height()};
+    if (!clipToDamage(dst.p, scratch, all)) return;
     Pic src(view(texture, Box{0, 0, texture.getPixelsWide(), texture.getPixelsHigh()}));
     pixman_image_set_filter(src.p, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(src.p, PIXMAN_REPEAT_PAD);
@@ -432,19 +477,35 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
     } run;
     auto flush = [&] {
         if (run.shape.empty()) return;
-        setTransform(src.p, run.map);
+        // A run that only moves the texture by whole pixels (the flat part of a turning page)
+        // reads texels as they are: no transform, no filter, so pixman takes its fast copies.
+        const Map& m = run.map;
+        int ox = 0, oy = 0;
+        const bool moved = samplesTexelCentres(m) && near(m.m[0], 1) && near(m.m[4], 1) && near(m.m[1], 0) &&
+                           near(m.m[3], 0);
+        if (moved) {
+            ox = static_cast<int>(std::lround(m.m[2]));
+            oy = static_cast<int>(std::lround(m.m[5]));
+            pixman_image_set_transform(src.p, nullptr);
+            pixman_image_set_filter(src.p, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        } else {
+            setTransform(src.p, m);
+            pixman_image_set_filter(src.p, samplesTexelCentres(m) ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+                                    nullptr, 0);
+        }
         const Color4B color = run.color;
         const int pieces = static_cast<int>(run.shape.size());
         const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
         if (plain) {
-            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, pieces, run.shape.data());
+            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, ox, oy, 0, 0, pieces, run.shape.data());
         } else {
             // Tint into a scratch picture of the run's box, then draw that through the triangles.
             const Box box = run.box;
             const int w = box.x1 - box.x0, h = box.y1 - box.y0;
             Pic temp(scratchPicture(scratch, w, h));
             Pic mask(tintMask(color));
-            pixman_image_composite32(PIXMAN_OP_SRC, src.p, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
+            pixman_image_composite32(PIXMAN_OP_SRC, src.p, mask.p, temp.p, box.x0 + ox, box.y0 + oy, 0, 0, 0, 0, w,
+                                     h);
             pixman_composite_triangles(op, temp.p, dst.p, PIXMAN_a8, -box.x0, -box.y0, 0, 0, pieces,
                                        run.shape.data());
         }
@@ -485,7 +546,7 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
 
         Box box{pixelFloor(std::min({px[0], px[1], px[2]})), pixelFloor(std::min({py[0], py[1], py[2]})),
                 pixelCeil(std::max({px[0], px[1], px[2]})), pixelCeil(std::max({py[0], py[1], py[2]}))};
-        box = clipTo(box, target);
+        box = intersect(clipTo(box, target), all);
         if (box.empty()) continue;
 
         pixman_triangle_t shape[8];

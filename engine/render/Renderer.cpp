@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <pixman.h>
+
 #include "image/Texture.h"
 
 namespace qe {
@@ -129,7 +131,23 @@ bool Renderer::flushIfChanged() {
         empty(level);
         return false;
     }
-    composite(level);
+    std::vector<DamageBox> damage;
+    if (damageSinceLast(level, pictures, damage)) {
+        // Only the changed boxes are drawn again, every command clipped to them.
+        pixman_region32_t region;
+        std::vector<pixman_box32_t> boxes;
+        for (const DamageBox& d : damage) boxes.push_back({d.x0, d.y0, d.x1, d.y1});
+        pixman_region32_init_rects(&region, boxes.data(), static_cast<int>(boxes.size()));
+        const pixman_box32_t* e = pixman_region32_extents(&region);
+        scratch_.damage = &region;
+        scratch_.damageExtents = DamageBox{e->x1, e->y1, e->x2, e->y2};
+        composite(level);
+        scratch_.damage = nullptr;
+        pixman_region32_fini(&region);
+        ++partial_;
+    } else {
+        composite(level);
+    }
     last_.target = target;
     last_.width = target ? target->width() : 0;
     last_.height = target ? target->height() : 0;
@@ -140,6 +158,39 @@ bool Renderer::flushIfChanged() {
     std::swap(last_.order, level.order);
     empty(level);
     drawn_ = last_.order.size();
+    return true;
+}
+
+bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& pictures,
+                               std::vector<DamageBox>& out) const {
+    Framebuffer* target = level.target;
+    if (!target || last_.target != target || last_.width != target->width() || last_.height != target->height())
+        return false;
+    // Commands matched one to one in drawing order; a frame that gained or lost some is redrawn.
+    if (last_.order.size() != level.order.size()) return false;
+    auto bounds = [target](const Queued& q, const std::vector<QuadCommand>& quads,
+                           const std::vector<MeshCommand>& meshes) {
+        return q.isMesh ? meshBounds(*target, meshes[q.index]) : quadBounds(*target, quads[q.index]);
+    };
+    long area = 0;
+    const long limit = long(target->width()) * target->height() * 3 / 4;
+    for (size_t i = 0; i < level.order.size(); ++i) {
+        const Queued &q = level.order[i], &p = last_.order[i];
+        bool same = q.isMesh == p.isMesh && pictures[2 * i] == last_.pictures[2 * i] &&
+                    pictures[2 * i + 1] == last_.pictures[2 * i + 1] &&
+                    (q.isMesh ? sameMesh(level.meshes[q.index], last_.meshes[p.index])
+                              : sameQuad(level.quads[q.index], last_.quads[p.index]));
+        if (same) continue;
+        // Where it was and where it is now: mostly the same place, so one box for both.
+        DamageBox b = bounds(p, last_.quads, last_.meshes), now = bounds(q, level.quads, level.meshes);
+        if (b.empty()) b = now;
+        else if (!now.empty())
+            b = {std::min(b.x0, now.x0), std::min(b.y0, now.y0), std::max(b.x1, now.x1), std::max(b.y1, now.y1)};
+        if (b.empty()) continue;
+        area += long(b.x1 - b.x0) * (b.y1 - b.y0);
+        if (area > limit) return false;  // most of the frame: drawing it whole is cheaper
+        out.push_back(b);
+    }
     return true;
 }
 

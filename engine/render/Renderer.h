@@ -9,6 +9,8 @@
 #include "render/Framebuffer.h"
 #include "render/ScaledPictures.h"
 
+struct pixman_region32;
+
 namespace qe {
 
 class Texture;
@@ -42,11 +44,20 @@ struct MeshCommand {
     bool additive = false;
 };
 
+// A rectangle of target pixels (rows top first), [x0, x1) x [y0, y1); empty when x0 >= x1.
+struct DamageBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
 // Memory the compositing steps reuse from one command to the next (a tinted draw's picture),
-// and the resampled pictures they may draw from instead of filtering again (none: filter).
+// the resampled pictures they may draw from instead of filtering again (none: filter), and the
+// damage being redrawn (none: everything), with its extents.
 struct CompositeScratch {
     std::vector<uint32_t> pixels;
     ScaledPictures* scaled = nullptr;
+    const pixman_region32* damage = nullptr;
+    DamageBox damageExtents;
 };
 
 class Renderer {
@@ -76,6 +87,8 @@ public:
 
     // Draw calls made by the last flushes (for statistics and tests).
     size_t drawnCommands() const { return drawn_; }
+    // Frames flushIfChanged() redrew only where they changed (for benchmarks and tests).
+    uint64_t partialFrames() const { return partial_; }
 
 private:
     struct Queued {
@@ -90,6 +103,7 @@ private:
         std::vector<MeshCommand> meshes;
         std::vector<Queued> order;
     };
+    uint64_t partial_ = 0;
     // What the last flushIfChanged() drew: its target and commands in drawing order, each
     // picture by identity and revision (the texture itself may be gone by the next frame).
     struct Drawn {
@@ -102,11 +116,13 @@ private:
     };
     void sortQueued(Level& level);
     void composite(Level& level);
+    // The boxes where this frame differs from the last one drawn (false: redraw it all).
+    bool damageSinceLast(const Level& level, const std::vector<uint64_t>& pictures, std::vector<DamageBox>& out) const;
     void empty(Level& level);
 
     std::vector<Level> levels_;
     ScaledPictures scaled_;
-    CompositeScratch scratch_{{}, &scaled_};
+    CompositeScratch scratch_{{}, &scaled_, nullptr, {}};
     Drawn last_;
     size_t drawn_ = 0;
 };
@@ -120,5 +136,8 @@ void compositeQuad(Framebuffer& target, const QuadCommand& command);
 void compositeMesh(Framebuffer& target, const MeshCommand& command);
 // Whether the command paints every pixel of the target opaque (what is under it never shows).
 bool coversTarget(const Framebuffer& target, const QuadCommand& command);
+// The target pixels a command may change (empty when it draws nothing there).
+DamageBox quadBounds(const Framebuffer& target, const QuadCommand& command);
+DamageBox meshBounds(const Framebuffer& target, const MeshCommand& command);
 
 }  // namespace qe
