@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/Random.h"
+#include "render/Renderer.h"
 #include "core/Director.h"
 #include "image/Image.h"
 #include "image/Texture.h"
@@ -111,7 +112,11 @@ struct EngineFrame {
         director->mainLoop(1.0f / 60);
     }
     ~EngineFrame() { Director::destroyInstance(); }
-    void draw() { benchmark::DoNotOptimize(Director::getInstance()->render().pixels()); }
+    // Every frame drawn in full: the renderer would otherwise keep the same frame from the last.
+    void draw() {
+        Renderer::instance().dropCaches();
+        benchmark::DoNotOptimize(Director::getInstance()->render().pixels());
+    }
 };
 
 // The same frame with pixman alone.
