@@ -448,10 +448,169 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
     compositeMesh(target, cmd, scratch);
 }
 
-// Each triangle maps uv to position affinely; it is drawn with its first vertex's colour (tint and
-// opacity), through pixman's antialiased triangle rasteriser. Neighbouring triangles that share
-// one map and colour (the two halves of a quad) go through pixman in one call, so their coverage
-// adds up in one mask and the edge they share leaves no seam.
+namespace {
+
+// Two triangles of a mesh that together make a rectangle along the pixel grid, its texture only
+// scaled, moved or mirrored (a grid cell of a flat page, a bone's picture that is not turned):
+// the quad that draws the same, so it takes the quads' paths (plain copies, resampled pictures).
+bool rectangleQuad(const MeshCommand& cmd, size_t tri, const Map& map, double H, QuadCommand& out) {
+    if ((tri + 2) * 3 > cmd.indices.size()) return false;
+    if (!near(map.m[1], 0) || !near(map.m[3], 0) || near(map.m[0], 0) || near(map.m[4], 0)) return false;
+    const MeshVertex* v[6];
+    for (int k = 0; k < 6; ++k) {
+        const uint16_t index = cmd.indices[tri * 3 + k];
+        if (index >= cmd.vertices.size()) return false;
+        v[k] = &cmd.vertices[index];
+    }
+    if (!(v[0]->color == v[3]->color)) return false;
+    double xs[2], ys[2];
+    int nx = 0, ny = 0;
+    auto add = [](double* list, int& n, double a) {
+        for (int i = 0; i < n; ++i)
+            if (std::fabs(list[i] - a) < 1e-4) return true;
+        if (n == 2) return false;
+        list[n++] = a;
+        return true;
+    };
+    for (const MeshVertex* p : v)
+        if (!add(xs, nx, p->position.x) || !add(ys, ny, p->position.y)) return false;
+    if (nx != 2 || ny != 2) return false;
+    // Each triangle takes three corners, and together all four: then the edge they share is a
+    // diagonal and they cover the rectangle once.
+    auto corner = [&](const MeshVertex* p) {
+        return (std::fabs(p->position.x - xs[0]) < 1e-4 ? 0 : 1) + (std::fabs(p->position.y - ys[0]) < 1e-4 ? 0 : 2);
+    };
+    int first = 0, second = 0;
+    for (int k = 0; k < 3; ++k) first |= 1 << corner(v[k]), second |= 1 << corner(v[k + 3]);
+    if (__builtin_popcount(first) != 3 || __builtin_popcount(second) != 3 || (first | second) != 15) return false;
+    // The second triangle's texels follow the first one's map.
+    for (int k = 3; k < 6; ++k) {
+        double u, w;
+        map.apply(v[k]->position.x, H - v[k]->position.y, u, w);
+        if (std::fabs(u - v[k]->uv.x) > 1e-2 || std::fabs(w - v[k]->uv.y) > 1e-2) return false;
+    }
+    const double x0 = std::min(xs[0], xs[1]), x1 = std::max(xs[0], xs[1]);
+    const double y0 = std::min(ys[0], ys[1]), y1 = std::max(ys[0], ys[1]);
+    const double uLeft = map.m[0] * x0 + map.m[2], uRight = map.m[0] * x1 + map.m[2];
+    const double vTop = map.m[4] * (H - y1) + map.m[5], vBottom = map.m[4] * (H - y0) + map.m[5];
+    out = QuadCommand{};
+    out.texture = cmd.texture;
+    out.source = Rect(static_cast<float>(std::min(uLeft, uRight)), static_cast<float>(std::min(vTop, vBottom)),
+                      static_cast<float>(std::fabs(uRight - uLeft)), static_cast<float>(std::fabs(vBottom - vTop)));
+    out.size = Size(static_cast<float>(x1 - x0), static_cast<float>(y1 - y0));
+    out.transform = AffineTransform::translation(static_cast<float>(x0), static_cast<float>(y0));
+    out.flipX = map.m[0] < 0;
+    out.flipY = map.m[4] < 0;
+    out.color = v[0]->color;
+    out.additive = cmd.additive;
+    out.globalZ = cmd.globalZ;
+    return out.source.size.width > 0 && out.source.size.height > 0;
+}
+
+}  // namespace
+
+// One textured triangle straight into the target, inside `clip`: the pixels whose centres lie in
+// it (an edge shared by two triangles gives its pixels to exactly one of them, so meshes have
+// no seams and no pixel blended twice), each a bilinear sample of the texture (clamped at its
+// edges) at the pixel centre pushed through `map`, multiplied by the colour and blended.
+void rasterTriangle(Framebuffer& target, const Texture& texture, const double (&px)[3], const double (&py)[3],
+                    const Map& map, Color4B color, bool additive, Box clip) {
+    double x[3] = {px[0], px[1], px[2]}, y[3] = {py[0], py[1], py[2]};
+    if ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]) < 0) {
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+    }
+    Box box{pixelFloor(std::min({x[0], x[1], x[2]})), pixelFloor(std::min({y[0], y[1], y[2]})),
+            pixelCeil(std::max({x[0], x[1], x[2]})), pixelCeil(std::max({y[0], y[1], y[2]}))};
+    box = intersect(box, clip);
+    if (box.empty()) return;
+    // Edge i runs from corner i to i + 1; inside is E = a X + b Y + c >= 0 on every edge.
+    double a[3], b[3], c[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        a[i] = y[i] - y[j];
+        b[i] = x[j] - x[i];
+        c[i] = x[i] * y[j] - x[j] * y[i];
+    }
+    const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
+    const uint32_t* tex = texture.pixels();
+    uint32_t* out = target.pixels();
+    const int stride = target.width();
+    const bool white = color.r == 255 && color.g == 255 && color.b == 255;
+    const bool plain = white && color.a == 255;
+    // The tint as 0..256 factors per channel (a, r, g, b), as the quads' tint mask does.
+    auto factor = [](uint32_t v) { return v + (v >> 7); };
+    const uint32_t ma = factor(color.a), mr = factor((color.r * color.a + 127) / 255),
+                   mg = factor((color.g * color.a + 127) / 255), mb = factor((color.b * color.a + 127) / 255);
+    for (int row = box.y0; row < box.y1; ++row) {
+        const double Y = row + 0.5;
+        double lo = box.x0 + 0.5, hi = box.x1 - 0.5;
+        bool empty = false;
+        for (int i = 0; i < 3 && !empty; ++i) {
+            const double rest = b[i] * Y + c[i];
+            if (a[i] > 0) lo = std::max(lo, -rest / a[i]);
+            else if (a[i] < 0) hi = std::min(hi, -rest / a[i] - 1e-9);  // the far edge is not ours
+            else empty = rest < 0 || (rest == 0 && b[i] < 0);
+        }
+        if (empty) continue;
+        const int x0 = std::max(box.x0, pixelCeil(lo - 0.5)), x1 = std::min(box.x1 - 1, pixelFloor(hi - 0.5));
+        if (x0 > x1) continue;
+        double u, v;
+        map.apply(x0 + 0.5, Y, u, v);
+        // 16.16 fixed point along the row (far-off texels clamp to the edge anyway).
+        auto toFixed = [](double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e9, 1e9) * 65536.0)); };
+        int64_t U = toFixed(u - 0.5), V = toFixed(v - 0.5);
+        const int64_t dU = toFixed(map.m[0]), dV = toFixed(map.m[3]);
+        uint32_t* d = out + static_cast<size_t>(row) * stride;
+        // Two channels at a time in 16-bit lanes.
+        auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
+            const uint32_t rb = ((p & 0x00FF00FF) * (256 - w) + (q & 0x00FF00FF) * w) >> 8 & 0x00FF00FF;
+            const uint32_t ag = (((p >> 8) & 0x00FF00FF) * (256 - w) + ((q >> 8) & 0x00FF00FF) * w) & 0xFF00FF00;
+            return rb | ag;
+        };
+        for (int col = x0; col <= x1; ++col, U += dU, V += dV) {
+            const int64_t ix = U >> 16, iy = V >> 16;
+            const uint32_t wx = static_cast<uint32_t>(U >> 8) & 0xFF, wy = static_cast<uint32_t>(V >> 8) & 0xFF;
+            const int xa = static_cast<int>(std::clamp<int64_t>(ix, 0, tw - 1)),
+                      xb = static_cast<int>(std::clamp<int64_t>(ix + 1, 0, tw - 1));
+            const int ya = static_cast<int>(std::clamp<int64_t>(iy, 0, th - 1)),
+                      yb = static_cast<int>(std::clamp<int64_t>(iy + 1, 0, th - 1));
+            const uint32_t* r0 = tex + static_cast<size_t>(ya) * tw;
+            const uint32_t* r1 = tex + static_cast<size_t>(yb) * tw;
+            const uint32_t p00 = r0[xa], p01 = r0[xb], p10 = r1[xa], p11 = r1[xb];
+            if ((p00 | p01 | p10 | p11) == 0) continue;
+            uint32_t s = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
+            if (!plain) {
+                const uint32_t sa = (s >> 24) * ma >> 8, sr = ((s >> 16) & 0xFF) * mr >> 8,
+                               sg = ((s >> 8) & 0xFF) * mg >> 8, sb = (s & 0xFF) * mb >> 8;
+                s = (sa << 24) | (sr << 16) | (sg << 8) | sb;
+            }
+            if (s == 0) continue;
+            uint32_t& t = d[col];
+            if (additive) {
+                uint32_t sum = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    sum |= std::min<uint32_t>(255, ((s >> shift) & 0xFF) + ((t >> shift) & 0xFF)) << shift;
+                t = sum;
+            } else {
+                const uint32_t keep = 255 - (s >> 24);
+                if (keep == 0) {
+                    t = s;
+                    continue;
+                }
+                uint32_t rb = (t & 0x00FF00FF) * keep + 0x00800080;
+                rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+                uint32_t ag = ((t >> 8) & 0x00FF00FF) * keep + 0x00800080;
+                ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+                t = s + (rb | ag);
+            }
+        }
+    }
+}
+
+// Each triangle maps uv to position affinely and is drawn with its first vertex's colour (tint
+// and opacity) by rasterTriangle. Two triangles that make a rectangle along the pixel grid with
+// an unturned texture are drawn as the quad they are.
 void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch& scratch) {
     if (target.width() <= 0 || target.height() <= 0) return;
     if (!cmd.texture || cmd.texture->empty()) return;
@@ -460,57 +619,16 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
     const size_t count = cmd.indices.size() / 3;
     if (count == 0) return;
 
-    Pic dst(wrap(target));
-    Box all{0, 0, target.width(), target.height()};
-    if (!clipToDamage(dst.p, scratch, all)) return;
-    Pic src(view(texture, Box{0, 0, texture.getPixelsWide(), texture.getPixelsHigh()}));
-    pixman_image_set_filter(src.p, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(src.p, PIXMAN_REPEAT_PAD);
-    const pixman_op_t op = cmd.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
-
-    // The triangles gathered so far under one map and colour.
-    struct Run {
-        Map map;
-        Color4B color;
-        Box box{0, 0, 0, 0};
-        std::vector<pixman_triangle_t> shape;
-    } run;
-    auto flush = [&] {
-        if (run.shape.empty()) return;
-        // A run that only moves the texture by whole pixels (the flat part of a turning page)
-        // reads texels as they are: no transform, no filter, so pixman takes its fast copies.
-        const Map& m = run.map;
-        int ox = 0, oy = 0;
-        const bool moved = samplesTexelCentres(m) && near(m.m[0], 1) && near(m.m[4], 1) && near(m.m[1], 0) &&
-                           near(m.m[3], 0);
-        if (moved) {
-            ox = static_cast<int>(std::lround(m.m[2]));
-            oy = static_cast<int>(std::lround(m.m[5]));
-            pixman_image_set_transform(src.p, nullptr);
-            pixman_image_set_filter(src.p, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        } else {
-            setTransform(src.p, m);
-            pixman_image_set_filter(src.p, samplesTexelCentres(m) ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
-                                    nullptr, 0);
-        }
-        const Color4B color = run.color;
-        const int pieces = static_cast<int>(run.shape.size());
-        const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-        if (plain) {
-            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, ox, oy, 0, 0, pieces, run.shape.data());
-        } else {
-            // Tint into a scratch picture of the run's box, then draw that through the triangles.
-            const Box box = run.box;
-            const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-            Pic temp(scratchPicture(scratch, w, h));
-            Pic mask(tintMask(color));
-            pixman_image_composite32(PIXMAN_OP_SRC, src.p, mask.p, temp.p, box.x0 + ox, box.y0 + oy, 0, 0, 0, 0, w,
-                                     h);
-            pixman_composite_triangles(op, temp.p, dst.p, PIXMAN_a8, -box.x0, -box.y0, 0, 0, pieces,
-                                       run.shape.data());
-        }
-        run.shape.clear();
-    };
+    // Where to draw: the target, or each box of the damage being redrawn.
+    std::vector<Box> clips;
+    if (scratch.damage) {
+        int n = 0;
+        const pixman_box32_t* rects =
+            pixman_region32_rectangles(const_cast<pixman_region32_t*>(scratch.damage), &n);
+        for (int i = 0; i < n; ++i) clips.push_back(clipTo(Box{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}, target));
+    } else {
+        clips.push_back(Box{0, 0, target.width(), target.height()});
+    }
 
     for (size_t tri = 0; tri < count; ++tri) {
         const MeshVertex* v[3];
@@ -544,34 +662,18 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
         map.m[2] = v[0]->uv.x - map.m[0] * px[0] - map.m[1] * py[0];
         map.m[5] = v[0]->uv.y - map.m[3] * px[0] - map.m[4] * py[0];
 
-        Box box{pixelFloor(std::min({px[0], px[1], px[2]})), pixelFloor(std::min({py[0], py[1], py[2]})),
-                pixelCeil(std::max({px[0], px[1], px[2]})), pixelCeil(std::max({py[0], py[1], py[2]}))};
-        box = intersect(clipTo(box, target), all);
-        if (box.empty()) continue;
-
-        pixman_triangle_t shape[8];
-        const int pieces = clippedFan(px, py, 3, target, shape);
-        if (pieces == 0) continue;
-
-        // Same run when the run's map takes this triangle's corners to their own uv.
-        bool joins = !run.shape.empty() && run.color == color;
-        for (int k = 0; k < 3 && joins; ++k) {
-            double u, w;
-            run.map.apply(px[k], py[k], u, w);
-            joins = std::fabs(u - v[k]->uv.x) < 1e-2 && std::fabs(w - v[k]->uv.y) < 1e-2;
+        QuadCommand rectangle;
+        if (rectangleQuad(cmd, tri, map, H, rectangle)) {
+            compositeQuad(target, rectangle, scratch);
+            ++tri;
+            continue;
         }
-        if (!joins) {
-            flush();
-            run.map = map;
-            run.color = color;
-            run.box = box;
-        } else {
-            run.box = {std::min(run.box.x0, box.x0), std::min(run.box.y0, box.y0), std::max(run.box.x1, box.x1),
-                       std::max(run.box.y1, box.y1)};
-        }
-        run.shape.insert(run.shape.end(), shape, shape + pieces);
+        // Far outside (a vast layer): nothing to draw, and no huge loops.
+        if (std::max({px[0], px[1], px[2]}) < 0 || std::min({px[0], px[1], px[2]}) > target.width() ||
+            std::max({py[0], py[1], py[2]}) < 0 || std::min({py[0], py[1], py[2]}) > target.height())
+            continue;
+        for (const Box& clip : clips) rasterTriangle(target, texture, px, py, map, color, cmd.additive, clip);
     }
-    flush();
 }
 
 }  // namespace qe
