@@ -9,6 +9,9 @@
 // skewed quads cover their bounding box with the source clamped to transparent outside, so
 // bilinear filtering softens their edges by half a texel.
 #include <pixman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -509,6 +512,24 @@ bool rectangleQuad(const MeshCommand& cmd, size_t tri, const Map& map, double H,
 
 }  // namespace
 
+#if defined(__SSE2__)
+// The four texels around a sample weighed by (wx, wy) of 256, all channels at once.
+inline uint32_t bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)), _mm_cvtsi32_si128(static_cast<int>(p01))), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p10)), _mm_cvtsi32_si128(static_cast<int>(p11))), zero);
+    const short y = static_cast<short>(wy), iy = static_cast<short>(256 - wy);
+    const short x = static_cast<short>(wx), ix = static_cast<short>(256 - wx);
+    const __m128i column = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(iy)), _mm_mullo_epi16(bottom, _mm_set1_epi16(y))), 8);
+    const __m128i m = _mm_mullo_epi16(column, _mm_set_epi16(x, x, x, x, ix, ix, ix, ix));
+    const __m128i h = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+}
+#endif
+
 // One textured triangle straight into the target, inside `clip`: the pixels whose centres lie in
 // it (an edge shared by two triangles gives its pixels to exactly one of them, so meshes have
 // no seams and no pixel blended twice), each a bilinear sample of the texture (clamped at its
@@ -562,12 +583,14 @@ void rasterTriangle(Framebuffer& target, const Texture& texture, const double (&
         int64_t U = toFixed(u - 0.5), V = toFixed(v - 0.5);
         const int64_t dU = toFixed(map.m[0]), dV = toFixed(map.m[3]);
         uint32_t* d = out + static_cast<size_t>(row) * stride;
+#if !defined(__SSE2__)
         // Two channels at a time in 16-bit lanes.
         auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
             const uint32_t rb = ((p & 0x00FF00FF) * (256 - w) + (q & 0x00FF00FF) * w) >> 8 & 0x00FF00FF;
             const uint32_t ag = (((p >> 8) & 0x00FF00FF) * (256 - w) + ((q >> 8) & 0x00FF00FF) * w) & 0xFF00FF00;
             return rb | ag;
         };
+#endif
         for (int col = x0; col <= x1; ++col, U += dU, V += dV) {
             const int64_t ix = U >> 16, iy = V >> 16;
             const uint32_t wx = static_cast<uint32_t>(U >> 8) & 0xFF, wy = static_cast<uint32_t>(V >> 8) & 0xFF;
@@ -579,7 +602,11 @@ void rasterTriangle(Framebuffer& target, const Texture& texture, const double (&
             const uint32_t* r1 = tex + static_cast<size_t>(yb) * tw;
             const uint32_t p00 = r0[xa], p01 = r0[xb], p10 = r1[xa], p11 = r1[xb];
             if ((p00 | p01 | p10 | p11) == 0) continue;
+#if defined(__SSE2__)
+            uint32_t s = bilinear(p00, p01, p10, p11, wx, wy);
+#else
             uint32_t s = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
+#endif
             if (!plain) {
                 const uint32_t sa = (s >> 24) * ma >> 8, sr = ((s >> 16) & 0xFF) * mr >> 8,
                                sg = ((s >> 8) & 0xFF) * mg >> 8, sb = (s & 0xFF) * mb >> 8;
