@@ -338,6 +338,156 @@ void drawTurnedBands(pixman_image_t* dst, pixman_image_t* src, const QuadCommand
     }
 }
 
+// The texels a draw reads: a rectangle of a texture, samples clamped to its edges.
+struct Texels {
+    const uint32_t* base;
+    int stride, width, height;
+};
+
+Texels texelsOf(const Texture& texture, Box b) {
+    return {texture.pixels() + static_cast<size_t>(b.y0) * texture.getPixelsWide() + b.x0, texture.getPixelsWide(),
+            b.x1 - b.x0, b.y1 - b.y0};
+}
+
+// Where a draw of our own may write: `within`, cut to each box of the damage being redrawn.
+std::vector<Box> drawBoxes(const CompositeScratch& scratch, Box within) {
+    std::vector<Box> boxes;
+    if (!scratch.damage) {
+        if (!within.empty()) boxes.push_back(within);
+        return boxes;
+    }
+    int n = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(scratch.damage), &n);
+    for (int i = 0; i < n; ++i) {
+        Box b = intersect(within, Box{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+        if (!b.empty()) boxes.push_back(b);
+    }
+    return boxes;
+}
+
+#if defined(__SSE2__)
+// The four texels around a sample weighed by (wx, wy) of 256, all channels at once.
+inline uint32_t bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)), _mm_cvtsi32_si128(static_cast<int>(p01))), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p10)), _mm_cvtsi32_si128(static_cast<int>(p11))), zero);
+    const short y = static_cast<short>(wy), iy = static_cast<short>(256 - wy);
+    const short x = static_cast<short>(wx), ix = static_cast<short>(256 - wx);
+    const __m128i column = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(iy)), _mm_mullo_epi16(bottom, _mm_set1_epi16(y))), 8);
+    const __m128i m = _mm_mullo_epi16(column, _mm_set_epi16(x, x, x, x, ix, ix, ix, ix));
+    const __m128i h = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+}
+#endif
+
+// One textured triangle straight into the target, inside `clip`: the pixels whose centres lie in
+// it (an edge shared by two triangles gives its pixels to exactly one of them, so meshes have
+// no seams and no pixel blended twice), each a bilinear sample of the texture (clamped at its
+// edges) at the pixel centre pushed through `map`, multiplied by the colour and blended.
+void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px)[3], const double (&py)[3],
+                    const Map& map, Color4B color, bool additive, Box clip) {
+    double x[3] = {px[0], px[1], px[2]}, y[3] = {py[0], py[1], py[2]};
+    if ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]) < 0) {
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+    }
+    Box box{pixelFloor(std::min({x[0], x[1], x[2]})), pixelFloor(std::min({y[0], y[1], y[2]})),
+            pixelCeil(std::max({x[0], x[1], x[2]})), pixelCeil(std::max({y[0], y[1], y[2]}))};
+    box = intersect(box, clip);
+    if (box.empty()) return;
+    // Edge i runs from corner i to i + 1; inside is E = a X + b Y + c >= 0 on every edge.
+    double a[3], b[3], c[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        a[i] = y[i] - y[j];
+        b[i] = x[j] - x[i];
+        c[i] = x[i] * y[j] - x[j] * y[i];
+    }
+    const int tw = texels.width, th = texels.height, pitch = texels.stride;
+    const uint32_t* tex = texels.base;
+    uint32_t* out = target.pixels();
+    const int stride = target.width();
+    const bool white = color.r == 255 && color.g == 255 && color.b == 255;
+    const bool plain = white && color.a == 255;
+    // The tint as 0..256 factors per channel (a, r, g, b), as the quads' tint mask does.
+    auto factor = [](uint32_t v) { return v + (v >> 7); };
+    const uint32_t ma = factor(color.a), mr = factor((color.r * color.a + 127) / 255),
+                   mg = factor((color.g * color.a + 127) / 255), mb = factor((color.b * color.a + 127) / 255);
+    for (int row = box.y0; row < box.y1; ++row) {
+        const double Y = row + 0.5;
+        double lo = box.x0 + 0.5, hi = box.x1 - 0.5;
+        bool empty = false;
+        for (int i = 0; i < 3 && !empty; ++i) {
+            const double rest = b[i] * Y + c[i];
+            if (a[i] > 0) lo = std::max(lo, -rest / a[i]);
+            else if (a[i] < 0) hi = std::min(hi, -rest / a[i] - 1e-9);  // the far edge is not ours
+            else empty = rest < 0 || (rest == 0 && b[i] < 0);
+        }
+        if (empty) continue;
+        const int x0 = std::max(box.x0, pixelCeil(lo - 0.5)), x1 = std::min(box.x1 - 1, pixelFloor(hi - 0.5));
+        if (x0 > x1) continue;
+        double u, v;
+        map.apply(x0 + 0.5, Y, u, v);
+        // 16.16 fixed point along the row (far-off texels clamp to the edge anyway).
+        auto toFixed = [](double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e9, 1e9) * 65536.0)); };
+        int64_t U = toFixed(u - 0.5), V = toFixed(v - 0.5);
+        const int64_t dU = toFixed(map.m[0]), dV = toFixed(map.m[3]);
+        uint32_t* d = out + static_cast<size_t>(row) * stride;
+#if !defined(__SSE2__)
+        // Two channels at a time in 16-bit lanes.
+        auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
+            const uint32_t rb = ((p & 0x00FF00FF) * (256 - w) + (q & 0x00FF00FF) * w) >> 8 & 0x00FF00FF;
+            const uint32_t ag = (((p >> 8) & 0x00FF00FF) * (256 - w) + ((q >> 8) & 0x00FF00FF) * w) & 0xFF00FF00;
+            return rb | ag;
+        };
+#endif
+        for (int col = x0; col <= x1; ++col, U += dU, V += dV) {
+            const int64_t ix = U >> 16, iy = V >> 16;
+            const uint32_t wx = static_cast<uint32_t>(U >> 8) & 0xFF, wy = static_cast<uint32_t>(V >> 8) & 0xFF;
+            const int xa = static_cast<int>(std::clamp<int64_t>(ix, 0, tw - 1)),
+                      xb = static_cast<int>(std::clamp<int64_t>(ix + 1, 0, tw - 1));
+            const int ya = static_cast<int>(std::clamp<int64_t>(iy, 0, th - 1)),
+                      yb = static_cast<int>(std::clamp<int64_t>(iy + 1, 0, th - 1));
+            const uint32_t* r0 = tex + static_cast<size_t>(ya) * pitch;
+            const uint32_t* r1 = tex + static_cast<size_t>(yb) * pitch;
+            const uint32_t p00 = r0[xa], p01 = r0[xb], p10 = r1[xa], p11 = r1[xb];
+            if ((p00 | p01 | p10 | p11) == 0) continue;
+#if defined(__SSE2__)
+            uint32_t s = bilinear(p00, p01, p10, p11, wx, wy);
+#else
+            uint32_t s = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
+#endif
+            if (!plain) {
+                const uint32_t sa = (s >> 24) * ma >> 8, sr = ((s >> 16) & 0xFF) * mr >> 8,
+                               sg = ((s >> 8) & 0xFF) * mg >> 8, sb = (s & 0xFF) * mb >> 8;
+                s = (sa << 24) | (sr << 16) | (sg << 8) | sb;
+            }
+            if (s == 0) continue;
+            uint32_t& t = d[col];
+            if (additive) {
+                uint32_t sum = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    sum |= std::min<uint32_t>(255, ((s >> shift) & 0xFF) + ((t >> shift) & 0xFF)) << shift;
+                t = sum;
+            } else {
+                const uint32_t keep = 255 - (s >> 24);
+                if (keep == 0) {
+                    t = s;
+                    continue;
+                }
+                uint32_t rb = (t & 0x00FF00FF) * keep + 0x00800080;
+                rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+                uint32_t ag = ((t >> 8) & 0x00FF00FF) * keep + 0x00800080;
+                ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+                t = s + (rb | ag);
+            }
+        }
+    }
+}
+
 // pixman's own 16.16 fixed point, in which it steps through the source.
 int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e12, 1e12) * 65536.0)); }
 
@@ -512,129 +662,6 @@ bool rectangleQuad(const MeshCommand& cmd, size_t tri, const Map& map, double H,
 
 }  // namespace
 
-#if defined(__SSE2__)
-// The four texels around a sample weighed by (wx, wy) of 256, all channels at once.
-inline uint32_t bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx, uint32_t wy) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)), _mm_cvtsi32_si128(static_cast<int>(p01))), zero);
-    const __m128i bottom = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p10)), _mm_cvtsi32_si128(static_cast<int>(p11))), zero);
-    const short y = static_cast<short>(wy), iy = static_cast<short>(256 - wy);
-    const short x = static_cast<short>(wx), ix = static_cast<short>(256 - wx);
-    const __m128i column = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(iy)), _mm_mullo_epi16(bottom, _mm_set1_epi16(y))), 8);
-    const __m128i m = _mm_mullo_epi16(column, _mm_set_epi16(x, x, x, x, ix, ix, ix, ix));
-    const __m128i h = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
-}
-#endif
-
-// One textured triangle straight into the target, inside `clip`: the pixels whose centres lie in
-// it (an edge shared by two triangles gives its pixels to exactly one of them, so meshes have
-// no seams and no pixel blended twice), each a bilinear sample of the texture (clamped at its
-// edges) at the pixel centre pushed through `map`, multiplied by the colour and blended.
-void rasterTriangle(Framebuffer& target, const Texture& texture, const double (&px)[3], const double (&py)[3],
-                    const Map& map, Color4B color, bool additive, Box clip) {
-    double x[3] = {px[0], px[1], px[2]}, y[3] = {py[0], py[1], py[2]};
-    if ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]) < 0) {
-        std::swap(x[1], x[2]);
-        std::swap(y[1], y[2]);
-    }
-    Box box{pixelFloor(std::min({x[0], x[1], x[2]})), pixelFloor(std::min({y[0], y[1], y[2]})),
-            pixelCeil(std::max({x[0], x[1], x[2]})), pixelCeil(std::max({y[0], y[1], y[2]}))};
-    box = intersect(box, clip);
-    if (box.empty()) return;
-    // Edge i runs from corner i to i + 1; inside is E = a X + b Y + c >= 0 on every edge.
-    double a[3], b[3], c[3];
-    for (int i = 0; i < 3; ++i) {
-        const int j = (i + 1) % 3;
-        a[i] = y[i] - y[j];
-        b[i] = x[j] - x[i];
-        c[i] = x[i] * y[j] - x[j] * y[i];
-    }
-    const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
-    const uint32_t* tex = texture.pixels();
-    uint32_t* out = target.pixels();
-    const int stride = target.width();
-    const bool white = color.r == 255 && color.g == 255 && color.b == 255;
-    const bool plain = white && color.a == 255;
-    // The tint as 0..256 factors per channel (a, r, g, b), as the quads' tint mask does.
-    auto factor = [](uint32_t v) { return v + (v >> 7); };
-    const uint32_t ma = factor(color.a), mr = factor((color.r * color.a + 127) / 255),
-                   mg = factor((color.g * color.a + 127) / 255), mb = factor((color.b * color.a + 127) / 255);
-    for (int row = box.y0; row < box.y1; ++row) {
-        const double Y = row + 0.5;
-        double lo = box.x0 + 0.5, hi = box.x1 - 0.5;
-        bool empty = false;
-        for (int i = 0; i < 3 && !empty; ++i) {
-            const double rest = b[i] * Y + c[i];
-            if (a[i] > 0) lo = std::max(lo, -rest / a[i]);
-            else if (a[i] < 0) hi = std::min(hi, -rest / a[i] - 1e-9);  // the far edge is not ours
-            else empty = rest < 0 || (rest == 0 && b[i] < 0);
-        }
-        if (empty) continue;
-        const int x0 = std::max(box.x0, pixelCeil(lo - 0.5)), x1 = std::min(box.x1 - 1, pixelFloor(hi - 0.5));
-        if (x0 > x1) continue;
-        double u, v;
-        map.apply(x0 + 0.5, Y, u, v);
-        // 16.16 fixed point along the row (far-off texels clamp to the edge anyway).
-        auto toFixed = [](double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e9, 1e9) * 65536.0)); };
-        int64_t U = toFixed(u - 0.5), V = toFixed(v - 0.5);
-        const int64_t dU = toFixed(map.m[0]), dV = toFixed(map.m[3]);
-        uint32_t* d = out + static_cast<size_t>(row) * stride;
-#if !defined(__SSE2__)
-        // Two channels at a time in 16-bit lanes.
-        auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
-            const uint32_t rb = ((p & 0x00FF00FF) * (256 - w) + (q & 0x00FF00FF) * w) >> 8 & 0x00FF00FF;
-            const uint32_t ag = (((p >> 8) & 0x00FF00FF) * (256 - w) + ((q >> 8) & 0x00FF00FF) * w) & 0xFF00FF00;
-            return rb | ag;
-        };
-#endif
-        for (int col = x0; col <= x1; ++col, U += dU, V += dV) {
-            const int64_t ix = U >> 16, iy = V >> 16;
-            const uint32_t wx = static_cast<uint32_t>(U >> 8) & 0xFF, wy = static_cast<uint32_t>(V >> 8) & 0xFF;
-            const int xa = static_cast<int>(std::clamp<int64_t>(ix, 0, tw - 1)),
-                      xb = static_cast<int>(std::clamp<int64_t>(ix + 1, 0, tw - 1));
-            const int ya = static_cast<int>(std::clamp<int64_t>(iy, 0, th - 1)),
-                      yb = static_cast<int>(std::clamp<int64_t>(iy + 1, 0, th - 1));
-            const uint32_t* r0 = tex + static_cast<size_t>(ya) * tw;
-            const uint32_t* r1 = tex + static_cast<size_t>(yb) * tw;
-            const uint32_t p00 = r0[xa], p01 = r0[xb], p10 = r1[xa], p11 = r1[xb];
-            if ((p00 | p01 | p10 | p11) == 0) continue;
-#if defined(__SSE2__)
-            uint32_t s = bilinear(p00, p01, p10, p11, wx, wy);
-#else
-            uint32_t s = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
-#endif
-            if (!plain) {
-                const uint32_t sa = (s >> 24) * ma >> 8, sr = ((s >> 16) & 0xFF) * mr >> 8,
-                               sg = ((s >> 8) & 0xFF) * mg >> 8, sb = (s & 0xFF) * mb >> 8;
-                s = (sa << 24) | (sr << 16) | (sg << 8) | sb;
-            }
-            if (s == 0) continue;
-            uint32_t& t = d[col];
-            if (additive) {
-                uint32_t sum = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                    sum |= std::min<uint32_t>(255, ((s >> shift) & 0xFF) + ((t >> shift) & 0xFF)) << shift;
-                t = sum;
-            } else {
-                const uint32_t keep = 255 - (s >> 24);
-                if (keep == 0) {
-                    t = s;
-                    continue;
-                }
-                uint32_t rb = (t & 0x00FF00FF) * keep + 0x00800080;
-                rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-                uint32_t ag = ((t >> 8) & 0x00FF00FF) * keep + 0x00800080;
-                ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
-                t = s + (rb | ag);
-            }
-        }
-    }
-}
-
 // Each triangle maps uv to position affinely and is drawn with its first vertex's colour (tint
 // and opacity) by rasterTriangle. Two triangles that make a rectangle along the pixel grid with
 // an unturned texture are drawn as the quad they are.
@@ -646,16 +673,9 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
     const size_t count = cmd.indices.size() / 3;
     if (count == 0) return;
 
-    // Where to draw: the target, or each box of the damage being redrawn.
-    std::vector<Box> clips;
-    if (scratch.damage) {
-        int n = 0;
-        const pixman_box32_t* rects =
-            pixman_region32_rectangles(const_cast<pixman_region32_t*>(scratch.damage), &n);
-        for (int i = 0; i < n; ++i) clips.push_back(clipTo(Box{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}, target));
-    } else {
-        clips.push_back(Box{0, 0, target.width(), target.height()});
-    }
+    const std::vector<Box> clips = drawBoxes(scratch, Box{0, 0, target.width(), target.height()});
+    if (clips.empty()) return;
+    const Texels texels = texelsOf(texture, Box{0, 0, texture.getPixelsWide(), texture.getPixelsHigh()});
 
     for (size_t tri = 0; tri < count; ++tri) {
         const MeshVertex* v[3];
@@ -699,7 +719,7 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
         if (std::max({px[0], px[1], px[2]}) < 0 || std::min({px[0], px[1], px[2]}) > target.width() ||
             std::max({py[0], py[1], py[2]}) < 0 || std::min({py[0], py[1], py[2]}) > target.height())
             continue;
-        for (const Box& clip : clips) rasterTriangle(target, texture, px, py, map, color, cmd.additive, clip);
+        for (const Box& clip : clips) rasterTriangle(target, texels, px, py, map, color, cmd.additive, clip);
     }
 }
 
