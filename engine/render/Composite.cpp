@@ -444,16 +444,29 @@ void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px
             return rb | ag;
         };
 #endif
+        // The samples move linearly along the row: when both ends read inside the texels, every
+        // sample between does, and needs no clamping.
+        const int64_t lastU = U + dU * (x1 - x0), lastV = V + dV * (x1 - x0);
+        auto within = [](int64_t a, int64_t b, int size) {
+            return std::min(a, b) >= 0 && (std::max(a, b) >> 16) <= size - 2;
+        };
+        const bool inside = within(U, lastU, tw) && within(V, lastV, th);
         for (int col = x0; col <= x1; ++col, U += dU, V += dV) {
             const int64_t ix = U >> 16, iy = V >> 16;
             const uint32_t wx = static_cast<uint32_t>(U >> 8) & 0xFF, wy = static_cast<uint32_t>(V >> 8) & 0xFF;
-            const int xa = static_cast<int>(std::clamp<int64_t>(ix, 0, tw - 1)),
-                      xb = static_cast<int>(std::clamp<int64_t>(ix + 1, 0, tw - 1));
-            const int ya = static_cast<int>(std::clamp<int64_t>(iy, 0, th - 1)),
-                      yb = static_cast<int>(std::clamp<int64_t>(iy + 1, 0, th - 1));
-            const uint32_t* r0 = tex + static_cast<size_t>(ya) * pitch;
-            const uint32_t* r1 = tex + static_cast<size_t>(yb) * pitch;
-            const uint32_t p00 = r0[xa], p01 = r0[xb], p10 = r1[xa], p11 = r1[xb];
+            uint32_t p00, p01, p10, p11;
+            if (inside) {
+                const uint32_t* r0 = tex + static_cast<size_t>(iy) * pitch + ix;
+                p00 = r0[0], p01 = r0[1], p10 = r0[pitch], p11 = r0[pitch + 1];
+            } else {
+                const int xa = static_cast<int>(std::clamp<int64_t>(ix, 0, tw - 1)),
+                          xb = static_cast<int>(std::clamp<int64_t>(ix + 1, 0, tw - 1));
+                const int ya = static_cast<int>(std::clamp<int64_t>(iy, 0, th - 1)),
+                          yb = static_cast<int>(std::clamp<int64_t>(iy + 1, 0, th - 1));
+                const uint32_t* r0 = tex + static_cast<size_t>(ya) * pitch;
+                const uint32_t* r1 = tex + static_cast<size_t>(yb) * pitch;
+                p00 = r0[xa], p01 = r0[xb], p10 = r1[xa], p11 = r1[xb];
+            }
             if ((p00 | p01 | p10 | p11) == 0) continue;
 #if defined(__SSE2__)
             uint32_t s = bilinear(p00, p01, p10, p11, wx, wy);
@@ -551,12 +564,12 @@ DamageBox meshBounds(const Framebuffer& target, const MeshCommand& cmd) {
 bool coversTarget(const Framebuffer& target, const QuadCommand& cmd) {
     if (target.width() <= 0 || target.height() <= 0 || cmd.color.a != 255 || cmd.additive) return false;
     if (cmd.size.width <= 0 || cmd.size.height <= 0) return false;
-    if (cmd.texture && (!cmd.texture->isOpaque() || cmd.source.size.width <= 0 || cmd.source.size.height <= 0))
-        return false;
+    if (cmd.texture && (cmd.source.size.width <= 0 || cmd.source.size.height <= 0)) return false;
     if (cmd.texture && sourceBox(*cmd.texture, cmd.source).empty()) return false;
     Placement at;
     if (!place(target, cmd, at) || !at.axisAligned) return false;
-    return at.box.x0 == 0 && at.box.y0 == 0 && at.box.x1 == target.width() && at.box.y1 == target.height();
+    if (at.box.x0 != 0 || at.box.y0 != 0 || at.box.x1 != target.width() || at.box.y1 != target.height()) return false;
+    return !cmd.texture || cmd.texture->isOpaque();  // last: it may read every texel
 }
 
 void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch& scratch) {
