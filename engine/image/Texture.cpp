@@ -1,7 +1,9 @@
 #include "image/Texture.h"
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
+#include "base/FileUtils.h"
 #include "image/Image.h"
 
 namespace qe {
@@ -47,6 +49,15 @@ bool Texture::init(const Image* image) {
     return true;
 }
 
+bool Texture::initWithPixels(int width, int height, std::vector<uint32_t> pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height) return false;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
+    markChanged();
+    return true;
+}
+
 std::vector<uint8_t> Texture::toRGBA() const {
     std::vector<uint8_t> out(pixels_.size() * 4);
     for (size_t i = 0; i < pixels_.size(); ++i) unpremultiply(pixels_[i], &out[i * 4]);
@@ -72,6 +83,59 @@ Texture* TextureCache::addImage(const std::string& name) {
     texture->setPath(name);
     textures_[name] = texture;
     return texture;
+}
+
+void TextureCache::preload(const std::vector<std::string>& names) {
+    struct Job {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        bool ok = false;
+    };
+    std::vector<Job> jobs;
+    for (const std::string& name : names) {
+        if (find(name) || std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.name == name; }))
+            continue;
+        auto bytes = FileUtils::readBytes(name);
+        if (!bytes) continue;
+        jobs.emplace_back();
+        jobs.back().name = name;
+        jobs.back().bytes = std::move(*bytes);
+    }
+    if (jobs.empty()) return;
+    // The codecs and the premultiplying touch nothing shared; the cache is filled afterwards.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            Job& job = jobs[i];
+            const uint8_t* b = job.bytes.data();
+            const size_t n = job.bytes.size();
+            std::vector<uint8_t> rgba;
+            const bool isPng = n >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
+            const bool isJpeg = n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+            job.ok = isPng ? decodePng(b, n, job.width, job.height, rgba)
+                           : isJpeg && decodeJpeg(b, n, job.width, job.height, rgba);
+            if (!job.ok) continue;
+            job.pixels.resize(rgba.size() / 4);
+            for (size_t p = 0; p < job.pixels.size(); ++p)
+                job.pixels[p] = premultiply(rgba[p * 4], rgba[p * 4 + 1], rgba[p * 4 + 2], rgba[p * 4 + 3]);
+        }
+    };
+    const size_t threads = std::min<size_t>({jobs.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (Job& job : jobs) {
+        if (!job.ok) continue;
+        RefPtr<Texture> texture = new Texture();
+        texture->release();
+        if (!texture->initWithPixels(job.width, job.height, std::move(job.pixels))) continue;
+        texture->setPath(job.name);
+        textures_[job.name] = texture;
+        ++reads_;
+    }
 }
 
 void TextureCache::removeAllTextures() { textures_.clear(); }

@@ -17,6 +17,8 @@ public:
     Texture();
     static Texture* create(const Image* image);
     bool init(const Image* image);
+    // Takes premultiplied pixels made elsewhere (width x height, rows top first).
+    bool initWithPixels(int width, int height, std::vector<uint32_t> pixels);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -59,6 +61,10 @@ class TextureCache {
 public:
     static TextureCache& instance();
     Texture* addImage(const std::string& name);
+    // Reads the pictures not cached yet and decodes them on worker threads at once, so that the
+    // addImage() calls that follow find them (a room's pictures before its first frame). A
+    // picture that does not decode is left to addImage(), which logs it as ever.
+    void preload(const std::vector<std::string>& names);
     Texture* find(const std::string& name) const;
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
