@@ -63,6 +63,7 @@ struct Options {
     std::string shot = "out/quiltera.png";
     bool shotGiven = false;
     bool verbose = false;
+    bool timeFrames = false;
     bool help = false;
     std::string renderer;  // "gl" or "software"; empty: gl in a window, software headless
 };
@@ -72,7 +73,7 @@ constexpr int kMaxSide = 8192;  // the largest window side, in points
 const char* const kUsage =
     "usage: quiltera [--headless] [--assets DIR] [--size WxH] [--room ROOM] [--script FILE] [--seed N]\n"
     "                [--seconds S] [--shot FILE] [--renderer gl|software] [--verbose] [--labels]\n"
-    "                [--data DIR]\n"
+    "                [--time-frames] [--data DIR]\n"
     "       quiltera --demo [--headless] [--shot FILE] [--size WxH] [--seconds S]\n"
     "       quiltera --help\n"
     "\n"
@@ -97,6 +98,9 @@ const char* const kUsage =
     "                 context can be made, else software; software headless\n"
     "  --verbose      also print the game's debug lines and each call to the host activity\n"
     "  --labels       draw each picture's file name over it (for developers)\n"
+    "  --time-frames  headless: draw every frame and print the CPU time of drawing (mean,\n"
+    "                 busiest second, longest frame); in a window: drawing apart from the\n"
+    "                 upload and present\n"
     "  --demo         the engine demo, not the game\n"
     "  -h, --help     print this and exit\n"
     "\n"
@@ -150,6 +154,10 @@ bool parse(int argc, char** argv, Options& o) {
         }
         if (a == "--labels") {
             o.labels = true;
+            continue;
+        }
+        if (a == "--time-frames") {
+            o.timeFrames = true;
             continue;
         }
         if (a == "--help" || a == "-h") {
@@ -295,7 +303,9 @@ int main(int argc, char** argv) {
                                : o.renderer == "software" ? WindowRenderer::Software
                                                           : WindowRenderer::Auto);
             if (window.launch()) {
+                window.setTimeFrames(o.timeFrames);
                 window.run(o.seconds > 0 ? o.seconds : 0);
+                if (o.timeFrames) printf("quiltera: %s\n", window.frameReport().c_str());
                 AudioEngine::destroyInstance();
                 Director::destroyInstance();
                 return 0;
@@ -320,6 +330,7 @@ int main(int argc, char** argv) {
     if (o.renderer == "gl") log("quiltera: built without OpenGL ES 2; drawing with the software renderer");
 #endif
     HeadlessFrontend frontend(&app);
+    frontend.setTimeFrames(o.timeFrames);
     if (!frontend.launch()) {
         log("quiltera: the game did not start");
         return 1;
@@ -345,6 +356,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    if (o.timeFrames) printf("quiltera: %s\n", frontend.frameReport().c_str());
     Director::destroyInstance();
     return status;
 }

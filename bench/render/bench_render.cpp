@@ -1,4 +1,4 @@
-// A 768 x 1024 frame of 60 overlapping rotated, scaled, tinted sprites drawn through the engine
+// A frame (768 x 1024, 1080 x 1920 and 2048 x 1536) of 60 overlapping rotated, scaled, tinted sprites drawn through the engine
 // (director render: visit, queue, sort, composite), beside pixman drawing the same pictures with
 // the same transforms directly. `vs_pixman` = engine frame time / pixman frame time.
 //
@@ -13,9 +13,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "base/Random.h"
+#include "render/Renderer.h"
 #include "core/Director.h"
 #include "image/Image.h"
 #include "image/Texture.h"
@@ -31,7 +33,14 @@ using namespace qe;
 
 namespace {
 
-constexpr int kWidth = 768, kHeight = 1024, kSprites = 60, kSide = 128;
+constexpr int kSprites = 60, kSide = 128;
+// The window of the running benchmark (its two arguments).
+int kWidth = 768, kHeight = 1024;
+
+void useSize(const benchmark::State& state) {
+    kWidth = static_cast<int>(state.range(0));
+    kHeight = static_cast<int>(state.range(1));
+}
 
 // A soft-edged disc with a colour ramp: alpha everywhere from opaque to clear.
 RefPtr<Texture> picture(int variant) {
@@ -46,6 +55,12 @@ RefPtr<Texture> picture(int variant) {
     RefPtr<Image> image = Image::create();
     image->initWithRawData(kSide, kSide, std::move(rgba));
     return Texture::create(image);
+}
+
+// Each size the benchmarks run at: the design size and two large tablet windows.
+void windowSizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"w", "h"});
+    for (auto [w, h] : {std::pair{768, 1024}, {1080, 1920}, {2048, 1536}}) b->Args({w, h});
 }
 
 struct SpriteSpec {
@@ -102,7 +117,11 @@ struct EngineFrame {
         director->mainLoop(1.0f / 60);
     }
     ~EngineFrame() { Director::destroyInstance(); }
-    void draw() { benchmark::DoNotOptimize(Director::getInstance()->render().pixels()); }
+    // Every frame drawn in full: the renderer would otherwise keep the same frame from the last.
+    void draw() {
+        Renderer::instance().dropCaches();
+        benchmark::DoNotOptimize(Director::getInstance()->render().pixels());
+    }
 };
 
 // The same frame with pixman alone.
@@ -171,6 +190,7 @@ struct PixmanFrame {
 };
 
 void BM_RenderFrame(benchmark::State& state) {
+    useSize(state);
     EngineFrame engine;
     PixmanFrame direct(engine);
     using Clock = std::chrono::steady_clock;
@@ -196,20 +216,22 @@ void BM_RenderFrame(benchmark::State& state) {
             diff += std::abs(int((a[i] >> shift) & 0xFF) - int((direct.pixels[i] >> shift) & 0xFF));
     state.counters["mean_channel_diff"] = diff / (direct.pixels.size() * 4.0);
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->Apply(windowSizes);
 
 void BM_EngineFrame(benchmark::State& state) {
+    useSize(state);
     EngineFrame engine;
     for (auto _ : state) engine.draw();
 }
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->Apply(windowSizes);
 
 void BM_PixmanFrame(benchmark::State& state) {
+    useSize(state);
     EngineFrame engine;
     PixmanFrame direct(engine);
     for (auto _ : state) direct.draw();
 }
-BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMillisecond)->Apply(windowSizes);
 
 #if QE_HAVE_GL
 // The same frame with the GPU back-end beside the software renderer, on an offscreen context

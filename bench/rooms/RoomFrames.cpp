@@ -1,8 +1,12 @@
 #include "RoomFrames.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "base/FileUtils.h"
+#include "render/Renderer.h"
 #include "base/Log.h"
 #include "core/Director.h"
 
@@ -10,6 +14,29 @@ using namespace qe;
 
 namespace {
 constexpr double kBudgetSeconds = 1.0 / 60;
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::vector<RoomBenchmarkEntry>& registry() {
+    static std::vector<RoomBenchmarkEntry> entries;
+    return entries;
+}
+}  // namespace
+
+int registerRoomBenchmark(const char* name, RoomBenchmark fn, int iterations) {
+    registry().push_back({name, fn, iterations});
+    return static_cast<int>(registry().size());
+}
+
+const std::vector<RoomBenchmarkEntry>& roomBenchmarks() { return registry(); }
+
+Vec2 designPoint(Vec2 p) {
+    Size win = Director::getInstance()->getWinSize();
+    return Vec2(p.x * win.width / 768.0f, p.y * win.height / 1024.0f);
 }
 
 // Runs the screen for a while so that its intro motions have settled, then times frames.
@@ -18,21 +45,37 @@ void roomFrames(benchmark::State& state, Scene* (*build)(), const RoomBusy& busy
     Director::destroyInstance();
     FileUtils::setSearchRoot(QT_PACK_DIR);
     Director* director = Director::getInstance();
-    director->setWindowSize(Size(768, 1024));
+    director->setWindowSize(Size(static_cast<float>(state.range(0)), static_cast<float>(state.range(1))));
     director->runWithScene(build());
     HeadlessFrontend clock;
     clock.advance(2.0);
     if (busy.setUp) busy.setUp(clock);
-    double total = 0;
+    double cpu = 0, wall = 0, worst = 0;
+    double redrawn = 0, draw = 0;
+    const uint64_t partialBefore = Renderer::instance().partialFrames();
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
         if (busy.eachFrame) busy.eachFrame(clock);
         clock.frames(1);
+        const double drawStart = cpuSeconds();
         benchmark::DoNotOptimize(director->render().pixels());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        draw += cpuSeconds() - drawStart;
+        if (director->lastRenderChanged()) ++redrawn;
+        const double spent = cpuSeconds() - cpuStart;
+        cpu += spent;
+        worst = std::max(worst, spent);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    double frame = total / static_cast<double>(state.iterations());
-    state.counters["frame_ms"] = frame * 1000;
-    state.counters["vs_budget"] = frame / kBudgetSeconds;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = cpu / frames * 1000;
+    state.counters["wall_ms"] = wall / frames * 1000;
+    state.counters["draw_ms"] = draw / frames * 1000;
+    state.counters["worst_ms"] = worst * 1000;
+    state.counters["vs_budget"] = cpu / frames / kBudgetSeconds;
+    // How many frames were drawn at all, and how many of those only where they changed.
+    state.counters["drawn"] = redrawn / frames;
+    state.counters["partly"] =
+        redrawn > 0 ? static_cast<double>(Renderer::instance().partialFrames() - partialBefore) / redrawn : 0;
     Director::destroyInstance();
 }

@@ -48,5 +48,5 @@ void BM_PhotoCapture(benchmark::State& s) {
 
 }  // namespace
 
-BENCHMARK(BM_CarriageFlightAndFade)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhotoCapture)->Unit(benchmark::kMillisecond);
+ROOM_BENCHMARK(BM_CarriageFlightAndFade);
+ROOM_BENCHMARK(BM_PhotoCapture);

@@ -114,6 +114,6 @@ void BM_DiyPourFrame(benchmark::State& s) { roomFrames(s, workshop, RoomBusy{sta
 
 }  // namespace
 
-BENCHMARK(BM_DiyStirFrame)->Unit(benchmark::kMillisecond);
+ROOM_BENCHMARK(BM_DiyStirFrame);
 // Five seconds of frames: the pour from the first drop to the stream fading out.
-BENCHMARK(BM_DiyPourFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+ROOM_BENCHMARK_ITERATIONS(BM_DiyPourFrame, 300);

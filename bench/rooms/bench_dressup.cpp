@@ -55,4 +55,4 @@ void BM_DressUpFrame(benchmark::State& s) {
 
 }  // namespace
 
-BENCHMARK(BM_DressUpFrame)->Unit(benchmark::kMillisecond);
+ROOM_BENCHMARK(BM_DressUpFrame);

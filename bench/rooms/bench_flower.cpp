@@ -48,7 +48,7 @@ void finishTheFlower(HeadlessFrontend& clock) {
         clock.advance(0.9);
     }
     clock.advance(18.0);
-    clock.touchDown(Vec2(534, 700));
+    clock.touchDown(designPoint(Vec2(534, 700)));
 }
 
 int frame = 0;
@@ -56,7 +56,7 @@ int frame = 0;
 // A finger circling the flower; a new spell and burst every second.
 void keepBusy(HeadlessFrontend& clock) {
     float a = static_cast<float>(frame) * 0.1f;
-    clock.touchMove(Vec2(384 + 150 * std::cos(a), 700 - 150 * std::sin(a)));
+    clock.touchMove(designPoint(Vec2(384 + 150 * std::cos(a), 700 - 150 * std::sin(a))));
     if (frame % 60 == 0)
         if (FlowerMediator* r = room()) {
             r->shouLizi();
@@ -69,4 +69,4 @@ void BM_FlowerFinishFrame(benchmark::State& s) { roomFrames(s, flowerRoom, RoomB
 
 }  // namespace
 
-BENCHMARK(BM_FlowerFinishFrame)->Unit(benchmark::kMillisecond);
+ROOM_BENCHMARK(BM_FlowerFinishFrame);

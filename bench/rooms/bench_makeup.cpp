@@ -35,11 +35,11 @@ void BM_MakeupBrushFrame(benchmark::State& s) {
     busy.eachFrame = [](HeadlessFrontend& clock) {
         // The finger sits below and right of the tip: sweep the tip across the face.
         float t = static_cast<float>(frame++);
-        clock.touchMove(Vec2(444 + 80 * std::sin(t * 0.21f), 650 + 80 * std::sin(t * 0.047f)));
+        clock.touchMove(designPoint(Vec2(444 + 80 * std::sin(t * 0.21f), 650 + 80 * std::sin(t * 0.047f))));
     };
     roomFrames(s, makeup, busy);
 }
 
 }  // namespace
 
-BENCHMARK(BM_MakeupBrushFrame)->Unit(benchmark::kMillisecond);
+ROOM_BENCHMARK(BM_MakeupBrushFrame);

@@ -1,7 +1,18 @@
 // Whole frames of the shell's screens against the frame budget; each room adds its busiest
 // moment in a file of its own beside this one (all run in one program, side by side).
-#include "RoomFrames.h"
+//
+//   bench_rooms [--size WxH]... [benchmark options]
+// runs every benchmark at each size given (default: 768x1024, 1080x1920 and 2048x1536); a
+// benchmark's name ends with its size ("BM_SpaSprayFrame/w:2048/h:1536").
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
 
+#include "RoomFrames.h"
+#include "scene/NodeGrid.h"
+#include "action/PageTurn.h"
+#include "shell/AnimationMediator.h"
 #include "shell/GameScene.h"
 #include "shell/StartScene.h"
 
@@ -16,13 +27,61 @@ Scene* spa() { return GameScene::createScene(houseMask, false); }
 
 void BM_TitleFrame(benchmark::State& s) { roomFrames(s, title); }
 void BM_MapFrame(benchmark::State& s) { roomFrames(s, map); }
-void BM_IntroFrame(benchmark::State& s) { roomFrames(s, intro); }
 void BM_SpaFrame(benchmark::State& s) { roomFrames(s, spa); }
+
+// The intro's page turn, the same curl the story runs between its pages (3 s over a 16 x 16
+// grid), started again on the top page whenever the last one ends, so every timed frame turns.
+void BM_IntroPageTurn(benchmark::State& s) {
+    roomFrames(s, intro, RoomBusy{nullptr, [](HeadlessFrontend&) {
+                                      AnimationMediator* room = AnimationMediator::animationMediatorInstance;
+                                      if (!room || room->pages.empty()) return;
+                                      NodeGrid* top = room->pages.back().get();
+                                      if (top->getNumberOfRunningActions() == 0)
+                                          top->runAction(PageTurn3D::create(3.0f, Size(16, 16)));
+                                  }});
+}
+
+ROOM_BENCHMARK(BM_TitleFrame);
+ROOM_BENCHMARK(BM_MapFrame);
+ROOM_BENCHMARK(BM_IntroPageTurn);
+ROOM_BENCHMARK(BM_SpaFrame);
+
+bool readSize(const char* text, std::pair<int, int>& size) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    size = {w, h};
+    return true;
+}
 
 }  // namespace
 
-BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntroFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpaFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<std::pair<int, int>> sizes;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
+            std::pair<int, int> size;
+            if (!readSize(argv[++i], size)) {
+                std::fprintf(stderr, "bench_rooms: bad --size \"%s\" (want WxH, e.g. 2048x1536)\n", argv[i]);
+                return 2;
+            }
+            sizes.push_back(size);
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (sizes.empty()) sizes = {{768, 1024}, {1080, 1920}, {2048, 1536}};
+    for (const auto& [w, h] : sizes)
+        for (const RoomBenchmarkEntry& entry : roomBenchmarks()) {
+            auto* b = benchmark::RegisterBenchmark(entry.name, entry.fn)->ArgNames({"w", "h"})->Args({w, h});
+            b->Unit(benchmark::kMillisecond);
+            if (entry.iterations > 0) b->Iterations(entry.iterations);
+        }
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

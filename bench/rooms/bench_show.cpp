@@ -32,4 +32,4 @@ void BM_ShowAllEffects(benchmark::State& s) {
 
 }  // namespace
 
-BENCHMARK(BM_ShowAllEffects)->Unit(benchmark::kMillisecond);
+ROOM_BENCHMARK(BM_ShowAllEffects);

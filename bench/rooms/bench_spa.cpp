@@ -62,4 +62,4 @@ void BM_SpaSprayFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SpaSprayFrame)->Unit(benchmark::kMillisecond);
+ROOM_BENCHMARK(BM_SpaSprayFrame);

@@ -1,5 +1,7 @@
 #include "core/Director.h"
 
+#include <limits>
+
 #include "image/Texture.h"
 #include "render/Renderer.h"
 
@@ -30,6 +32,7 @@ Director::Director() {
     Runtime::timers = &scheduler_;
     Runtime::listeners = &events_;
     screen_.resize(static_cast<int>(Runtime::windowSize.width), static_cast<int>(Runtime::windowSize.height));
+    Renderer::instance().dropCaches();
 }
 
 Director::~Director() {
@@ -49,11 +52,13 @@ Director::~Director() {
     Runtime::actions = nullptr;
     Runtime::timers = nullptr;
     Runtime::listeners = nullptr;
+    Renderer::instance().dropCaches();
 }
 
 void Director::setWindowSize(const Size& size) {
     Runtime::windowSize = size;
     screen_.resize(static_cast<int>(size.width), static_cast<int>(size.height));
+    Renderer::instance().dropCaches();  // every layout's scale changes with the window
 }
 
 void Director::replaceScene(Scene* scene) { next_ = scene; }
@@ -65,6 +70,7 @@ void Director::swapScene() {
     if (old) {
         old->onExit();
         old->cleanup();
+        Renderer::instance().dropCaches();  // the room's pictures leave with it
     }
     if (running_) running_->onEnter();
 }
@@ -105,14 +111,32 @@ const Framebuffer& Director::render() {
     if (backend_) {
         drawFrame();
         backend_->readPixels(screen_);
+        Renderer::instance().forgetLastFrame();
         if (overlay_) overlay_(screen_);
         return screen_;
     }
-    screen_.clear(clearColor_);
     Renderer& renderer = Renderer::instance();
     renderer.pushTarget(&screen_);
+    // An opaque clear is queued under everything, so a backdrop that covers the window hides it
+    // and it costs nothing; a frame the same as the last is not drawn again. An overlay draws
+    // over the frame itself, so with one the frame is drawn from scratch each time.
+    const bool opaqueClear = clearColor_.a == 255 && !overlay_;
+    if (opaqueClear) {
+        QuadCommand clear;
+        clear.size = Size(static_cast<float>(screen_.width()), static_cast<float>(screen_.height()));
+        clear.color = clearColor_;
+        clear.globalZ = std::numeric_limits<float>::lowest();
+        renderer.addQuad(clear);
+    } else {
+        screen_.clear(clearColor_);
+    }
     if (running_) running_->visit(renderer, AffineTransform::identity(), 255);
-    renderer.flush();
+    if (opaqueClear) {
+        changed_ = renderer.flushIfChanged();
+    } else {
+        renderer.flush();
+        changed_ = true;
+    }
     renderer.popTarget();
     if (overlay_) overlay_(screen_);
     return screen_;

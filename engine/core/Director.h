@@ -76,6 +76,9 @@ public:
     // outlives its use here; render() then reads its pixels back.
     void setFrameBackend(FrameBackend* backend) { backend_ = backend; }
     FrameBackend* getFrameBackend() const { return backend_; }
+    // Whether the last render() changed the framebuffer (a frame like the one before is not
+    // drawn again, so a still screen need not be presented again either).
+    bool lastRenderChanged() const { return changed_; }
     const Framebuffer& getFramebuffer() const { return screen_; }
     // Drawn over every rendered frame, after the scene (developer overlays); empty for none.
     void setOverlay(std::function<void(Framebuffer&)> overlay) { overlay_ = std::move(overlay); }
@@ -114,6 +117,7 @@ private:
     FrameBackend* backend_ = nullptr;
     std::function<void(Framebuffer&)> overlay_;
     Color4B clearColor_{0, 0, 0, 255};
+    bool changed_ = true;
     uint64_t frames_ = 0;
     double time_ = 0;
     std::mutex postedMutex_;

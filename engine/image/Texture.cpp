@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
+#include "base/FileUtils.h"
 #include "image/Image.h"
 
 namespace qe {
@@ -21,12 +23,21 @@ void unpremultiply(uint32_t argb, uint8_t out[4]) {
     out[3] = static_cast<uint8_t>(a);
 }
 
-uint64_t Texture::nextIdentity() {
+Texture* Texture::create(const Image* image) { return createObject<Texture>(image); }
+
+Texture::Texture() {
     static std::atomic<uint64_t> next{1};
-    return next++;
+    identity_ = next.fetch_add(1, std::memory_order_relaxed);
 }
 
-Texture* Texture::create(const Image* image) { return createObject<Texture>(image); }
+bool Texture::isOpaque() const {
+    if (opaqueRevision_ != revision_) {
+        opaque_ = !pixels_.empty() &&
+                  std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
+        opaqueRevision_ = revision_;
+    }
+    return opaque_;
+}
 
 bool Texture::init(const Image* image) {
     if (!image) return false;
@@ -35,6 +46,15 @@ bool Texture::init(const Image* image) {
     const uint8_t* src = image->getData();
     pixels_.resize(static_cast<size_t>(width_) * height_);
     for (size_t i = 0; i < pixels_.size(); ++i, src += 4) pixels_[i] = premultiply(src[0], src[1], src[2], src[3]);
+    markChanged();
+    return true;
+}
+
+bool Texture::initWithPixels(int width, int height, std::vector<uint32_t> pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height) return false;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
     markChanged();
     return true;
 }
@@ -64,6 +84,59 @@ Texture* TextureCache::addImage(const std::string& name) {
     texture->setPath(name);
     textures_[name] = texture;
     return texture;
+}
+
+void TextureCache::preload(const std::vector<std::string>& names) {
+    struct Job {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        bool ok = false;
+    };
+    std::vector<Job> jobs;
+    for (const std::string& name : names) {
+        if (find(name) || std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.name == name; }))
+            continue;
+        auto bytes = FileUtils::readBytes(name);
+        if (!bytes) continue;
+        jobs.emplace_back();
+        jobs.back().name = name;
+        jobs.back().bytes = std::move(*bytes);
+    }
+    if (jobs.empty()) return;
+    // The codecs and the premultiplying touch nothing shared; the cache is filled afterwards.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            Job& job = jobs[i];
+            const uint8_t* b = job.bytes.data();
+            const size_t n = job.bytes.size();
+            std::vector<uint8_t> rgba;
+            const bool isPng = n >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
+            const bool isJpeg = n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+            job.ok = isPng ? decodePng(b, n, job.width, job.height, rgba)
+                           : isJpeg && decodeJpeg(b, n, job.width, job.height, rgba);
+            if (!job.ok) continue;
+            job.pixels.resize(rgba.size() / 4);
+            for (size_t p = 0; p < job.pixels.size(); ++p)
+                job.pixels[p] = premultiply(rgba[p * 4], rgba[p * 4 + 1], rgba[p * 4 + 2], rgba[p * 4 + 3]);
+        }
+    };
+    const size_t threads = std::min<size_t>({jobs.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (Job& job : jobs) {
+        if (!job.ok) continue;
+        RefPtr<Texture> texture = new Texture();
+        texture->release();
+        if (!texture->initWithPixels(job.width, job.height, std::move(job.pixels))) continue;
+        texture->setPath(job.name);
+        textures_[job.name] = texture;
+        ++reads_;
+    }
 }
 
 void TextureCache::removeAllTextures() { textures_.clear(); }

@@ -14,33 +14,43 @@ class Image;
 
 class Texture : public Ref {
 public:
+    Texture();
     static Texture* create(const Image* image);
     bool init(const Image* image);
+    // Takes premultiplied pixels made elsewhere (width x height, rows top first).
+    bool initWithPixels(int width, int height, std::vector<uint32_t> pixels);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
     // One 32-bit premultiplied ARGB word per pixel, native byte order, rows top first.
     const uint32_t* pixels() const { return pixels_.data(); }
-    uint32_t* pixels() { return pixels_.data(); }
+    // Writable pixels: the caller is about to change them, so the revision moves on.
+    uint32_t* pixels() {
+        markChanged();
+        return pixels_.data();
+    }
     bool empty() const { return pixels_.empty(); }
     // The file it was loaded from, "" when built from memory.
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
     // Back to straight-alpha RGBA8888 (rows top first).
     std::vector<uint8_t> toRGBA() const;
-    // Who keeps a copy elsewhere (a GPU back-end) knows the texture by its identity, never
-    // reused within a process, and re-copies it when its revision moves on.
+    // Unique for the life of the process (an address may be reused by a later texture), and a
+    // count that moves on whenever the pixels may have changed: together they name a picture
+    // for the caches of drawn results and a GPU back-end's copies.
     uint64_t identity() const { return identity_; }
     uint64_t revision() const { return revision_; }
-    // Whoever writes pixels() after init says so.
     void markChanged() { ++revision_; }
+    // Every pixel fully opaque (worked out once per revision).
+    bool isOpaque() const;
 
 private:
-    uint64_t identity_ = nextIdentity();
-    uint64_t revision_ = 0;
-    static uint64_t nextIdentity();
     int width_ = 0, height_ = 0;
+    uint64_t identity_;
+    uint64_t revision_ = 0;
+    mutable uint64_t opaqueRevision_ = ~uint64_t(0);
+    mutable bool opaque_ = false;
     std::vector<uint32_t> pixels_;
     std::string path_;
 };
@@ -50,6 +60,10 @@ class TextureCache {
 public:
     static TextureCache& instance();
     Texture* addImage(const std::string& name);
+    // Reads the pictures not cached yet and decodes them on worker threads at once, so that the
+    // addImage() calls that follow find them (a room's pictures before its first frame). A
+    // picture that does not decode is left to addImage(), which logs it as ever.
+    void preload(const std::vector<std::string>& names);
     Texture* find(const std::string& name) const;
     void removeAllTextures();
     size_t size() const { return textures_.size(); }

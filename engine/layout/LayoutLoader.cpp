@@ -3,12 +3,14 @@
 #include "layout/LayoutLoader.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "image/Texture.h"
 #include "layout/Armature.h"
 #include "layout/SpriteSheet.h"
 #include "layout/UIScrollView.h"
@@ -277,6 +279,28 @@ Node* LayoutLoader::load(const std::string& file) {
     return loadFromText(*text, file);
 }
 
+namespace {
+// Every picture file a layout names, wherever in it.
+void picturesOf(const Json& value, std::vector<std::string>& out) {
+    if (value.is_array()) {
+        for (const Json& item : value) picturesOf(item, out);
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it.key() == "file" && it->is_string()) {
+                const std::string& file = it->get_ref<const std::string&>();
+                auto ends = [&](const char* tail) {
+                    const size_t n = std::strlen(tail);
+                    return file.size() >= n && file.compare(file.size() - n, n, tail) == 0;
+                };
+                if (ends(".png") || ends(".jpg") || ends(".jpeg")) out.push_back(file);
+            } else {
+                picturesOf(*it, out);
+            }
+        }
+    }
+}
+}  // namespace
+
 Node* LayoutLoader::loadFromText(const std::string& text, const std::string& nameForLog) {
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
@@ -289,6 +313,10 @@ Node* LayoutLoader::loadFromText(const std::string& text, const std::string& nam
         const Json* root = top.get("root");
         if (!root) top.fail("needs a \"root\" node");
         top.rejectUnknown();
+        // The pictures decoded together first, not one by one as the nodes are made.
+        std::vector<std::string> pictures;
+        picturesOf(*root, pictures);
+        TextureCache::instance().preload(pictures);
         return Builder().build(*root, "root", 0);
     } catch (const LayoutError& error) {
         log("Layout \"%s\": %s", nameForLog.c_str(), error.message.c_str());

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Geometry.h"
 #include "core/Application.h"
@@ -38,9 +39,22 @@ public:
     // Renders the running scene and writes it: JPEG for a .jpg or .jpeg name, PNG otherwise.
     bool screenshot(const std::string& path);
 
+    // Timing the whole program as a player meets it: with this on, every frame is also drawn,
+    // and the CPU time of its game step and of its drawing is kept (milliseconds).
+    void setTimeFrames(bool on) { timing_ = on; }
+    struct FrameTime {
+        double step, draw;
+    };
+    const std::vector<FrameTime>& frameTimes() const { return times_; }
+    // One line of the kept times: frames, mean draw, the busiest second's mean draw (the 60
+    // frames running with the most drawing) against the 16.7 ms budget, the longest frame.
+    std::string frameReport() const;
+
 private:
     FrontendPolicy policy_;
     double clock_ = 0;
+    bool timing_ = false;
+    std::vector<FrameTime> times_;
 };
 
 }  // namespace qe

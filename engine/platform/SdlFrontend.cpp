@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "base/Log.h"
 #include "core/Director.h"
@@ -87,6 +89,13 @@ struct SdlFrontend::Impl {
     std::string error;
     bool quitting = false;
     bool minimised = false;
+    bool mustPresent = true;  // the window lost its picture (shown, exposed, resized)
+    bool timing = false;
+    struct Totals {
+        int frames = 0, presented = 0;
+        double draw = 0, upload = 0, present = 0;  // milliseconds of wall time
+        double cpu = 0, wall = 0;                  // of the whole run, seconds
+    } totals;
 
     ~Impl() {
 #if QE_HAVE_GL
@@ -165,6 +174,11 @@ struct SdlFrontend::Impl {
                     case SDL_WINDOWEVENT_CLOSE:
                         quitting = true;
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        mustPresent = true;
+                        break;
                     default:
                         break;
                 }
@@ -221,6 +235,43 @@ struct SdlFrontend::Impl {
     }
 #endif
 
+    // One frame in the window with the software renderer: a frame like the last is neither
+    // uploaded nor presented, the window still shows it.
+    void frameSoftware(Director& director) {
+        const Clock::time_point t0 = Clock::now();
+        const Framebuffer& fb = director.render();
+        const Clock::time_point t1 = Clock::now();
+        if (director.lastRenderChanged() || mustPresent) {
+            if (show(fb)) {
+                const Clock::time_point t2 = Clock::now();
+                SDL_RenderPresent(renderer);
+                mustPresent = false;
+                if (timing) {
+                    totals.upload += std::chrono::duration<double, std::milli>(t2 - t1).count();
+                    totals.present += std::chrono::duration<double, std::milli>(Clock::now() - t2).count();
+                    ++totals.presented;
+                }
+            }
+        }
+        if (timing) totals.draw += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    }
+
+    // One frame with the GPU back-end: drawn into the back buffer and swapped every frame (the
+    // back buffer holds nothing after a swap), at the display's pace.
+    void frameGl() {
+#if QE_HAVE_GL
+        const Clock::time_point t0 = Clock::now();
+        drawGl();
+        const Clock::time_point t1 = Clock::now();
+        present();
+        if (timing) {
+            totals.draw += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            totals.present += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+            ++totals.presented;
+        }
+#endif
+    }
+
     bool usesGl() const {
 #if QE_HAVE_GL
         return gles != nullptr;
@@ -248,8 +299,8 @@ struct SdlFrontend::Impl {
         SDL_RenderPresent(renderer);
     }
 
-    bool drawSoftware() {
-        const Framebuffer& fb = Director::getInstance()->render();
+    bool drawSoftware() { return show(Director::getInstance()->render()); }
+    bool show(const Framebuffer& fb) {
         if (fb.width() <= 0 || fb.height() <= 0) return false;
         if (!texture || textureW != fb.width() || textureH != fb.height()) {
             if (texture) SDL_DestroyTexture(texture);
@@ -369,6 +420,7 @@ int SdlFrontend::run(double seconds) {
     Director* director = Director::getInstance();
     m.quitting = false;
     const Clock::time_point start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
     Clock::time_point last = start, next = start;
     int frames = 0;
     while (!m.quitting) {
@@ -385,14 +437,37 @@ int SdlFrontend::run(double seconds) {
         double dt = std::min(kMaxFrameTime, std::chrono::duration<double>(now - last).count());
         last = now;
         director->mainLoop(static_cast<float>(dt));
-        if (!m.minimised && m.draw()) m.present();
+        if (!m.minimised) {
+            if (m.usesGl())
+                m.frameGl();
+            else
+                m.frameSoftware(*director);
+        }
         ++frames;
         const auto interval = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(director->getAnimationInterval()));
         next += interval;
         if (next <= now) next = now + interval;  // fell behind: skip, do not race to catch up
     }
+    m.totals.frames += frames;
+    m.totals.wall += std::chrono::duration<double>(Clock::now() - start).count();
+    m.totals.cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     return frames;
+}
+
+void SdlFrontend::setTimeFrames(bool on) { impl_->timing = on; }
+
+std::string SdlFrontend::frameReport() const {
+    const Impl::Totals& t = impl_->totals;
+    if (t.frames == 0) return "frames: none run";
+    const double presented = std::max(1, t.presented);
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "frames: %d in %.1f s (%.1f a second), %d presented; draw mean %.2f ms a frame, upload %.2f ms "
+                  "and present %.2f ms a presented frame; CPU %.0f %% of a core",
+                  t.frames, t.wall, t.frames / std::max(t.wall, 1e-9), t.presented, t.draw / t.frames,
+                  t.upload / presented, t.present / presented, t.wall > 0 ? 100 * t.cpu / t.wall : 0.0);
+    return line;
 }
 
 void SdlFrontend::quit() { impl_->quitting = true; }

@@ -71,6 +71,11 @@ public:
     // top first, window pixels).
     bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
 
+    // With this on, run() keeps the time of the drawing apart from the upload of the frame and
+    // its present (the display's cost); frameReport() sums them up in one line.
+    void setTimeFrames(bool on);
+    std::string frameReport() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

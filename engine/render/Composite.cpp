@@ -9,6 +9,9 @@
 // skewed quads cover their bounding box with the source clamped to transparent outside, so
 // bilinear filtering softens their edges by half a texel.
 #include <pixman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,7 @@
 
 #include "image/Texture.h"
 #include "render/Renderer.h"
+#include "render/ScaledPictures.h"
 
 namespace qe {
 namespace {
@@ -98,27 +102,30 @@ pixman_image_t* scratchPicture(CompositeScratch& scratch, int w, int h) {
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, scratch.pixels.data(), w * 4);
 }
 
-// Draws `src` (already transformed) over `box` of the target: tinted and faded by `color`.
+// Draws `src` over `box` of the target, the box's corner read at (sx, sy) of the source (the
+// box's own corner for a source transformed to device space): tinted and faded by `color`.
 // pixman has no per-channel multiply that keeps OVER's alpha, so a tinted OVER goes through a
 // scratch picture: scratch = src x tint (SRC), then scratch OVER target (an untransformed copy).
-void compositeSource(pixman_image_t* dst, pixman_image_t* src, Box box, Color4B color, bool additive,
-                     CompositeScratch& scratch) {
+// An opaque source drawn plain replaces what is under it: a copy, not a blend.
+void compositeSource(pixman_image_t* dst, pixman_image_t* src, Box box, int sx, int sy, Color4B color,
+                     bool additive, bool opaque, CompositeScratch& scratch) {
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     const pixman_op_t op = additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
     const bool white = color.r == 255 && color.g == 255 && color.b == 255;
     if (white && color.a == 255) {
-        pixman_image_composite32(op, src, nullptr, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
+        pixman_image_composite32(opaque && !additive ? PIXMAN_OP_SRC : op, src, nullptr, dst, sx, sy, 0, 0, box.x0,
+                                 box.y0, w, h);
     } else if (white) {
         Pic mask(solid(uint32_t(color.a) << 24));
-        pixman_image_composite32(op, src, mask.p, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
+        pixman_image_composite32(op, src, mask.p, dst, sx, sy, 0, 0, box.x0, box.y0, w, h);
     } else if (additive) {
         // ADD has no alpha term, so the per-channel mask is exact in one step.
         Pic mask(tintMask(color));
-        pixman_image_composite32(op, src, mask.p, dst, box.x0, box.y0, 0, 0, box.x0, box.y0, w, h);
+        pixman_image_composite32(op, src, mask.p, dst, sx, sy, 0, 0, box.x0, box.y0, w, h);
     } else {
         Pic temp(scratchPicture(scratch, w, h));
         Pic mask(tintMask(color));
-        pixman_image_composite32(PIXMAN_OP_SRC, src, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, mask.p, temp.p, sx, sy, 0, 0, 0, 0, w, h);
         pixman_image_composite32(PIXMAN_OP_OVER, temp.p, nullptr, dst, 0, 0, 0, 0, box.x0, box.y0, w, h);
     }
 }
@@ -203,6 +210,7 @@ struct Placement {
     double det;        // of the quad's transform; the quad is flat when it is 0
     bool axisAligned;  // edges along the pixel grid (whole quarter turns and mirrors included)
     Box box;           // covered pixels, clipped to the target
+    Box draw;          // the part of `box` to draw now (inside the damage being redrawn)
 };
 
 // Stage 1: the device corners of the local quad (0,0), (w,0), (w,h), (0,h) and the box they
@@ -230,7 +238,23 @@ bool place(const Framebuffer& target, const QuadCommand& cmd, Placement& at) {
                   : Box{pixelFloor(minX), pixelFloor(minY), pixelCeil(maxX), pixelCeil(maxY)};
     if (maxX < 0 || maxY < 0 || minX > target.width() || minY > target.height()) return false;
     at.box = clipTo(box, target);
+    at.draw = at.box;
     return !at.box.empty();
+}
+
+Box intersect(Box a, Box b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Limits drawing to the damage being redrawn, when there is one: the destination's clip and the
+// box of the command. False when the command lies outside it.
+bool clipToDamage(pixman_image_t* dst, const CompositeScratch& scratch, Box& box) {
+    if (!scratch.damage) return true;
+    const DamageBox& d = scratch.damageExtents;
+    box = intersect(box, Box{d.x0, d.y0, d.x1, d.y1});
+    if (box.empty()) return false;
+    pixman_image_set_clip_region32(dst, const_cast<pixman_region32_t*>(scratch.damage));
+    return true;
 }
 
 // Stage 2, without a texture: a solid fill of the box, or of the turned quad's triangles.
@@ -239,8 +263,8 @@ void fillSolid(pixman_image_t* dst, const Framebuffer& target, const QuadCommand
     Pic src(solid(premultiply(cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a)));
     if (at.axisAligned) {
         pixman_op_t fillOp = (!cmd.additive && cmd.color.a == 255) ? PIXMAN_OP_SRC : op;
-        pixman_image_composite32(fillOp, src.p, nullptr, dst, 0, 0, 0, 0, at.box.x0, at.box.y0,
-                                 at.box.x1 - at.box.x0, at.box.y1 - at.box.y0);
+        pixman_image_composite32(fillOp, src.p, nullptr, dst, 0, 0, 0, 0, at.draw.x0, at.draw.y0,
+                                 at.draw.x1 - at.draw.x0, at.draw.y1 - at.draw.y0);
         return;
     }
     pixman_triangle_t tris[8];
@@ -284,10 +308,14 @@ bool copyPlainOffset(pixman_image_t* dst, pixman_image_t* src, const QuadCommand
     const bool white = cmd.color.r == 255 && cmd.color.g == 255 && cmd.color.b == 255;
     if (!white && !cmd.additive) return false;
     const int ox = static_cast<int>(std::lround(map.m[2])), oy = static_cast<int>(std::lround(map.m[5]));
-    const Box& box = at.box;
-    Pic mask(white ? (cmd.color.a == 255 ? nullptr : solid(uint32_t(cmd.color.a) << 24)) : tintMask(cmd.color));
-    pixman_image_composite32(cmd.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask.p, dst, box.x0 + ox,
-                             box.y0 + oy, 0, 0, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    const Box& box = at.draw;
+    const bool plain = white && cmd.color.a == 255;
+    Pic mask(plain ? nullptr : white ? solid(uint32_t(cmd.color.a) << 24) : tintMask(cmd.color));
+    const pixman_op_t op = cmd.additive ? PIXMAN_OP_ADD
+                           : plain && cmd.texture->isOpaque() ? PIXMAN_OP_SRC
+                                                              : PIXMAN_OP_OVER;
+    pixman_image_composite32(op, src, mask.p, dst, box.x0 + ox, box.y0 + oy, 0, 0, box.x0, box.y0,
+                             box.x1 - box.x0, box.y1 - box.y0);
     return true;
 }
 
@@ -300,17 +328,249 @@ void drawTurnedBands(pixman_image_t* dst, pixman_image_t* src, const QuadCommand
     const double fringe =
         0.5 * std::max(std::hypot(map.m[4], map.m[3]), std::hypot(map.m[1], map.m[0])) / std::fabs(mdet) + 1;
     constexpr int kBand = 16;
-    const Box& box = at.box;
+    const Box& box = at.draw;
     for (int y0 = box.y0; y0 < box.y1; y0 += kBand) {
         const int y1 = std::min(y0 + kBand, box.y1);
         double lo, hi;
         if (!slabExtent(at.dx, at.dy, y0 - fringe, y1 + fringe, lo, hi)) continue;
         Box band{std::max(box.x0, pixelFloor(lo - fringe)), y0, std::min(box.x1, pixelCeil(hi + fringe)), y1};
-        if (!band.empty()) compositeSource(dst, src, band, cmd.color, cmd.additive, scratch);
+        if (!band.empty()) compositeSource(dst, src, band, band.x0, band.y0, cmd.color, cmd.additive, false, scratch);
     }
 }
 
+// The texels a draw reads: a rectangle of a texture, samples clamped to its edges.
+struct Texels {
+    const uint32_t* base;
+    int stride, width, height;
+};
+
+Texels texelsOf(const Texture& texture, Box b) {
+    return {texture.pixels() + static_cast<size_t>(b.y0) * texture.getPixelsWide() + b.x0, texture.getPixelsWide(),
+            b.x1 - b.x0, b.y1 - b.y0};
+}
+
+// Where a draw of our own may write: `within`, cut to each box of the damage being redrawn.
+std::vector<Box> drawBoxes(const CompositeScratch& scratch, Box within) {
+    std::vector<Box> boxes;
+    if (!scratch.damage) {
+        if (!within.empty()) boxes.push_back(within);
+        return boxes;
+    }
+    int n = 0;
+    const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(scratch.damage), &n);
+    for (int i = 0; i < n; ++i) {
+        Box b = intersect(within, Box{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+        if (!b.empty()) boxes.push_back(b);
+    }
+    return boxes;
+}
+
+#if defined(__SSE2__)
+// The four texels around a sample weighed by (wx, wy) of 256, all channels at once.
+inline uint32_t bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)), _mm_cvtsi32_si128(static_cast<int>(p01))), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p10)), _mm_cvtsi32_si128(static_cast<int>(p11))), zero);
+    const short y = static_cast<short>(wy), iy = static_cast<short>(256 - wy);
+    const short x = static_cast<short>(wx), ix = static_cast<short>(256 - wx);
+    const __m128i column = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(iy)), _mm_mullo_epi16(bottom, _mm_set1_epi16(y))), 8);
+    const __m128i m = _mm_mullo_epi16(column, _mm_set_epi16(x, x, x, x, ix, ix, ix, ix));
+    const __m128i h = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+}
+#endif
+
+// One textured triangle straight into the target, inside `clip`: the pixels whose centres lie in
+// it (an edge shared by two triangles gives its pixels to exactly one of them, so meshes have
+// no seams and no pixel blended twice), each a bilinear sample of the texture (clamped at its
+// edges) at the pixel centre pushed through `map`, multiplied by the colour and blended.
+void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px)[3], const double (&py)[3],
+                    const Map& map, Color4B color, bool additive, Box clip) {
+    double x[3] = {px[0], px[1], px[2]}, y[3] = {py[0], py[1], py[2]};
+    if ((x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]) < 0) {
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+    }
+    Box box{pixelFloor(std::min({x[0], x[1], x[2]})), pixelFloor(std::min({y[0], y[1], y[2]})),
+            pixelCeil(std::max({x[0], x[1], x[2]})), pixelCeil(std::max({y[0], y[1], y[2]}))};
+    box = intersect(box, clip);
+    if (box.empty()) return;
+    // Edge i runs from corner i to i + 1; inside is E = a X + b Y + c >= 0 on every edge.
+    double a[3], b[3], c[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        a[i] = y[i] - y[j];
+        b[i] = x[j] - x[i];
+        c[i] = x[i] * y[j] - x[j] * y[i];
+    }
+    const int tw = texels.width, th = texels.height, pitch = texels.stride;
+    const uint32_t* tex = texels.base;
+    uint32_t* out = target.pixels();
+    const int stride = target.width();
+    const bool white = color.r == 255 && color.g == 255 && color.b == 255;
+    const bool plain = white && color.a == 255;
+    // The tint as 0..256 factors per channel (a, r, g, b), as the quads' tint mask does.
+    auto factor = [](uint32_t v) { return v + (v >> 7); };
+    const uint32_t ma = factor(color.a), mr = factor((color.r * color.a + 127) / 255),
+                   mg = factor((color.g * color.a + 127) / 255), mb = factor((color.b * color.a + 127) / 255);
+    for (int row = box.y0; row < box.y1; ++row) {
+        const double Y = row + 0.5;
+        double lo = box.x0 + 0.5, hi = box.x1 - 0.5;
+        bool empty = false;
+        for (int i = 0; i < 3 && !empty; ++i) {
+            const double rest = b[i] * Y + c[i];
+            if (a[i] > 0) lo = std::max(lo, -rest / a[i]);
+            else if (a[i] < 0) hi = std::min(hi, -rest / a[i] - 1e-9);  // the far edge is not ours
+            else empty = rest < 0 || (rest == 0 && b[i] < 0);
+        }
+        if (empty) continue;
+        const int x0 = std::max(box.x0, pixelCeil(lo - 0.5)), x1 = std::min(box.x1 - 1, pixelFloor(hi - 0.5));
+        if (x0 > x1) continue;
+        double u, v;
+        map.apply(x0 + 0.5, Y, u, v);
+        // 16.16 fixed point along the row (far-off texels clamp to the edge anyway).
+        auto toFixed = [](double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e9, 1e9) * 65536.0)); };
+        int64_t U = toFixed(u - 0.5), V = toFixed(v - 0.5);
+        const int64_t dU = toFixed(map.m[0]), dV = toFixed(map.m[3]);
+        uint32_t* d = out + static_cast<size_t>(row) * stride;
+#if !defined(__SSE2__)
+        // Two channels at a time in 16-bit lanes.
+        auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
+            const uint32_t rb = ((p & 0x00FF00FF) * (256 - w) + (q & 0x00FF00FF) * w) >> 8 & 0x00FF00FF;
+            const uint32_t ag = (((p >> 8) & 0x00FF00FF) * (256 - w) + ((q >> 8) & 0x00FF00FF) * w) & 0xFF00FF00;
+            return rb | ag;
+        };
+#endif
+        // The samples move linearly along the row: when both ends read inside the texels, every
+        // sample between does, and needs no clamping.
+        const int64_t lastU = U + dU * (x1 - x0), lastV = V + dV * (x1 - x0);
+        auto within = [](int64_t a, int64_t b, int size) {
+            return std::min(a, b) >= 0 && (std::max(a, b) >> 16) <= size - 2;
+        };
+        const bool inside = within(U, lastU, tw) && within(V, lastV, th);
+        for (int col = x0; col <= x1; ++col, U += dU, V += dV) {
+            const int64_t ix = U >> 16, iy = V >> 16;
+            const uint32_t wx = static_cast<uint32_t>(U >> 8) & 0xFF, wy = static_cast<uint32_t>(V >> 8) & 0xFF;
+            uint32_t p00, p01, p10, p11;
+            if (inside) {
+                const uint32_t* r0 = tex + static_cast<size_t>(iy) * pitch + ix;
+                p00 = r0[0], p01 = r0[1], p10 = r0[pitch], p11 = r0[pitch + 1];
+            } else {
+                const int xa = static_cast<int>(std::clamp<int64_t>(ix, 0, tw - 1)),
+                          xb = static_cast<int>(std::clamp<int64_t>(ix + 1, 0, tw - 1));
+                const int ya = static_cast<int>(std::clamp<int64_t>(iy, 0, th - 1)),
+                          yb = static_cast<int>(std::clamp<int64_t>(iy + 1, 0, th - 1));
+                const uint32_t* r0 = tex + static_cast<size_t>(ya) * pitch;
+                const uint32_t* r1 = tex + static_cast<size_t>(yb) * pitch;
+                p00 = r0[xa], p01 = r0[xb], p10 = r1[xa], p11 = r1[xb];
+            }
+            if ((p00 | p01 | p10 | p11) == 0) continue;
+#if defined(__SSE2__)
+            uint32_t s = bilinear(p00, p01, p10, p11, wx, wy);
+#else
+            uint32_t s = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
+#endif
+            if (!plain) {
+                const uint32_t sa = (s >> 24) * ma >> 8, sr = ((s >> 16) & 0xFF) * mr >> 8,
+                               sg = ((s >> 8) & 0xFF) * mg >> 8, sb = (s & 0xFF) * mb >> 8;
+                s = (sa << 24) | (sr << 16) | (sg << 8) | sb;
+            }
+            if (s == 0) continue;
+            uint32_t& t = d[col];
+            if (additive) {
+                uint32_t sum = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    sum |= std::min<uint32_t>(255, ((s >> shift) & 0xFF) + ((t >> shift) & 0xFF)) << shift;
+                t = sum;
+            } else {
+                const uint32_t keep = 255 - (s >> 24);
+                if (keep == 0) {
+                    t = s;
+                    continue;
+                }
+                uint32_t rb = (t & 0x00FF00FF) * keep + 0x00800080;
+                rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+                uint32_t ag = ((t >> 8) & 0x00FF00FF) * keep + 0x00800080;
+                ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+                t = s + (rb | ag);
+            }
+        }
+    }
+}
+
+// pixman's own 16.16 fixed point, in which it steps through the source.
+int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e12, 1e12) * 65536.0)); }
+
+// Stage 6, a scaled quad along the pixel grid: drawn from its resampled picture when there is one
+// (made now when the same draw was seen the frame before). The picture covers the quad's part
+// inside the target, sampled at the very texel positions a direct draw would use, so the copy
+// gives the direct draw's pixels. False when the quad is to be drawn directly.
+bool drawScaled(pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd, const Placement& at,
+                const Map& map, Box sb, CompositeScratch& scratch) {
+    if (!scratch.scaled || !near(map.m[1], 0) || !near(map.m[3], 0)) return false;
+    const Box& full = at.box;
+    const int w = full.x1 - full.x0, h = full.y1 - full.y0;
+    if (w <= 0 || h <= 0) return false;
+    double u0, v0;
+    map.apply(full.x0 + 0.5, full.y0 + 0.5, u0, v0);
+    const ScaledPictures::Key key{cmd.texture->identity(), cmd.texture->revision(), sb.x0, sb.y0, sb.x1, sb.y1,
+                                  w, h, fixed(map.m[0]), fixed(map.m[4]), fixed(u0), fixed(v0)};
+    bool fresh = false;
+    ScaledPictures::Picture* picture = scratch.scaled->find(key, fresh);
+    if (!picture) return false;
+    Pic cached(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, picture->pixels.data(), w * 4));
+    if (fresh) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, cached.p, full.x0, full.y0, 0, 0, 0, 0, w, h);
+        picture->opaque = cmd.texture->isOpaque();
+    }
+    const Box& box = at.draw;
+    compositeSource(dst, cached.p, box, box.x0 - full.x0, box.y0 - full.y0, cmd.color, cmd.additive,
+                    picture->opaque, scratch);
+    return true;
+}
+
 }  // namespace
+
+DamageBox quadBounds(const Framebuffer& target, const QuadCommand& cmd) {
+    Placement at;
+    if (target.width() <= 0 || target.height() <= 0 || cmd.size.width <= 0 || cmd.size.height <= 0 ||
+        !place(target, cmd, at))
+        return {};
+    // A filtered edge may reach a pixel past the box.
+    const Box b = clipTo(Box{at.box.x0 - 1, at.box.y0 - 1, at.box.x1 + 1, at.box.y1 + 1}, target);
+    return {b.x0, b.y0, b.x1, b.y1};
+}
+
+DamageBox meshBounds(const Framebuffer& target, const MeshCommand& cmd) {
+    if (target.width() <= 0 || target.height() <= 0 || cmd.vertices.empty()) return {};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    const double H = target.height();
+    for (uint16_t index : cmd.indices) {
+        if (index >= cmd.vertices.size()) continue;
+        const Vec2& p = cmd.vertices[index].position;
+        x0 = std::min(x0, double(p.x));
+        x1 = std::max(x1, double(p.x));
+        y0 = std::min(y0, H - p.y);
+        y1 = std::max(y1, H - p.y);
+    }
+    if (x0 > x1) return {};
+    const Box b = clipTo(Box{pixelFloor(x0) - 1, pixelFloor(y0) - 1, pixelCeil(x1) + 1, pixelCeil(y1) + 1}, target);
+    return b.empty() ? DamageBox{} : DamageBox{b.x0, b.y0, b.x1, b.y1};
+}
+
+bool coversTarget(const Framebuffer& target, const QuadCommand& cmd) {
+    if (target.width() <= 0 || target.height() <= 0 || cmd.color.a != 255 || cmd.additive) return false;
+    if (cmd.size.width <= 0 || cmd.size.height <= 0) return false;
+    if (cmd.texture && (cmd.source.size.width <= 0 || cmd.source.size.height <= 0)) return false;
+    if (cmd.texture && sourceBox(*cmd.texture, cmd.source).empty()) return false;
+    Placement at;
+    if (!place(target, cmd, at) || !at.axisAligned) return false;
+    if (at.box.x0 != 0 || at.box.y0 != 0 || at.box.x1 != target.width() || at.box.y1 != target.height()) return false;
+    return !cmd.texture || cmd.texture->isOpaque();  // last: it may read every texel
+}
 
 void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch& scratch) {
     if (target.width() <= 0 || target.height() <= 0 || cmd.color.a == 0) return;
@@ -319,6 +579,7 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     Placement at;
     if (!place(target, cmd, at)) return;
     Pic dst(wrap(target));
+    if (!clipToDamage(dst.p, scratch, at.draw)) return;
     if (!cmd.texture) {
         fillSolid(dst.p, target, cmd, at);
         return;
@@ -335,8 +596,10 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges; turned ones
     // rely on the transparent outside to shape them.
     pixman_image_set_repeat(src.p, at.axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    if (at.axisAligned && !exact && drawScaled(dst.p, src.p, cmd, at, map, sb, scratch)) return;
     if (at.axisAligned)
-        compositeSource(dst.p, src.p, at.box, cmd.color, cmd.additive, scratch);
+        compositeSource(dst.p, src.p, at.draw, at.draw.x0, at.draw.y0, cmd.color, cmd.additive,
+                        texture.isOpaque(), scratch);
     else
         drawTurnedBands(dst.p, src.p, cmd, at, map, scratch);
 }
@@ -351,10 +614,70 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd) {
     compositeMesh(target, cmd, scratch);
 }
 
-// Each triangle maps uv to position affinely; it is drawn with its first vertex's colour (tint and
-// opacity), through pixman's antialiased triangle rasteriser. Neighbouring triangles that share
-// one map and colour (the two halves of a quad) go through pixman in one call, so their coverage
-// adds up in one mask and the edge they share leaves no seam.
+namespace {
+
+// Two triangles of a mesh that together make a rectangle along the pixel grid, its texture only
+// scaled, moved or mirrored (a grid cell of a flat page, a bone's picture that is not turned):
+// the quad that draws the same, so it takes the quads' paths (plain copies, resampled pictures).
+bool rectangleQuad(const MeshCommand& cmd, size_t tri, const Map& map, double H, QuadCommand& out) {
+    if ((tri + 2) * 3 > cmd.indices.size()) return false;
+    if (!near(map.m[1], 0) || !near(map.m[3], 0) || near(map.m[0], 0) || near(map.m[4], 0)) return false;
+    const MeshVertex* v[6];
+    for (int k = 0; k < 6; ++k) {
+        const uint16_t index = cmd.indices[tri * 3 + k];
+        if (index >= cmd.vertices.size()) return false;
+        v[k] = &cmd.vertices[index];
+    }
+    if (!(v[0]->color == v[3]->color)) return false;
+    double xs[2], ys[2];
+    int nx = 0, ny = 0;
+    auto add = [](double* list, int& n, double a) {
+        for (int i = 0; i < n; ++i)
+            if (std::fabs(list[i] - a) < 1e-4) return true;
+        if (n == 2) return false;
+        list[n++] = a;
+        return true;
+    };
+    for (const MeshVertex* p : v)
+        if (!add(xs, nx, p->position.x) || !add(ys, ny, p->position.y)) return false;
+    if (nx != 2 || ny != 2) return false;
+    // Each triangle takes three corners, and together all four: then the edge they share is a
+    // diagonal and they cover the rectangle once.
+    auto corner = [&](const MeshVertex* p) {
+        return (std::fabs(p->position.x - xs[0]) < 1e-4 ? 0 : 1) + (std::fabs(p->position.y - ys[0]) < 1e-4 ? 0 : 2);
+    };
+    int first = 0, second = 0;
+    for (int k = 0; k < 3; ++k) first |= 1 << corner(v[k]), second |= 1 << corner(v[k + 3]);
+    if (__builtin_popcount(first) != 3 || __builtin_popcount(second) != 3 || (first | second) != 15) return false;
+    // The second triangle's texels follow the first one's map.
+    for (int k = 3; k < 6; ++k) {
+        double u, w;
+        map.apply(v[k]->position.x, H - v[k]->position.y, u, w);
+        if (std::fabs(u - v[k]->uv.x) > 1e-2 || std::fabs(w - v[k]->uv.y) > 1e-2) return false;
+    }
+    const double x0 = std::min(xs[0], xs[1]), x1 = std::max(xs[0], xs[1]);
+    const double y0 = std::min(ys[0], ys[1]), y1 = std::max(ys[0], ys[1]);
+    const double uLeft = map.m[0] * x0 + map.m[2], uRight = map.m[0] * x1 + map.m[2];
+    const double vTop = map.m[4] * (H - y1) + map.m[5], vBottom = map.m[4] * (H - y0) + map.m[5];
+    out = QuadCommand{};
+    out.texture = cmd.texture;
+    out.source = Rect(static_cast<float>(std::min(uLeft, uRight)), static_cast<float>(std::min(vTop, vBottom)),
+                      static_cast<float>(std::fabs(uRight - uLeft)), static_cast<float>(std::fabs(vBottom - vTop)));
+    out.size = Size(static_cast<float>(x1 - x0), static_cast<float>(y1 - y0));
+    out.transform = AffineTransform::translation(static_cast<float>(x0), static_cast<float>(y0));
+    out.flipX = map.m[0] < 0;
+    out.flipY = map.m[4] < 0;
+    out.color = v[0]->color;
+    out.additive = cmd.additive;
+    out.globalZ = cmd.globalZ;
+    return out.source.size.width > 0 && out.source.size.height > 0;
+}
+
+}  // namespace
+
+// Each triangle maps uv to position affinely and is drawn with its first vertex's colour (tint
+// and opacity) by rasterTriangle. Two triangles that make a rectangle along the pixel grid with
+// an unturned texture are drawn as the quad they are.
 void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch& scratch) {
     if (target.width() <= 0 || target.height() <= 0) return;
     if (!cmd.texture || cmd.texture->empty()) return;
@@ -363,39 +686,9 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
     const size_t count = cmd.indices.size() / 3;
     if (count == 0) return;
 
-    Pic dst(wrap(target));
-    Pic src(view(texture, Box{0, 0, texture.getPixelsWide(), texture.getPixelsHigh()}));
-    pixman_image_set_filter(src.p, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(src.p, PIXMAN_REPEAT_PAD);
-    const pixman_op_t op = cmd.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
-
-    // The triangles gathered so far under one map and colour.
-    struct Run {
-        Map map{};  // set with the first triangle; flush() never runs before it
-        Color4B color;
-        Box box{0, 0, 0, 0};
-        std::vector<pixman_triangle_t> shape;
-    } run;
-    auto flush = [&] {
-        if (run.shape.empty()) return;
-        setTransform(src.p, run.map);
-        const Color4B color = run.color;
-        const int pieces = static_cast<int>(run.shape.size());
-        const bool plain = color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
-        if (plain) {
-            pixman_composite_triangles(op, src.p, dst.p, PIXMAN_a8, 0, 0, 0, 0, pieces, run.shape.data());
-        } else {
-            // Tint into a scratch picture of the run's box, then draw that through the triangles.
-            const Box box = run.box;
-            const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-            Pic temp(scratchPicture(scratch, w, h));
-            Pic mask(tintMask(color));
-            pixman_image_composite32(PIXMAN_OP_SRC, src.p, mask.p, temp.p, box.x0, box.y0, 0, 0, 0, 0, w, h);
-            pixman_composite_triangles(op, temp.p, dst.p, PIXMAN_a8, -box.x0, -box.y0, 0, 0, pieces,
-                                       run.shape.data());
-        }
-        run.shape.clear();
-    };
+    const std::vector<Box> clips = drawBoxes(scratch, Box{0, 0, target.width(), target.height()});
+    if (clips.empty()) return;
+    const Texels texels = texelsOf(texture, Box{0, 0, texture.getPixelsWide(), texture.getPixelsHigh()});
 
     for (size_t tri = 0; tri < count; ++tri) {
         const MeshVertex* v[3];
@@ -429,34 +722,18 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
         map.m[2] = v[0]->uv.x - map.m[0] * px[0] - map.m[1] * py[0];
         map.m[5] = v[0]->uv.y - map.m[3] * px[0] - map.m[4] * py[0];
 
-        Box box{pixelFloor(std::min({px[0], px[1], px[2]})), pixelFloor(std::min({py[0], py[1], py[2]})),
-                pixelCeil(std::max({px[0], px[1], px[2]})), pixelCeil(std::max({py[0], py[1], py[2]}))};
-        box = clipTo(box, target);
-        if (box.empty()) continue;
-
-        pixman_triangle_t shape[8];
-        const int pieces = clippedFan(px, py, 3, target, shape);
-        if (pieces == 0) continue;
-
-        // Same run when the run's map takes this triangle's corners to their own uv.
-        bool joins = !run.shape.empty() && run.color == color;
-        for (int k = 0; k < 3 && joins; ++k) {
-            double u, w;
-            run.map.apply(px[k], py[k], u, w);
-            joins = std::fabs(u - v[k]->uv.x) < 1e-2 && std::fabs(w - v[k]->uv.y) < 1e-2;
+        QuadCommand rectangle;
+        if (rectangleQuad(cmd, tri, map, H, rectangle)) {
+            compositeQuad(target, rectangle, scratch);
+            ++tri;
+            continue;
         }
-        if (!joins) {
-            flush();
-            run.map = map;
-            run.color = color;
-            run.box = box;
-        } else {
-            run.box = {std::min(run.box.x0, box.x0), std::min(run.box.y0, box.y0), std::max(run.box.x1, box.x1),
-                       std::max(run.box.y1, box.y1)};
-        }
-        run.shape.insert(run.shape.end(), shape, shape + pieces);
+        // Far outside (a vast layer): nothing to draw, and no huge loops.
+        if (std::max({px[0], px[1], px[2]}) < 0 || std::min({px[0], px[1], px[2]}) > target.width() ||
+            std::max({py[0], py[1], py[2]}) < 0 || std::min({py[0], py[1], py[2]}) > target.height())
+            continue;
+        for (const Box& clip : clips) rasterTriangle(target, texels, px, py, map, color, cmd.additive, clip);
     }
-    flush();
 }
 
 }  // namespace qe

@@ -7,6 +7,9 @@
 #include "base/Color.h"
 #include "base/Geometry.h"
 #include "render/Framebuffer.h"
+#include "render/ScaledPictures.h"
+
+struct pixman_region32;
 
 namespace qe {
 
@@ -63,9 +66,20 @@ public:
     virtual const char* name() const = 0;
 };
 
-// Memory the compositing steps reuse from one command to the next (a tinted draw's picture).
+// A rectangle of target pixels (rows top first), [x0, x1) x [y0, y1); empty when x0 >= x1.
+struct DamageBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// Memory the compositing steps reuse from one command to the next (a tinted draw's picture),
+// the resampled pictures they may draw from instead of filtering again (none: filter), and the
+// damage being redrawn (none: everything), with its extents.
 struct CompositeScratch {
     std::vector<uint32_t> pixels;
+    ScaledPictures* scaled = nullptr;
+    const pixman_region32* damage = nullptr;
+    DamageBox damageExtents;
 };
 
 class Renderer {
@@ -82,10 +96,24 @@ public:
     void addMesh(MeshCommand command);
     // Composites the current target's queued commands and empties its queue.
     void flush();
+    // flush() for a target drawn whole each frame (the window): when the queued commands are
+    // the ones the last call drew into the same target, of the same pictures unchanged, it
+    // draws nothing and answers false (the target still holds that frame).
+    bool flushIfChanged();
     size_t queuedCommands() const;
+
+    // Resampled pictures drawn from by every flush.
+    ScaledPictures& scaledPictures() { return scaled_; }
+    // Forgets what is kept from frame to frame (the resampled pictures, the last frame drawn by
+    // flushIfChanged): when a room leaves, the window changes size or the director goes.
+    void dropCaches();
+    // The target flushIfChanged() last drew was written by someone else (a GPU frame read back).
+    void forgetLastFrame() { last_.target = nullptr; }
 
     // Draw calls made by the last flushes (for statistics and tests).
     size_t drawnCommands() const { return drawn_; }
+    // Frames flushIfChanged() redrew only where they changed (for benchmarks and tests).
+    uint64_t partialFrames() const { return partial_; }
 
 private:
     struct Queued {
@@ -101,8 +129,27 @@ private:
         std::vector<MeshCommand> meshes;
         std::vector<Queued> order;
     };
+    uint64_t partial_ = 0;
+    // What the last flushIfChanged() drew: its target and commands in drawing order, each
+    // picture by identity and revision (the texture itself may be gone by the next frame).
+    struct Drawn {
+        Framebuffer* target = nullptr;
+        int width = 0, height = 0;
+        std::vector<QuadCommand> quads;
+        std::vector<MeshCommand> meshes;
+        std::vector<Queued> order;
+        std::vector<uint64_t> pictures;  // identity, revision of each command in `order`
+    };
+    void sortQueued(Level& level);
+    void composite(Level& level);
+    // The boxes where this frame differs from the last one drawn (false: redraw it all).
+    bool damageSinceLast(const Level& level, const std::vector<uint64_t>& pictures, std::vector<DamageBox>& out) const;
+    void empty(Level& level);
+
     std::vector<Level> levels_;
-    CompositeScratch scratch_;
+    ScaledPictures scaled_;
+    CompositeScratch scratch_{{}, &scaled_, nullptr, {}};
+    Drawn last_;
     size_t drawn_ = 0;
 };
 
@@ -113,5 +160,10 @@ void compositeQuad(Framebuffer& target, const QuadCommand& command, CompositeScr
 void compositeMesh(Framebuffer& target, const MeshCommand& command, CompositeScratch& scratch);
 void compositeQuad(Framebuffer& target, const QuadCommand& command);
 void compositeMesh(Framebuffer& target, const MeshCommand& command);
+// Whether the command paints every pixel of the target opaque (what is under it never shows).
+bool coversTarget(const Framebuffer& target, const QuadCommand& command);
+// The target pixels a command may change (empty when it draws nothing there).
+DamageBox quadBounds(const Framebuffer& target, const QuadCommand& command);
+DamageBox meshBounds(const Framebuffer& target, const MeshCommand& command);
 
 }  // namespace qe

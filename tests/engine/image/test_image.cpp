@@ -99,4 +99,35 @@ TEST_F(ImageFiles, TextureOfAnUnreadablePictureIsEmpty) {
     EXPECT_TRUE(texture->empty());
 }
 
+// Pictures decoded together ahead of time are the ones addImage() would make, read once; one
+// that does not decode is left to addImage(), which logs it once and caches it empty.
+TEST_F(ImageFiles, PreloadedPicturesAreTheOnesAddImageMakes) {
+    RefPtr<Image> image = Image::create();
+    ASSERT_TRUE(image->initWithRawData(5, 3, pattern()));
+    for (const char* name : {"a.png", "b.png", "c.png"}) ASSERT_TRUE(image->saveToFile(path(name)));
+    writeBytes(path("bad.png"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0});
+    TextureCache& cache = TextureCache::instance();
+    cache.removeAllTextures();
+    const size_t reads = cache.fileReads();
+    Log::clear();
+    cache.preload({path("a.png"), path("b.png"), path("a.png"), path("c.png"), path("bad.png"), path("gone.png")});
+    EXPECT_EQ(cache.fileReads(), reads + 3);
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_TRUE(Log::lines().empty());
+    RefPtr<Texture> direct = Texture::create(image);
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        SCOPED_TRACE(name);
+        Texture* t = cache.addImage(path(name));
+        ASSERT_EQ(t->getPixelsWide(), 5);
+        ASSERT_EQ(t->getPixelsHigh(), 3);
+        EXPECT_EQ(0, memcmp(t->pixels(), direct->pixels(), 15 * 4));
+        EXPECT_EQ(t->getPath(), path(name));
+    }
+    EXPECT_EQ(cache.fileReads(), reads + 3) << "no file read again";
+    EXPECT_TRUE(cache.addImage(path("bad.png"))->empty());
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_NE(Log::lines()[0].find("bad.png"), std::string::npos);
+    cache.removeAllTextures();
+}
+
 }  // namespace

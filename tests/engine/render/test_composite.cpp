@@ -268,6 +268,32 @@ TEST_F(MeshTest, TriangleTakesItsFirstVertexColour) {
     EXPECT_TRUE(untouchedOutside(8, 8, 12, 12));
 }
 
+// A deformed grid (the page turn's shape: no cell a rectangle) of a half-transparent picture:
+// every pixel inside is blended exactly once, none left out along the cells' shared edges and
+// none blended twice.
+TEST_F(MeshTest, DeformedGridBlendsEveryPixelInsideOnce) {
+    RefPtr<Texture> half = solidTexture(8, 8, Color4B(255, 255, 255, 128));
+    MeshCommand m;
+    m.texture = half;
+    constexpr int kCells = 4;
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i) {
+            const float x = 4 + 6.0f * i + 0.8f * std::sin(1.3f * i + 0.7f * j);
+            const float y = 4 + 6.0f * j + 0.8f * std::cos(0.9f * i + 1.1f * j);
+            m.vertices.push_back({Vec2(x, y), Vec2(2.0f * i, 8 - 2.0f * j), Color4B(255, 255, 255, 255)});
+        }
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const auto at = [](int a, int b) { return static_cast<uint16_t>(b * (kCells + 1) + a); };
+            for (uint16_t k : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                m.indices.push_back(k);
+        }
+    compositeMesh(fb, m);
+    for (int y = 6; y < 26; ++y)
+        for (int x = 6; x < 26; ++x) EXPECT_TRUE(near(fb.colorAt(x, y), Color4B(128, 128, 128, 255), 2)) << x << "," << y;
+    EXPECT_TRUE(untouchedOutside(2, 2, 30, 30));
+}
+
 TEST_F(MeshTest, BadIndicesAndFlatTrianglesAreSkipped) {
     MeshCommand m = square({255, 255, 255, 255}, {255, 255, 255, 255});
     m.indices = {0, 1, 9, 0, 0, 1, 0, 2};  // out of range, degenerate, and a dangling pair
