@@ -50,14 +50,25 @@ Texture* TextureCache::find(const std::string& name) const {
 Texture* TextureCache::addImage(const std::string& name) {
     if (Texture* known = find(name)) return known;
     RefPtr<Image> image = Image::create();
-    image->initWithImageFile(name);
+    image->initWithImageFile(name, bytesLeft());
     ++reads_;
     RefPtr<Texture> texture = Texture::create(image);
     texture->setPath(name);
     textures_[name] = texture;
+    hold(*texture);
     return texture;
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    held_ = 0;
+}
+
+// The picture total is kept here, beside the cache, and bounds each new decode.
+size_t TextureCache::bytesLeft() const { return held_ < kMaxHeldBytes ? kMaxHeldBytes - held_ : 0; }
+
+void TextureCache::hold(const Texture& texture) {
+    held_ += static_cast<size_t>(texture.getPixelsWide()) * static_cast<size_t>(texture.getPixelsHigh()) * 4;
+}
 
 }  // namespace qe
