@@ -251,8 +251,7 @@ void DressUpMediator::updateFaceToSkeleton(float) {
 
 void DressUpMediator::dressUp(Sprite* icon, const char* name, int value, bool sound) {
     if (sound) playEffect("liftbutton.mp3");
-    char skin[16];
-    std::snprintf(skin, sizeof skin, "pifu%d", value + 1);
+    const std::string skin = SpineNode::choiceSkin(value);
     const Reskin* reskin = nullptr;
     for (const Reskin& r : kReskins)
         if (std::string(r.name) == name) reskin = &r;
