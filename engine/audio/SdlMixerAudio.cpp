@@ -66,7 +66,12 @@ struct SdlMixerAudioEngine::Impl {
     Mix_Chunk* chunk(const std::string& file) {
         auto it = chunks.find(file);
         if (it != chunks.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(FileUtils::fullPath(file).c_str());
+        // The stream is closed here: SDL_mixer 2.6 leaves it open for some headers it does not know.
+        Mix_Chunk* c = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromFile(FileUtils::fullPath(file).c_str(), "rb")) {
+            c = Mix_LoadWAV_RW(rw, 0);
+            SDL_RWclose(rw);
+        }
         if (!c) reportOnce(file);
         chunks[file] = c;
         return c;

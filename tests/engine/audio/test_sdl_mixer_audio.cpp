@@ -158,6 +158,18 @@ TEST_F(DummyDevice, MissingFilesGiveNoIdAndOneLogLineEach) {
     mixer_->stopEffect(0);  // the "no effect" id is harmless
 }
 
+// A damaged effect (a header SDL_mixer does not know) gives no id and a line; under the leak
+// checker the stream it was read from must not be left open.
+TEST_F(DummyDevice, ADamagedEffectGivesNoIdAndLeavesNothingOpen) {
+    const unsigned char damaged[] = {'R', 'I', 'F', 'V', 0xc0, 0x20, 0x10, 0x00, 0x44, 0xac, 0x7f};
+    std::ofstream(dir_ / "damaged.mp3", std::ios::binary).write(reinterpret_cast<const char*>(damaged), sizeof damaged);
+    Log::clear();
+    EXPECT_EQ(mixer_->playEffect("damaged.mp3", false, 1, 0, 1), 0u);
+    EXPECT_EQ(mixer_->playEffect("blip.mp3", false, 1, 0, 1) != 0u, true);  // the others still play
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_NE(Log::lines()[0].find("audio: could not load \"damaged.mp3\""), std::string::npos) << Log::lines()[0];
+}
+
 TEST_F(DummyDevice, MusicPlaysPausesResumesAndEnds) {
     mixer_->playBackgroundMusic("loop.wav", true);
     EXPECT_TRUE(mixer_->isBackgroundMusicPlaying());
