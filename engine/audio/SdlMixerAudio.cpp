@@ -66,10 +66,14 @@ struct SdlMixerAudioEngine::Impl {
     Mix_Chunk* chunk(const std::string& file) {
         auto it = chunks.find(file);
         if (it != chunks.end()) return it->second;
-        // The stream is closed here: SDL_mixer 2.6 leaves it open for some headers it does not know.
+        // An effect is decoded whole, so it is read as every asset is: in one go, within a limit,
+        // an I/O error part way making it unreadable.
         Mix_Chunk* c = nullptr;
-        if (SDL_RWops* rw = SDL_RWFromFile(FileUtils::fullPath(file).c_str(), "rb")) {
-            c = Mix_LoadWAV_RW(rw, 0);
+        auto bytes = FileUtils::readBytes(file, FileUtils::kMaxSoundBytes);
+        if (!bytes || bytes->empty()) {
+            SDL_SetError(bytes ? "the file is empty" : "cannot read the file");
+        } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
+            c = Mix_LoadWAV_RW(rw, 0);  // closed here: SDL_mixer 2.6 leaves it open for some headers
             SDL_RWclose(rw);
         }
         if (!c) reportOnce(file);

@@ -15,6 +15,7 @@ public:
     // Far above any real asset of the kind, far below what a phone can spare.
     static constexpr size_t kMaxPictureBytes = 32u << 20;
     static constexpr size_t kMaxTextBytes = 16u << 20;
+    static constexpr size_t kMaxSoundBytes = 16u << 20;  // an effect, decoded whole (music streams)
 
     // The folder that relative asset names are looked up in ("" = the working directory).
     static void setSearchRoot(const std::string& folder);

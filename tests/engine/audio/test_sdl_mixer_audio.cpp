@@ -168,6 +168,19 @@ TEST_F(DummyDevice, ADamagedEffectGivesNoIdAndLeavesNothingOpen) {
     EXPECT_EQ(mixer_->playEffect("blip.mp3", false, 1, 0, 1) != 0u, true);  // the others still play
     ASSERT_EQ(Log::lines().size(), 1u);
     EXPECT_NE(Log::lines()[0].find("audio: could not load \"damaged.mp3\""), std::string::npos) << Log::lines()[0];
+
+    // One larger than an effect may be is not read at all (sparse: no disk spent), nor is one
+    // whose read fails part way.
+    fs::resize_file(dir_ / "damaged.mp3", 1ull << 30);
+    fs::rename(dir_ / "damaged.mp3", dir_ / "big.mp3");
+    fs::create_symlink("/proc/self/mem", dir_ / "failing.mp3");
+    Log::clear();
+    EXPECT_EQ(mixer_->playEffect("big.mp3", false, 1, 0, 1), 0u);
+    EXPECT_EQ(mixer_->playEffect("failing.mp3", false, 1, 0, 1), 0u);
+    EXPECT_TRUE(Log::contains("FileUtils: \"big.mp3\" is 1073741824 bytes or more"));
+    EXPECT_TRUE(Log::contains("audio: could not load \"big.mp3\": cannot read the file"));
+    EXPECT_TRUE(Log::contains("FileUtils: error reading \"failing.mp3\""));
+    EXPECT_TRUE(Log::contains("audio: could not load \"failing.mp3\": cannot read the file"));
 }
 
 TEST_F(DummyDevice, MusicPlaysPausesResumesAndEnds) {
