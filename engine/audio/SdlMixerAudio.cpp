@@ -63,6 +63,22 @@ struct SdlMixerAudioEngine::Impl {
             log("audio: could not load \"%s\": %s", file.c_str(), Mix_GetError());
     }
 
+    // SDL_mixer 2.6 plays WAV music by a header it does not check (no channels: a division by
+    // zero ends the program). SDL's own WAV reader checks it, so a RIFF file meets it first.
+    static bool wavHeaderRefused(SDL_RWops* rw) {
+        char magic[4] = {};
+        const bool riff = SDL_RWread(rw, magic, 1, 4) == 4 && std::equal(magic, magic + 4, "RIFF");
+        bool refused = false;
+        if (riff && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
+            SDL_AudioSpec spec;
+            Uint8* samples = nullptr;
+            Uint32 length = 0;
+            if (SDL_LoadWAV_RW(rw, 0, &spec, &samples, &length)) SDL_FreeWAV(samples);
+            else refused = true;
+        }
+        return refused || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0;
+    }
+
     Mix_Chunk* chunk(const std::string& file) {
         auto it = chunks.find(file);
         if (it != chunks.end()) return it->second;
@@ -86,7 +102,10 @@ struct SdlMixerAudioEngine::Impl {
         if (it != musics.end() && it->second) return it->second;
         // By content, as effects are: the file's extension need not name its format.
         Mix_Music* m = nullptr;
-        if (SDL_RWops* rw = SDL_RWFromFile(FileUtils::fullPath(file).c_str(), "rb")) m = Mix_LoadMUS_RW(rw, 1);
+        if (SDL_RWops* rw = SDL_RWFromFile(FileUtils::fullPath(file).c_str(), "rb")) {
+            if (wavHeaderRefused(rw)) SDL_RWclose(rw);
+            else m = Mix_LoadMUS_RW(rw, 1);
+        }
         if (!m) reportOnce(file);
         else musics[file] = m;
         return m;

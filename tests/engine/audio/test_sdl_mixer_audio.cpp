@@ -169,6 +169,19 @@ TEST_F(DummyDevice, ADamagedEffectGivesNoIdAndLeavesNothingOpen) {
     ASSERT_EQ(Log::lines().size(), 1u);
     EXPECT_NE(Log::lines()[0].find("audio: could not load \"damaged.mp3\""), std::string::npos) << Log::lines()[0];
 
+    // Music of a WAV header with no channels: SDL_mixer's music reader would divide by zero.
+    const unsigned char noChannels[] = {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                        0x10, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xac, 0, 0,
+                                        2, 0, 0x10, 0, 'd', 'a', 't', 'a', 0xff, 0xff, 0xff, 0x7f};
+    std::ofstream(dir_ / "nochannels.mp3", std::ios::binary).write(reinterpret_cast<const char*>(noChannels), sizeof noChannels);
+    Log::clear();
+    mixer_->playBackgroundMusic("nochannels.mp3", true);
+    EXPECT_FALSE(mixer_->isBackgroundMusicPlaying());
+    EXPECT_TRUE(Log::contains("audio: could not load \"nochannels.mp3\""));
+    mixer_->playBackgroundMusic("loop.wav", true);  // and good music still plays
+    EXPECT_TRUE(mixer_->isBackgroundMusicPlaying());
+    mixer_->stopBackgroundMusic();
+
     // One larger than an effect may be is not read at all (sparse: no disk spent), nor is one
     // whose read fails part way.
     fs::resize_file(dir_ / "damaged.mp3", 1ull << 30);
