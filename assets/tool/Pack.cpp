@@ -55,6 +55,15 @@ bool readFile(const fs::path& path, std::string& out) {
     return true;
 }
 
+// A name from a manifest or the state file is a path inside the output folder: relative, and
+// no "." or ".." part, so it cannot land beside the folder (or remove a file there).
+bool staysInside(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    for (const auto& part : fs::path(name))
+        if (part == ".." || part == "." || part.empty()) return false;
+    return true;
+}
+
 // A colour of its own for every name: a hue from the name's hash.
 Rgb colourFor(const std::string& name) {
     uint32_t h = 2166136261u;
@@ -242,6 +251,11 @@ void addManifestJobs(const fs::path& source, std::map<std::string, Job>& jobs, P
         bool ok = row.size() >= 3 && parseInt(row[1], 1, kMaxSide, w) && parseInt(row[2], 1, kMaxSide, h) &&
                   (kind == "round" || kind == "rect" || kind == "circle" || kind == "frame" || kind == "blank") &&
                   (row.size() <= 4 || parseHex(row[4], colour)) && (row.size() <= 5 || parseInt(row[5], 0, 255, alpha));
+        if (!staysInside(row[0])) {
+            fprintf(stderr, "make_assets: pictures manifest: %s leaves the output folder; not drawn\n", row[0].c_str());
+            ++report.failures;
+            continue;
+        }
         if (!ok) {
             fprintf(stderr, "make_assets: pictures manifest: bad line for %s\n", row[0].c_str());
             ++report.failures;
@@ -320,6 +334,10 @@ void buildPictures(const fs::path& source, const fs::path& output, PackReport& r
     }
     for (const auto& [name, signature] : before)
         if (!jobs.count(name)) {
+            if (!staysInside(name)) {
+                fprintf(stderr, "make_assets: %s: %s leaves the output folder; not removed\n", kStateFile, name.c_str());
+                continue;
+            }
             std::error_code ec;
             if (fs::remove(output / name, ec)) ++report.removed;
         }
@@ -339,6 +357,11 @@ void buildSounds(const fs::path& source, const fs::path& output, PackReport& rep
         double hz = row.size() > 2 ? strtod(row[2].c_str(), &end) : 330 + (colourFor(row[0]).r % 8) * 55;
         if (!(seconds > 0 && seconds < 600) || !(hz > 0 && hz < 20000)) {
             fprintf(stderr, "make_assets: sounds manifest: bad line for %s\n", row[0].c_str());
+            ++report.failures;
+            continue;
+        }
+        if (!staysInside(row[0])) {
+            fprintf(stderr, "make_assets: sounds manifest: %s leaves the output folder; not written\n", row[0].c_str());
             ++report.failures;
             continue;
         }

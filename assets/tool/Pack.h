@@ -14,7 +14,8 @@ struct PackReport {
     int failures = 0;  // each one logged on stderr
 };
 
-// Everything lands in `output`'s top folder (manifest names may hold a sub-folder). An SVG
+// Everything lands in `output`'s top folder (manifest names may hold a sub-folder; a name that
+// would leave the folder, absolute or with a "." or ".." part, is refused and counted). An SVG
 // `src/<area>/NAME.svg` becomes NAME.png at the SVG's own width x height, and wins over a
 // manifest line of the same name. Pictures are redrawn only when their source changed.
 PackReport buildPack(const std::filesystem::path& source, const std::filesystem::path& output);

@@ -125,4 +125,25 @@ TEST_F(PackTest, BadSourcesAreReportedAndTheRestIsBuilt) {
     EXPECT_FALSE(fs::exists(out() / "broken.png"));
 }
 
+TEST_F(PackTest, NamesThatLeaveTheOutputFolderAreRefusedAndTheirFilesLeftAlone) {
+    // Accepted rows beside refused ones: a sub-folder inside the pack is fine.
+    write("pictures.txt",
+          "../escaped.png 4 4\nsub/../../x.png 4 4\n/tmp/qt_pack_abs.png 4 4\n./dot.png 4 4\nsub/in.png 4 4\n");
+    write("sounds.txt", "../escaped.wav 0.1\nsub/../../x.wav 0.1\nsub/in.wav 0.1\n");
+    // A state file from elsewhere names a file beside the pack: the clean-up must not remove it.
+    write("victim.png", "keep me");
+    write("pack/.pictures", "../victim.png\tshape 2 0\n");
+    auto report = buildPack(root, out());
+    EXPECT_EQ(report.failures, 6);
+    EXPECT_EQ(report.drawn, 1);
+    EXPECT_EQ(report.sounds, 1);
+    EXPECT_EQ(report.removed, 0);
+    EXPECT_TRUE(fs::exists(out() / "sub" / "in.png"));
+    EXPECT_TRUE(fs::exists(out() / "sub" / "in.wav"));
+    for (const char* outside : {"escaped.png", "x.png", "escaped.wav", "x.wav"})
+        EXPECT_FALSE(fs::exists(root / outside)) << outside;
+    EXPECT_FALSE(fs::exists("/tmp/qt_pack_abs.png"));
+    EXPECT_TRUE(fs::exists(root / "victim.png"));
+}
+
 }  // namespace

@@ -63,10 +63,35 @@ struct SdlMixerAudioEngine::Impl {
             log("audio: could not load \"%s\": %s", file.c_str(), Mix_GetError());
     }
 
+    // SDL_mixer 2.6 plays WAV music by a header it does not check (no channels: a division by
+    // zero ends the program). SDL's own WAV reader checks it, so a RIFF file meets it first.
+    static bool wavHeaderRefused(SDL_RWops* rw) {
+        char magic[4] = {};
+        const bool riff = SDL_RWread(rw, magic, 1, 4) == 4 && std::equal(magic, magic + 4, "RIFF");
+        bool refused = false;
+        if (riff && SDL_RWseek(rw, 0, RW_SEEK_SET) == 0) {
+            SDL_AudioSpec spec;
+            Uint8* samples = nullptr;
+            Uint32 length = 0;
+            if (SDL_LoadWAV_RW(rw, 0, &spec, &samples, &length)) SDL_FreeWAV(samples);
+            else refused = true;
+        }
+        return refused || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0;
+    }
+
     Mix_Chunk* chunk(const std::string& file) {
         auto it = chunks.find(file);
         if (it != chunks.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(FileUtils::fullPath(file).c_str());
+        // An effect is decoded whole, so it is read as every asset is: in one go, within a limit,
+        // an I/O error part way making it unreadable.
+        Mix_Chunk* c = nullptr;
+        auto bytes = FileUtils::readBytes(file, FileUtils::kMaxSoundBytes);
+        if (!bytes || bytes->empty()) {
+            SDL_SetError(bytes ? "the file is empty" : "cannot read the file");
+        } else if (SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))) {
+            c = Mix_LoadWAV_RW(rw, 0);  // closed here: SDL_mixer 2.6 leaves it open for some headers
+            SDL_RWclose(rw);
+        }
         if (!c) reportOnce(file);
         chunks[file] = c;
         return c;
@@ -77,7 +102,10 @@ struct SdlMixerAudioEngine::Impl {
         if (it != musics.end() && it->second) return it->second;
         // By content, as effects are: the file's extension need not name its format.
         Mix_Music* m = nullptr;
-        if (SDL_RWops* rw = SDL_RWFromFile(FileUtils::fullPath(file).c_str(), "rb")) m = Mix_LoadMUS_RW(rw, 1);
+        if (SDL_RWops* rw = SDL_RWFromFile(FileUtils::fullPath(file).c_str(), "rb")) {
+            if (wavHeaderRefused(rw)) SDL_RWclose(rw);
+            else m = Mix_LoadMUS_RW(rw, 1);
+        }
         if (!m) reportOnce(file);
         else musics[file] = m;
         return m;

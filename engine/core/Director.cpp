@@ -1,7 +1,10 @@
 #include "core/Director.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "base/Log.h"
 #include "image/Texture.h"
 #include "render/Renderer.h"
 
@@ -149,10 +152,22 @@ void Director::performInMainThread(std::function<void()> fn) {
     posted_.push_back(std::move(fn));
 }
 
+// Every front-end (window, library, scenarios) hands its touches in here, so this is where a
+// point that is no point is refused and a far one is brought within reach of float arithmetic.
 void Director::handleTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location) {
     RefPtr<Touch> touch;
     for (auto& t : touches_)
         if (t->getID() == id) touch = t;
+    if (!std::isfinite(location.x) || !std::isfinite(location.y)) {
+        const bool ends = phase == EventDispatcher::TouchPhase::Ended || phase == EventDispatcher::TouchPhase::Cancelled;
+        log("Director: touch %d at (%g, %g) refused: not a finite point%s", id, location.x, location.y,
+            ends && touch ? "; it ends where it last was" : "");
+        if (!ends || !touch) return;
+        location = touch->getLocation();  // a lift must still lift, or the finger stays down
+    }
+    // No screen is 2^24 points wide; past it the difference of two points could overflow.
+    constexpr float kFar = 16777216.0f;
+    location = Vec2(std::clamp(location.x, -kFar, kFar), std::clamp(location.y, -kFar, kFar));
     if (phase == EventDispatcher::TouchPhase::Began) {
         if (touch) return;  // a second down for a finger already down is ignored
         touch = new Touch();

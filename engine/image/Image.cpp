@@ -1,5 +1,6 @@
 #include "image/Image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <csetjmp>
@@ -13,9 +14,22 @@
 namespace qe {
 namespace {
 
-constexpr int kMaxSide = 8192;  // refuse absurd sizes rather than allocate gigabytes
-constexpr long long kMaxPixels = 32LL << 20;
-bool sizeAllowed(long long w, long long h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+// A few kilobytes of compressed picture can claim any size: the claim is checked before a
+// row is decoded, against the side limit and the bytes the caller can spare.
+bool sizeAllowed(long long w, long long h, size_t maxBytes) {
+    return w > 0 && h > 0 && w <= Image::kMaxSide && h <= Image::kMaxSide &&
+           static_cast<unsigned long long>(w * h) * 4 <= std::min(maxBytes, Image::kMaxDecodedBytes);
+}
+
+// The last decode refused for its size, for the log line (the codecs only answer false).
+struct Refusal {
+    long long width = 0, height = 0;
+} lastRefusal;
+
+bool refuse(long long w, long long h) {
+    lastRefusal = {w, h};
+    return false;
+}
 
 bool endsWith(const std::string& s, const char* suffix) {
     size_t n = strlen(suffix);
@@ -38,14 +52,14 @@ void jpegSilence(j_common_ptr, int) {}
 
 }  // namespace
 
-bool decodePng(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba) {
+bool decodePng(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba, size_t maxBytes) {
     png_image image;
     memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes, length)) return false;
-    if (!sizeAllowed(image.width, image.height)) {
+    if (!sizeAllowed(image.width, image.height, maxBytes)) {
         png_image_free(&image);
-        return false;
+        return refuse(image.width, image.height);
     }
     image.format = PNG_FORMAT_RGBA;
     rgba.assign(PNG_IMAGE_SIZE(image), 0);
@@ -59,7 +73,7 @@ bool decodePng(const uint8_t* bytes, size_t length, int& width, int& height, std
     return true;
 }
 
-bool decodeJpeg(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba) {
+bool decodeJpeg(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba, size_t maxBytes) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.mgr);
@@ -76,14 +90,14 @@ bool decodeJpeg(const uint8_t* bytes, size_t length, int& width, int& height, st
         jpeg_destroy_decompress(&info);
         return false;
     }
-    if (!sizeAllowed(info.image_width, info.image_height)) {
+    if (!sizeAllowed(info.image_width, info.image_height, maxBytes)) {
         jpeg_destroy_decompress(&info);
-        return false;
+        return refuse(info.image_width, info.image_height);
     }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-    if (!sizeAllowed(w, h) || info.output_components != 3) {
+    if (!sizeAllowed(w, h, maxBytes) || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -157,23 +171,29 @@ void Image::clear() {
     data_.shrink_to_fit();
 }
 
-bool Image::initWithImageFile(const std::string& name) {
-    auto bytes = FileUtils::readBytes(name);
+bool Image::initWithImageFile(const std::string& name, size_t maxBytes) {
+    auto bytes = FileUtils::readBytes(name, FileUtils::kMaxPictureBytes);
     if (!bytes) {
         clear();
         log("Image: cannot read \"%s\"", name.c_str());
         return false;
     }
-    return initWithEncodedData(bytes->data(), bytes->size(), name);
+    return initWithEncodedData(bytes->data(), bytes->size(), name, maxBytes);
 }
 
-bool Image::initWithEncodedData(const uint8_t* bytes, size_t length, const std::string& nameForLog) {
+bool Image::initWithEncodedData(const uint8_t* bytes, size_t length, const std::string& nameForLog, size_t maxBytes) {
     clear();
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     bool isPng = length >= 8 && png_sig_cmp(bytes, 0, 8) == 0;
     bool isJpeg = length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    bool ok = isPng ? decodePng(bytes, length, w, h, rgba) : isJpeg && decodeJpeg(bytes, length, w, h, rgba);
+    lastRefusal = {};
+    bool ok = isPng ? decodePng(bytes, length, w, h, rgba, maxBytes) : isJpeg && decodeJpeg(bytes, length, w, h, rgba, maxBytes);
+    if (!ok && lastRefusal.width > 0) {
+        log("Image: \"%s\" would be %lld x %lld pixels, more than a picture may take here (%zu bytes); not loaded",
+            nameForLog.c_str(), lastRefusal.width, lastRefusal.height, std::min(maxBytes, kMaxDecodedBytes));
+        return false;
+    }
     if (!ok) {
         log("Image: \"%s\" is not a readable PNG or JPEG picture", nameForLog.c_str());
         return false;

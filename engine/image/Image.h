@@ -10,13 +10,19 @@ namespace qe {
 
 class Image : public Ref {
 public:
+    // No picture is decoded beyond these: a side limit, and 8 Mi pixels (32 MiB) per picture.
+    static constexpr long long kMaxSide = 8192;
+    static constexpr size_t kMaxDecodedBytes = 32u << 20;
+
     static Image* create() { return createObject<Image>(); }
     bool init() { return true; }
 
-    // Loads a PNG or JPEG asset. On failure the image is empty (0 x 0, no data) and one line is logged.
-    bool initWithImageFile(const std::string& name);
+    // Loads a PNG or JPEG asset. On failure the image is empty (0 x 0, no data) and one line is
+    // logged; a picture that would decode to more than `maxBytes` (or kMaxDecodedBytes) fails too.
+    bool initWithImageFile(const std::string& name, size_t maxBytes = kMaxDecodedBytes);
     // Decodes PNG or JPEG bytes held in memory; same failure rule.
-    bool initWithEncodedData(const uint8_t* bytes, size_t length, const std::string& nameForLog);
+    bool initWithEncodedData(const uint8_t* bytes, size_t length, const std::string& nameForLog,
+                             size_t maxBytes = kMaxDecodedBytes);
     // Takes width x height RGBA8888 pixels, rows top first.
     bool initWithRawData(int width, int height, std::vector<uint8_t> rgba);
     // Writes a PNG (with alpha) or a JPEG, by the path's extension; any other extension writes nothing.
@@ -36,8 +42,10 @@ private:
 };
 
 // Codec entry points, also used directly by render read-back and the fuzz target.
-bool decodePng(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba);
-bool decodeJpeg(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba);
+bool decodePng(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba,
+               size_t maxBytes = Image::kMaxDecodedBytes);
+bool decodeJpeg(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba,
+                size_t maxBytes = Image::kMaxDecodedBytes);
 bool writePng(const std::string& path, int width, int height, const uint8_t* rgba);
 bool writeJpeg(const std::string& path, int width, int height, const uint8_t* rgba, int quality = 90);
 

@@ -78,11 +78,12 @@ Texture* TextureCache::find(const std::string& name) const {
 Texture* TextureCache::addImage(const std::string& name) {
     if (Texture* known = find(name)) return known;
     RefPtr<Image> image = Image::create();
-    image->initWithImageFile(name);
+    image->initWithImageFile(name, bytesLeft());
     ++reads_;
     RefPtr<Texture> texture = Texture::create(image);
     texture->setPath(name);
     textures_[name] = texture;
+    hold(*texture);
     return texture;
 }
 
@@ -99,25 +100,42 @@ void TextureCache::preload(const std::vector<std::string>& names) {
         if (find(name) || std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.name == name; }))
             continue;
         auto bytes = FileUtils::readBytes(name);
-        if (!bytes) continue;
+        if (!bytes) {
+            // A file there that cannot be read is cached empty now (addImage logs it), so no
+            // later layout reads it again; a missing one is left to addImage when a node asks.
+            if (FileUtils::exists(name)) addImage(name);
+            continue;
+        }
         jobs.emplace_back();
         jobs.back().name = name;
         jobs.back().bytes = std::move(*bytes);
     }
     if (jobs.empty()) return;
     // The codecs and the premultiplying touch nothing shared; the cache is filled afterwards.
+    // The pictures together stay inside what the cache may still hold (a picture that does not
+    // fit is left to addImage, which says so); at most one picture a thread is over it mid-way.
     std::atomic<size_t> next{0};
+    std::atomic<long long> budget{static_cast<long long>(bytesLeft())};
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             Job& job = jobs[i];
             const uint8_t* b = job.bytes.data();
             const size_t n = job.bytes.size();
+            const long long left = budget.load();
+            if (left <= 0) continue;
+            const size_t allowed = std::min(Image::kMaxDecodedBytes, static_cast<size_t>(left));
             std::vector<uint8_t> rgba;
             const bool isPng = n >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
             const bool isJpeg = n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
-            job.ok = isPng ? decodePng(b, n, job.width, job.height, rgba)
-                           : isJpeg && decodeJpeg(b, n, job.width, job.height, rgba);
+            job.ok = isPng ? decodePng(b, n, job.width, job.height, rgba, allowed)
+                           : isJpeg && decodeJpeg(b, n, job.width, job.height, rgba, allowed);
             if (!job.ok) continue;
+            const long long size = static_cast<long long>(rgba.size());
+            if (budget.fetch_sub(size) < size) {
+                budget.fetch_add(size);
+                job.ok = false;
+                continue;
+            }
             job.pixels.resize(rgba.size() / 4);
             for (size_t p = 0; p < job.pixels.size(); ++p)
                 job.pixels[p] = premultiply(rgba[p * 4], rgba[p * 4 + 1], rgba[p * 4 + 2], rgba[p * 4 + 3]);
@@ -135,10 +153,21 @@ void TextureCache::preload(const std::vector<std::string>& names) {
         if (!texture->initWithPixels(job.width, job.height, std::move(job.pixels))) continue;
         texture->setPath(job.name);
         textures_[job.name] = texture;
+        hold(*texture);
         ++reads_;
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    held_ = 0;
+}
+
+// The picture total is kept here, beside the cache, and bounds each new decode.
+size_t TextureCache::bytesLeft() const { return held_ < kMaxHeldBytes ? kMaxHeldBytes - held_ : 0; }
+
+void TextureCache::hold(const Texture& texture) {
+    held_ += static_cast<size_t>(texture.getPixelsWide()) * static_cast<size_t>(texture.getPixelsHigh()) * 4;
+}
 
 }  // namespace qe

@@ -58,6 +58,9 @@ private:
 // Textures by file name. An unreadable picture is cached as an empty texture so it is read once.
 class TextureCache {
 public:
+    // What the cached pictures of one room may add up to; a picture past it is refused (logged).
+    static constexpr size_t kMaxHeldBytes = 256u << 20;
+
     static TextureCache& instance();
     Texture* addImage(const std::string& name);
     // Reads the pictures not cached yet and decodes them on worker threads at once, so that the
@@ -69,10 +72,16 @@ public:
     size_t size() const { return textures_.size(); }
     // Number of times a file was actually read (tests check caching with it).
     size_t fileReads() const { return reads_; }
+    // Pixel bytes of the cached textures, against kMaxHeldBytes.
+    size_t bytesHeld() const { return held_; }
 
 private:
+    size_t bytesLeft() const;
+    void hold(const Texture& texture);
+
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
     size_t reads_ = 0;
+    size_t held_ = 0;
 };
 
 // Converts one straight-alpha RGBA pixel to the premultiplied ARGB word and back.

@@ -24,6 +24,10 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kMaxDepth = 64;  // deeper trees are broken files (and would exhaust the stack)
+constexpr int kMaxNodes = 10000;  // a screen of far fewer; more is a broken file costing minutes a frame
+// Design space is 768 x 1024; a number far beyond it is a broken file, and would overflow in floats.
+constexpr double kMaxMagnitude = 1e6;
+const std::string kNumberRange = "from -1000000 to 1000000";
 
 struct LayoutError {
     std::string message;
@@ -52,7 +56,7 @@ public:
     double number(const char* key, double fallback) {
         const Json* v = get(key);
         if (!v) return fallback;
-        if (!v->is_number() || !std::isfinite(v->get<double>())) fail(key, "must be a number");
+        if (!v->is_number() || !inRange(v->get<double>())) fail(key, "must be a number " + kNumberRange);
         return v->get<double>();
     }
     int integer(const char* key, int fallback, int low = std::numeric_limits<int>::min(),
@@ -83,8 +87,8 @@ public:
         const Json* v = get(key);
         if (!v) return false;
         if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number() ||
-            !std::isfinite((*v)[0].get<double>()) || !std::isfinite((*v)[1].get<double>()))
-            fail(key, "must be [number, number]");
+            !inRange((*v)[0].get<double>()) || !inRange((*v)[1].get<double>()))
+            fail(key, "must be [number, number], each " + kNumberRange);
         a = (*v)[0].get<float>();
         b = (*v)[1].get<float>();
         return true;
@@ -114,6 +118,8 @@ public:
     }
 
 private:
+    static bool inRange(double d) { return std::isfinite(d) && std::fabs(d) <= kMaxMagnitude; }
+
     const Json& json_;
     std::string path_;
     std::vector<const char*> used_;
@@ -129,11 +135,14 @@ private:
     void addChildren(Node* node, Props& props, int depth);
     void addBones(ui::Armature* armature, Props& props, int depth);
     void applyScrollView(ui::ScrollView* view, Props& props);
+
+    int nodes_ = 0;
 };
 
 Node* Builder::build(const Json& description, const std::string& path, int depth) {
     Props props(description, path);
     if (depth > kMaxDepth) props.fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (++nodes_ > kMaxNodes) props.fail("more than " + std::to_string(kMaxNodes) + " nodes in one file");
     std::string kind = props.text("kind", "node");
     Node* node = createOfKind(props, kind);
     applyCommon(node, props);
@@ -251,6 +260,7 @@ void Builder::addBones(ui::Armature* armature, Props& props, int depth) {
     if (!bones->is_array()) props.fail("bones", "must be an array of bones");
     for (size_t i = 0; i < bones->size(); ++i) {
         Props bp((*bones)[i], props.path() + ".bones[" + std::to_string(i) + "]");
+        if (++nodes_ > kMaxNodes) bp.fail("more than " + std::to_string(kMaxNodes) + " nodes in one file");
         std::string name = bp.text("name");
         if (name.empty()) bp.fail("a bone needs a \"name\"");
         ui::Bone* bone = ui::Bone::create(name);
@@ -273,7 +283,7 @@ void Builder::addBones(ui::Armature* armature, Props& props, int depth) {
 Node* LayoutLoader::load(const std::string& file) {
     std::optional<std::string> text = FileUtils::readText(file);
     if (!text) {
-        log("Layout \"%s\": file not found", file.c_str());
+        log("Layout \"%s\": %s", file.c_str(), FileUtils::exists(file) ? "cannot read the file" : "file not found");
         return Node::create();
     }
     return loadFromText(*text, file);

@@ -28,7 +28,7 @@ Sheet readSheet(const std::string& file) {
     Sheet sheet;
     std::optional<std::string> text = FileUtils::readText(file);
     if (!text) {
-        sheet.error = "file not found";
+        sheet.error = FileUtils::exists(file) ? "cannot read the file" : "file not found";
         return sheet;
     }
     nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);

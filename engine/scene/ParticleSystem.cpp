@@ -175,7 +175,7 @@ bool ParticleSystem::init(const std::string& plistFile) {
     // A broken description leaves an empty system that finishes at once.
     desc_.duration = 0;
     if (!xml) {
-        log("Particles \"%s\": file not found", plistFile.c_str());
+        log("Particles \"%s\": %s", plistFile.c_str(), FileUtils::exists(plistFile) ? "cannot read the file" : "file not found");
         return true;
     }
     if (!ParticleDescription::parse(*xml, d, error)) {

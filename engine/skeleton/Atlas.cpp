@@ -44,7 +44,7 @@ Vec2 AtlasRegion::pagePoint(float u, float v) const {
 Atlas* Atlas::create(const std::string& file) { return createObject<Atlas>(file); }
 
 bool Atlas::init(const std::string& file) {
-    auto text = FileUtils::readText(file);
+    auto text = FileUtils::readText(file, kMaxBytes);
     if (!text) {
         log("atlas %s: cannot read the file", file.c_str());
         return false;

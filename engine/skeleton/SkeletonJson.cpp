@@ -16,6 +16,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;  // keeps the file's order of skins, entries and animations
 
+constexpr double kMaxMagnitude = 1e9;  // beyond it a number is a broken file, read as its default
+constexpr size_t kMaxKeys = 20000;     // keys of all animations; real skeletons have a few thousand
+
+// Numbers of the file being read that were out of range, for its warning line.
+thread_local int absurdNumbers = 0;
+
 const Json* member(const Json& object, const char* key) {
     if (!object.is_object()) return nullptr;
     auto it = object.find(key);
@@ -26,7 +32,9 @@ float number(const Json& object, const char* key, float fallback) {
     const Json* value = member(object, key);
     if (!value || !value->is_number()) return fallback;
     double d = value->get<double>();
-    return std::isfinite(d) && std::fabs(d) < 1e9 ? static_cast<float>(d) : fallback;
+    if (std::isfinite(d) && std::fabs(d) < kMaxMagnitude) return static_cast<float>(d);
+    ++absurdNumbers;
+    return fallback;
 }
 
 std::string text(const Json& object, const char* key, const std::string& fallback = {}) {
@@ -59,7 +67,7 @@ bool floats(const Json* value, std::vector<float>& out) {
     for (const Json& item : *value) {
         if (!item.is_number()) return false;
         double d = item.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 1e9) return false;
+        if (!std::isfinite(d) || std::fabs(d) > kMaxMagnitude) return ++absurdNumbers, false;
         out.push_back(static_cast<float>(d));
     }
     return true;
@@ -122,6 +130,7 @@ private:
     // Name look-ups while reading, so large files do not take quadratic time.
     std::unordered_map<std::string, int> bones_, slots_;
     std::unordered_set<std::string> skins_;
+    size_t keys_ = 0;
 };
 
 bool Reader::read(const Json& root, std::string& error) {
@@ -149,6 +158,7 @@ bool Reader::read(const Json& root, std::string& error) {
     if (const Json* skins = member(root, "skins")) readSkins(*skins);
     if (const Json* animations = member(root, "animations"); animations && animations->is_object())
         for (const auto& [name, json] : animations->items()) readAnimation(name, json);
+    if (absurdNumbers > 0) skip(std::to_string(absurdNumbers) + " number(s) beyond 1e9 or not finite, read as defaults");
     return true;
 }
 
@@ -372,6 +382,11 @@ void Reader::readAnimation(const std::string& name, const Json& json) {
     animation.name = name;
     auto add = [&](Timeline&& timeline) {
         if (timeline.times.empty()) return;
+        if (keys_ + timeline.times.size() > kMaxKeys) {
+            skip("animation \"" + name + "\": keys past " + std::to_string(kMaxKeys));
+            return;
+        }
+        keys_ += timeline.times.size();
         animation.duration = std::max(animation.duration, timeline.times.back());
         animation.timelines.push_back(std::move(timeline));
     };
@@ -469,6 +484,7 @@ bool SkeletonData::parseJson(const std::string& source, Atlas* atlasToUse, float
             why = "not valid JSON";
         } else {
             Reader reader(*this, atlasToUse, scale);
+            absurdNumbers = 0;
             try {
                 if (reader.read(root, why)) {
                     atlas = atlasToUse;

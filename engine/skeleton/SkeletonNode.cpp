@@ -25,7 +25,7 @@ bool SkeletonNode::fail(const std::string& line) {
 }
 
 bool SkeletonNode::init(const std::string& jsonFile, const std::string& atlasFile, float scale) {
-    auto atlasText = FileUtils::readText(atlasFile);
+    auto atlasText = FileUtils::readText(atlasFile, Atlas::kMaxBytes);
     if (!atlasText) return fail("skeleton " + jsonFile + ": cannot read the atlas " + atlasFile);
     RefPtr<Atlas> atlas = Atlas::create();
     std::string error;
@@ -36,7 +36,7 @@ bool SkeletonNode::init(const std::string& jsonFile, const std::string& atlasFil
 }
 
 bool SkeletonNode::init(const std::string& jsonFile, Atlas* atlas, float scale) {
-    auto text = FileUtils::readText(jsonFile);
+    auto text = FileUtils::readText(jsonFile, SkeletonData::kMaxBytes);
     if (!text) return fail("skeleton " + jsonFile + ": cannot read the file");
     RefPtr<SkeletonData> data = SkeletonData::create();
     std::string error, warning;

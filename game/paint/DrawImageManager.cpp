@@ -18,8 +18,45 @@ namespace {
 constexpr float kTickInterval = 0.05f;
 const char* const kTickKey = "DrawImageManager.tick";
 
-// Strips between two touch points: round(|d|) as the truncation of |d ± 0.5|.
-int stepCount(float d) { return static_cast<int>(d > 0 ? std::fabs(d + 0.5f) : std::fabs(d - 0.5f)); }
+// Strips between two touch points: round(|d|) as the truncation of |d ± 0.5|; 0 for NaN, and
+// saturated far beyond any canvas for an infinite or huge distance.
+long long stepCount(float d) {
+    const float v = d > 0 ? std::fabs(d + 0.5f) : std::fabs(d - 0.5f);
+    constexpr float kHuge = 4.0e18f;
+    if (!(v < kHuge)) return v == v ? static_cast<long long>(kHuge) : 0;
+    return static_cast<long long>(v);
+}
+
+// The strips i in [first, last] of a line of `count`, strip i at major + sign * i along the
+// line's main axis and minor + rate * i across it, whose stamps may land within `box` (the
+// canvas with a wide margin). The others paint nothing in any mode, so leaving them out keeps
+// every byte; a point far off the canvas costs what a stroke across it costs, not its distance.
+struct Interval {
+    double lo, hi;
+};
+struct StripRange {
+    long long first = 0, last = -1;
+};
+
+StripRange stripsNear(long long count, double major, double sign, Interval majorBox, double minor, double rate,
+                      Interval minorBox, double margin) {
+    if (count <= 0 || !std::isfinite(rate)) return {};
+    double lo = sign > 0 ? majorBox.lo - major : major - majorBox.hi;
+    double hi = sign > 0 ? majorBox.hi - major : major - majorBox.lo;
+    if (rate == 0) {
+        if (minor < minorBox.lo || minor > minorBox.hi) return {};
+    } else {
+        const double a = (minorBox.lo - minor) / rate, b = (minorBox.hi - minor) / rate;
+        lo = std::max(lo, std::min(a, b));
+        hi = std::min(hi, std::max(a, b));
+    }
+    // Positions are summed in floats: past 2^24 they round by more than a pixel.
+    const double slack = 2 + std::min(margin, (std::fabs(major) + std::fabs(minor) + static_cast<double>(count)) * 0x1p-22);
+    lo = std::max(std::floor(lo - slack), 0.0);
+    hi = std::min(std::ceil(hi + slack), static_cast<double>(count - 1));
+    if (!(lo <= hi)) return {};
+    return {static_cast<long long>(lo), static_cast<long long>(hi)};
+}
 
 }  // namespace
 
@@ -68,15 +105,21 @@ void DrawImageManager::onMovedTouch(const Vec2& point, bool updateLast) {
         const Vec2 last = _lastPoint;
         const float dx = point.x - last.x, dy = point.y - last.y;
         const float slope = dy / dx;
+        const Image* canvas = getInitImage();
+        const double width = canvas ? canvas->getWidth() : 0, height = canvas ? canvas->getHeight() : 0;
+        const double margin = std::max({width, height, 1024.0}) + std::abs(static_cast<double>(getRadius())) + 8;
+        const Interval xs{-margin, width + margin}, ys{-margin, height + margin};
         if (std::fabs(dx) > std::fabs(dy)) {
-            const int n = stepCount(dx);
-            for (int i = 0; i < n; ++i) {
+            const double sign = dx > 0 ? 1 : -1;
+            const StripRange r = stripsNear(stepCount(dx), last.x, sign, xs, last.y, sign * slope, ys, margin);
+            for (long long i = r.first; i <= r.last; ++i) {
                 const float s = static_cast<float>(dx > 0 ? i : -i);
                 decodeLineVector(Vec2(last.x + s, last.y + s * slope), false);
             }
         } else {
-            const int n = stepCount(dy);
-            for (int i = 0; i < n; ++i) {
+            const double sign = dy > 0 ? 1 : -1;
+            const StripRange r = stripsNear(stepCount(dy), last.y, sign, ys, last.x, sign / slope, xs, margin);
+            for (long long i = r.first; i <= r.last; ++i) {
                 const float s = static_cast<float>(dy > 0 ? i : -i);
                 decodeLineVector(Vec2(last.x + s / slope, last.y + s), true);
             }

@@ -268,8 +268,7 @@ void DressUpMediator::updateFaceToSkeleton(float) {
 
 void DressUpMediator::dressUp(Sprite* icon, const char* name, int value, bool sound) {
     if (sound) playEffect("liftbutton.mp3");
-    char skin[16];
-    std::snprintf(skin, sizeof skin, "pifu%d", value + 1);
+    const std::string skin = SpineNode::choiceSkin(value);
     // A name the table does not know is its own slot on the lower layer.
     const Dressed* dressed = dressedBy(name);
     SpineNode* skeleton = dressed && dressed->upper ? _upperSkeleton.get() : _lowerSkeleton.get();

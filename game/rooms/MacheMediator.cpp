@@ -335,7 +335,7 @@ void MacheMediator::updateGrayToWhite(float dt) {
 void MacheMediator::dressUp(Sprite* picture, const std::string& slotName, int item, bool withSound) {
     if (withSound) GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
     if (_mache) {
-        std::string skin = "pifu" + std::to_string(item + 1);
+        const std::string skin = SpineNode::choiceSkin(item);
         _mache->replacementParts(skin, slotName);
         for (const Companions& c : kCompanions)
             if (slotName == c.part)

@@ -326,8 +326,9 @@ void MakeUpMediator::onListClick(Sprite* icon, int index) {
 void MakeUpMediator::dressUp(Sprite* sprite, const char* slot, int value, int layer, bool sound) {
     if (sound) GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
     SpineNode* skeleton = layer == 0 ? _upperSkeleton : _lowerSkeleton;
-    if (skeleton && !skeleton->replacementParts(format("pifu%d", value + 1), slot))
-        log("MakeUpMediator: no skin pifu%d for slot %s", value + 1, slot);
+    const std::string skin = SpineNode::choiceSkin(value);
+    if (skeleton && !skeleton->replacementParts(skin, slot))
+        log("MakeUpMediator: no skin %s for slot %s", skin.c_str(), slot);
     if (sprite) GameOther::changeGRAYNodeToWhite(sprite);
 }
 

@@ -283,7 +283,7 @@ void ShowMediator::addJewel() {
 
 void ShowMediator::dressUp(Sprite* picture, const std::string& slotName, int index, bool withSound) {
     if (withSound) GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
-    std::string skin = "pifu" + std::to_string(index + 1);
+    const std::string skin = SpineNode::choiceSkin(index);
     bool onHair = false;
     for (const char* slot : kHairSlots) onHair = onHair || slotName == slot;
     if (onHair) {
@@ -304,7 +304,7 @@ void ShowMediator::initMache() {
 
 void ShowMediator::dressUpMache(Sprite* picture, const std::string& slotName, int index, bool withSound) {
     if (withSound) GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
-    std::string skin = "pifu" + std::to_string(index + 1);
+    const std::string skin = SpineNode::choiceSkin(index);
     macheNode->replacementParts(skin, slotName);
     if (auto* others = companionsOf(kMacheCompanions, std::size(kMacheCompanions), slotName))
         for (const char* other : *others) macheNode->replacementParts(skin, other);

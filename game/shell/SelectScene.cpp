@@ -178,7 +178,7 @@ void SelectScene::carMoveLogic(float) {
 void SelectScene::dressUp(Sprite* sprite, const char* part, int index, bool withSound) {
     if (withSound) GameSoundManager::getInstance()->playEffect("liftbutton.mp3");
     if (!carriage || !part) return;
-    std::string skin = "pifu" + std::to_string(index + 1);
+    const std::string skin = SpineNode::choiceSkin(index);
     carriage->replacementParts(skin, part);
     for (const Companions& c : kCompanions) {
         if (std::string(part) != c.part) continue;

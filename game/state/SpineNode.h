@@ -16,4 +16,7 @@ public:
 
     // Puts into one slot the attachment that skin `skinName` holds for it; see the rules in the .cpp.
     bool replacementParts(const std::string& skinName, const std::string& slotName);
+    // The skin of a stored choice (choice 1 is "pifu2"). Any int has one, INT_MAX too; a choice
+    // the skeleton has no skin for then dresses nothing.
+    static std::string choiceSkin(int choice) { return "pifu" + std::to_string(static_cast<long long>(choice) + 1); }
 };

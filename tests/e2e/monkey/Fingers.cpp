@@ -16,7 +16,7 @@ public:
     int pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
     bool chance(double p) { return uniform(0, 1) < p; }
 
-    // Mostly inside the window; now and then on its very edge or a little off it.
+    // Mostly inside the window; now and then on its very edge, a little off it, or far away.
     std::string point() {
         double r = uniform(0, 1);
         int x, y;
@@ -27,14 +27,28 @@ public:
             bool side = pick(2);
             x = side ? (pick(2) ? 0 : width_ - 1) : static_cast<int>(uniform(0, width_));
             y = side ? static_cast<int>(uniform(0, height_)) : (pick(2) ? 0 : height_ - 1);
-        } else {  // off the window, on one side or another
+        } else if (r < 0.98) {  // off the window, on one side or another
             bool side = pick(2);
             int off = static_cast<int>(uniform(1, 60));
             x = side ? (pick(2) ? -off : width_ + off) : static_cast<int>(uniform(-60, width_ + 60));
             y = side ? static_cast<int>(uniform(-60, height_ + 60)) : (pick(2) ? -off : height_ + off);
+        } else {  // one side far or huge: a stray sensor value, or past the float range (1e39)
+            x = static_cast<int>(uniform(0, width_)), y = static_cast<int>(uniform(0, height_));
+            lastX_ = x, lastY_ = y;
+            return pick(2) ? far() + " " + std::to_string(y) : std::to_string(x) + " " + far();
         }
         lastX_ = x, lastY_ = y;
         return std::to_string(x) + " " + std::to_string(y);
+    }
+    std::string far() {
+        static const char* const values[] = {"1e9", "-1e9", "3e38", "-3e38", "1e39", "-1e39", "16777217", "-123456789"};
+        return values[pick(8)];
+    }
+    // A design point (768 x 1024, origin bottom-left) where the window shows it, for buttons
+    // that sit near a corner: the column of the menu bar is at the top left.
+    std::string topLeft(double x, double y) const {
+        return std::to_string(static_cast<int>(x * width_ / 768)) + " " +
+               std::to_string(static_cast<int>(height_ - (1024 - y) * height_ / 1024));
     }
     // A point a small jump from the last one, as a scribbling finger goes.
     std::string near() {
@@ -103,6 +117,40 @@ Gesture gesture(Hand& hand, bool settled) {
     } else if (kind < 0.86) {
         static const char* const callbacks[] = {"banner", "adclosed", "adfailed"};
         l = std::string("host ") + callbacks[hand.pick(3)] + "\n";
+    } else if (kind < 0.89) {  // a stroke held across the window, out of it far away, and back
+        double hold = hand.uniform(0.1, 0.6), s = hand.uniform(0.3, 2.0);
+        std::string from = hand.point();
+        l = "hold " + from + " " + Hand::seconds(hold) + "\npath " + from + " " + hand.point() + " " + hand.far() + " " +
+            hand.far() + " " + hand.point() + " " + Hand::seconds(s) + "\n";
+        touches = 1 + 1 + Hand::frames(s) + 1;
+    } else if (kind < 0.91) {  // the back key, or a trip to the background, in the middle of a stroke
+        std::string at = hand.point(), moved = hand.near(), after = hand.near(), lift = hand.near();
+        const char* between = settled && hand.chance(0.5) ? "key back\n" : "background\nwait 0.1\nforeground\n";
+        l = "down " + at + "\nmove " + moved + "\nwait 0.05\n" + between + "move " + after + "\nup " + lift + "\n";
+        touches = 4;
+    } else if (kind < 0.93) {  // a stored choice or table set to a value no list has
+        static const char* const names[] = {"HairIndex", "HatIndex", "NecklaceIndex", "EarringIndex", "DressIndex",
+                                            "ShangyiIndex", "KuziIndex", "ZhuangshiIndex", "XiegengIndex",
+                                            "ChuanglianIndex", "CheshenIndex", "ChedingIndex", "ChediIndex", "ChelunIndex"};
+        static const char* const values[] = {"-1", "2147483647", "-2147483648", "0", "1", "6", "10", "15", "20"};
+        const std::string v = values[hand.pick(9)];
+        auto all = [&](int n) {
+            std::string list = "[";
+            for (int i = 0; i < n; ++i) list += (i ? "," : "") + v;
+            return list + "]";
+        };
+        switch (hand.pick(6)) {
+            case 0: l = "set GameOther.duihua " + all(11) + "\n"; break;
+            case 1: l = "set GameOther.mianmos " + all(6) + "\n"; break;
+            case 2: l = "set GameOther.macheItems " + all(15) + "\n"; break;
+            case 3: l = "set GameOther.macheIndexVector [[0," + v + "],[" + v + ",0]]\n"; break;
+            default: l = std::string("set GameData.") + names[hand.pick(14)] + " " + v + "\n"; break;
+        }
+    } else if (kind < 0.94) {  // the photo button pressed again and again (the column opened first)
+        l = "tap " + hand.topLeft(53, 971) + "\nwait 1.2\n";
+        const int presses = 2 + hand.pick(4);
+        for (int i = 0; i < presses; ++i) l += "tap " + hand.topLeft(53, 683) + (hand.chance(0.5) ? "\nwait 0.1\n" : "\n");
+        touches = 2L * (1 + presses);
     } else {
         static const double waits[] = {0.02, 0.1, 0.3, 0.5, 1, 2, 4};
         l = "wait " + Hand::seconds(waits[hand.pick(7)]) + "\n";

@@ -36,8 +36,13 @@ TEST(Fingers, EveryLineIsReadByTheProgramAndEveryKindOfGestureIsMade) {
         using Kind = quiltera::ScenarioStep::Kind;
         std::set<Kind> kinds;
         bool left = false, right = false, below = false, above = false, offScreen = false;
+        bool farInStroke = false, hugeInStroke = false, backMidStroke = false, awayMidStroke = false, held = false;
         for (const quiltera::ScenarioStep& step : scenario.steps()) {
             kinds.insert(step.kind);
+            if (step.kind == Kind::Down) held = true;
+            if (step.kind == Kind::Up) held = false;
+            backMidStroke |= held && step.kind == Kind::Key;
+            awayMidStroke |= held && step.kind == Kind::Background;
             bool points = step.kind == Kind::Tap || step.kind == Kind::Down || step.kind == Kind::Move ||
                           step.kind == Kind::Up || step.kind == Kind::Hold || step.kind == Kind::Path ||
                           step.kind == Kind::Drag;
@@ -49,14 +54,32 @@ TEST(Fingers, EveryLineIsReadByTheProgramAndEveryKindOfGestureIsMade) {
                 float x = step.numbers[i], y = step.numbers[i + 1];
                 left |= x == 0, right |= x == w.width - 1, below |= y == 0, above |= y == w.height - 1;
                 offScreen |= x < 0 || y < 0 || x >= w.width || y >= w.height;
+                if (step.kind == Kind::Path && coordinates > 4) {  // a point in the middle of a stroke
+                    farInStroke |= std::fabs(x) >= 1e9f || std::fabs(y) >= 1e9f;
+                    hugeInStroke |= std::fabs(x) >= 3e38f || std::fabs(y) >= 3e38f;
+                }
             }
         }
         EXPECT_TRUE(left && right && below && above) << w.width << "x" << w.height;
         EXPECT_TRUE(offScreen) << w.width << "x" << w.height;
+        EXPECT_TRUE(farInStroke && hugeInStroke) << w.width << "x" << w.height;
+        EXPECT_TRUE(backMidStroke && awayMidStroke) << w.width << "x" << w.height;
         for (Kind k : {Kind::Tap, Kind::Drag, Kind::Hold, Kind::Path, Kind::Down, Kind::Move, Kind::Up, Kind::Key,
-                       Kind::Background, Kind::Foreground, Kind::Host, Kind::Wait})
+                       Kind::Background, Kind::Foreground, Kind::Host, Kind::Wait, Kind::Set})
             EXPECT_TRUE(kinds.count(k)) << static_cast<int>(k);
     }
+}
+
+TEST(Fingers, StoredChoicesAreSetToEveryEdgeAndThePhotoButtonIsPressedAgainAndAgain) {
+    std::set<std::string> values;
+    int photoRuns = 0;
+    for (const monkey::Gesture& g : monkey::childGestures(3, 4000, 1080, 1920)) {
+        if (g.lines.rfind("set GameData.", 0) == 0) values.insert(g.lines.substr(g.lines.rfind(' ') + 1));
+        // the column at (53, 971) and the photo button at (53, 683) of 768 x 1024, here 1080 x 1920
+        if (g.lines.rfind("tap 74 1820\nwait 1.2\ntap 74 1280\n", 0) == 0) ++photoRuns;
+    }
+    for (const char* v : {"-1\n", "2147483647\n", "-2147483648\n", "20\n"}) EXPECT_TRUE(values.count(v)) << v;
+    EXPECT_GT(photoRuns, 0);
 }
 
 TEST(Fingers, TouchEventsAreCountedAsTheProgramSendsThem) {
@@ -65,8 +88,10 @@ TEST(Fingers, TouchEventsAreCountedAsTheProgramSendsThem) {
     for (const monkey::Gesture& g : monkey::childGestures(5, 500, 768, 1024)) {
         if (g.lines.rfind("tap ", 0) == 0) {
             ++taps;
-            long lines = std::count(g.lines.begin(), g.lines.end(), '\n');
-            EXPECT_EQ(g.touches, 2 * lines) << g.lines;
+            long tapLines = 0;
+            std::istringstream lines(g.lines);
+            for (std::string line; std::getline(lines, line);) tapLines += line.rfind("tap ", 0) == 0;
+            EXPECT_EQ(g.touches, 2 * tapLines) << g.lines;
         } else if (g.lines.rfind("drag ", 0) == 0) {
             ++drags;
             std::istringstream words(g.lines.substr(5));

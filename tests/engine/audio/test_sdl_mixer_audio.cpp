@@ -158,6 +158,44 @@ TEST_F(DummyDevice, MissingFilesGiveNoIdAndOneLogLineEach) {
     mixer_->stopEffect(0);  // the "no effect" id is harmless
 }
 
+// A damaged effect (a header SDL_mixer does not know) gives no id and a line; under the leak
+// checker the stream it was read from must not be left open.
+TEST_F(DummyDevice, ADamagedEffectGivesNoIdAndLeavesNothingOpen) {
+    const unsigned char damaged[] = {'R', 'I', 'F', 'V', 0xc0, 0x20, 0x10, 0x00, 0x44, 0xac, 0x7f};
+    std::ofstream(dir_ / "damaged.mp3", std::ios::binary).write(reinterpret_cast<const char*>(damaged), sizeof damaged);
+    Log::clear();
+    EXPECT_EQ(mixer_->playEffect("damaged.mp3", false, 1, 0, 1), 0u);
+    EXPECT_EQ(mixer_->playEffect("blip.mp3", false, 1, 0, 1) != 0u, true);  // the others still play
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_NE(Log::lines()[0].find("audio: could not load \"damaged.mp3\""), std::string::npos) << Log::lines()[0];
+
+    // Music of a WAV header with no channels: SDL_mixer's music reader would divide by zero.
+    const unsigned char noChannels[] = {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                        0x10, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xac, 0, 0,
+                                        2, 0, 0x10, 0, 'd', 'a', 't', 'a', 0xff, 0xff, 0xff, 0x7f};
+    std::ofstream(dir_ / "nochannels.mp3", std::ios::binary).write(reinterpret_cast<const char*>(noChannels), sizeof noChannels);
+    Log::clear();
+    mixer_->playBackgroundMusic("nochannels.mp3", true);
+    EXPECT_FALSE(mixer_->isBackgroundMusicPlaying());
+    EXPECT_TRUE(Log::contains("audio: could not load \"nochannels.mp3\""));
+    mixer_->playBackgroundMusic("loop.wav", true);  // and good music still plays
+    EXPECT_TRUE(mixer_->isBackgroundMusicPlaying());
+    mixer_->stopBackgroundMusic();
+
+    // One larger than an effect may be is not read at all (sparse: no disk spent), nor is one
+    // whose read fails part way.
+    fs::resize_file(dir_ / "damaged.mp3", 1ull << 30);
+    fs::rename(dir_ / "damaged.mp3", dir_ / "big.mp3");
+    fs::create_symlink("/proc/self/mem", dir_ / "failing.mp3");
+    Log::clear();
+    EXPECT_EQ(mixer_->playEffect("big.mp3", false, 1, 0, 1), 0u);
+    EXPECT_EQ(mixer_->playEffect("failing.mp3", false, 1, 0, 1), 0u);
+    EXPECT_TRUE(Log::contains("FileUtils: \"big.mp3\" is 1073741824 bytes or more"));
+    EXPECT_TRUE(Log::contains("audio: could not load \"big.mp3\": cannot read the file"));
+    EXPECT_TRUE(Log::contains("FileUtils: error reading \"failing.mp3\""));
+    EXPECT_TRUE(Log::contains("audio: could not load \"failing.mp3\": cannot read the file"));
+}
+
 TEST_F(DummyDevice, MusicPlaysPausesResumesAndEnds) {
     mixer_->playBackgroundMusic("loop.wav", true);
     EXPECT_TRUE(mixer_->isBackgroundMusicPlaying());

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "base/FileUtils.h"
 #include "base/Geometry.h"
 #include "base/Log.h"
 #include "base/Random.h"
@@ -104,4 +109,54 @@ TEST(Log, DebugLinesAreKeptButPrintedOnlyWhenVerbose) {
     ASSERT_EQ(Log::lines().size(), 4u);
     EXPECT_EQ(Log::lines()[1], "a trace 2");
     EXPECT_EQ(Log::lines()[3], "a trace 2");
+}
+
+namespace {
+std::string tempFile(const std::string& name, size_t bytes) {
+    std::string path = (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))).string();
+    std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+    return path;
+}
+}  // namespace
+
+TEST(FileUtils, AFileIsReadWholeWithinItsLimitOrNotAtAllWithALineNamingIt) {
+    const std::string small = tempFile("qt-fu-small", 1000), big = tempFile("qt-fu-big", 70000);
+    const struct {
+        std::string name;
+        size_t limit;
+        bool read;
+        size_t bytes;
+        const char* line;  // nullptr: nothing logged
+    } cases[] = {
+        {small, 1000, true, 1000, nullptr},
+        {big, 1 << 20, true, 70000, nullptr},
+        {big, 69999, false, 0, "larger than the 69999 bytes allowed; not read"},
+        // procfs says 0 bytes and has more: read on, within the limit
+        {"/proc/self/status", 1 << 20, true, 0, nullptr},
+        // a regular file whose read fails (an I/O error, as from a failing card)
+        {"/proc/self/mem", 1 << 20, false, 0, "FileUtils: error reading \"/proc/self/mem\" after 0 bytes"},
+        {"/no/such/file", 1 << 20, false, 0, nullptr},
+        {"/tmp", 1 << 20, false, 0, nullptr},  // a folder is no file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " within " + std::to_string(c.limit));
+        Log::clear();
+        auto bytes = FileUtils::readBytes(c.name, c.limit);
+        auto text = FileUtils::readText(c.name, c.limit);
+        ASSERT_EQ(bytes.has_value(), c.read);
+        ASSERT_EQ(text.has_value(), c.read);
+        if (c.read && c.bytes) {
+            EXPECT_EQ(bytes->size(), c.bytes);
+        }
+        if (c.read && !c.bytes) {
+            EXPECT_NE(text->find("Name:"), std::string::npos);
+        }
+        if (c.line) {
+            EXPECT_TRUE(Log::contains(c.line)) << (Log::lines().empty() ? "" : Log::lines().back());
+        } else {
+            EXPECT_TRUE(Log::lines().empty()) << Log::lines().front();
+        }
+    }
+    std::filesystem::remove(small);
+    std::filesystem::remove(big);
 }

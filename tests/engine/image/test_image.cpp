@@ -127,6 +127,95 @@ TEST_F(ImageFiles, PreloadedPicturesAreTheOnesAddImageMakes) {
     EXPECT_TRUE(cache.addImage(path("bad.png"))->empty());
     ASSERT_EQ(Log::lines().size(), 1u);
     EXPECT_NE(Log::lines()[0].find("bad.png"), std::string::npos);
+}
+
+// A few bytes of PNG or JPEG can claim any size; the claim is refused before a row is decoded.
+TEST_F(ImageFiles, APictureLargerThanItMayDecodeToIsRefusedFromItsHeader) {
+    ASSERT_TRUE(writePng(path("p.png"), 5, 3, pattern().data()));
+    std::vector<uint8_t> opaque;
+    for (int i = 0; i < 15; ++i) opaque.insert(opaque.end(), {10, 20, 30, 255});
+    ASSERT_TRUE(writeJpeg(path("p.jpg"), 5, 3, opaque.data()));
+    auto bytesOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    auto put16 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { b[at] = uint8_t(v >> 8), b[at + 1] = uint8_t(v); };
+    auto put32 = [&](std::vector<uint8_t>& b, size_t at, uint32_t v) { put16(b, at, v >> 16), put16(b, at + 2, v & 0xFFFF); };
+    // The PNG's size is in its first chunk, whose checksum must still hold.
+    auto png = [&](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> b = bytesOf(path("p.png"));
+        put32(b, 16, w), put32(b, 20, h);
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 12; i < 29; ++i) {
+            crc ^= b[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        put32(b, 29, ~crc);
+        return b;
+    };
+    auto jpeg = [&](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> b = bytesOf(path("p.jpg"));
+        for (size_t i = 2; i + 9 < b.size(); ++i)
+            if (b[i] == 0xFF && b[i + 1] == 0xC0) {  // the frame header: length, precision, height, width
+                put16(b, i + 5, h), put16(b, i + 7, w);
+                break;
+            }
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t maxBytes;
+        bool loads;
+    } cases[] = {
+        {"PNG as it is", png(5, 3), Image::kMaxDecodedBytes, true},
+        {"PNG within what the caller can spare", png(5, 3), 60, true},
+        {"PNG a byte past it", png(5, 3), 59, false},
+        {"PNG of 8192 x 8192", png(8192, 8192), Image::kMaxDecodedBytes, false},
+        {"PNG one pixel over 32 MiB", png(4096, 2049), Image::kMaxDecodedBytes, false},
+        {"PNG wider than any side", png(8193, 1), Image::kMaxDecodedBytes, false},
+        {"JPEG as it is", jpeg(5, 3), Image::kMaxDecodedBytes, true},
+        {"JPEG a byte past what the caller can spare", jpeg(5, 3), 59, false},
+        {"JPEG of 8192 x 8192", jpeg(8192, 8192), Image::kMaxDecodedBytes, false},
+        {"JPEG of 65500 x 65500", jpeg(65500, 65500), Image::kMaxDecodedBytes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clear();
+        RefPtr<Image> image = Image::create();
+        EXPECT_EQ(image->initWithEncodedData(c.bytes.data(), c.bytes.size(), "claim", c.maxBytes), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(image->getWidth(), 5);
+            EXPECT_TRUE(Log::lines().empty());
+            continue;
+        }
+        EXPECT_TRUE(image->empty());
+        ASSERT_EQ(Log::lines().size(), 1u);
+        EXPECT_NE(Log::lines()[0].find("Image: \"claim\" would be "), std::string::npos) << Log::lines()[0];
+    }
+}
+
+// What a room holds adds up: past the cache's total a picture is refused, until the cache is
+// emptied (as on leaving a room).
+TEST_F(ImageFiles, TheTextureCacheRefusesPicturesPastItsTotal) {
+    const int side = 2800;  // 31.4 MB a picture: eight fit in 256 MiB, a ninth does not
+    std::vector<uint8_t> flat(static_cast<size_t>(side) * side * 4, 200);
+    ASSERT_TRUE(writePng(path("big0.png"), side, side, flat.data()));
+    flat = {};
+    for (int i = 1; i < 9; ++i) std::filesystem::copy_file(path("big0.png"), path(("big" + std::to_string(i) + ".png").c_str()));
+    TextureCache& cache = TextureCache::instance();
+    cache.removeAllTextures();
+    Log::clear();
+    for (int i = 0; i < 9; ++i) {
+        Texture* t = cache.addImage(path(("big" + std::to_string(i) + ".png").c_str()));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->empty(), i == 8) << i;
+        EXPECT_LE(cache.bytesHeld(), TextureCache::kMaxHeldBytes);
+    }
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_NE(Log::lines()[0].find("big8.png\" would be 2800 x 2800 pixels"), std::string::npos) << Log::lines()[0];
+    cache.removeAllTextures();
+    EXPECT_FALSE(cache.addImage(path("big8.png"))->empty());
     cache.removeAllTextures();
 }
 

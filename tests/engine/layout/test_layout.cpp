@@ -252,6 +252,8 @@ TEST_F(LayoutTest, BadLayoutsLogOnceAndGiveAnEmptyNode) {
         {R"({"root": {"tag": 1.5}})", "\"tag\" must be an integer"},
         {R"({"root": {"tag": 1e300}})", "\"tag\" must be an integer"},
         {R"({"root": {"position": [1]}})", "\"position\" must be [number, number]"},
+        {R"({"root": {"position": [1e308, 0]}})", "\"position\" must be [number, number], each from -1000000"},
+        {R"({"root": {"children": [{"position": [0, -1000001]}]}})", "root.children[0]: \"position\" must be"},
         {R"({"root": {"opacity": 300}})", "\"opacity\" must be an integer from 0 to 255"},
         {R"({"root": {"color": [1, 2, 256]}})", "\"color\""},
         {R"({"root": {"visible": 1}})", "\"visible\" must be true or false"},
@@ -286,6 +288,33 @@ TEST_F(LayoutTest, BadLayoutsLogOnceAndGiveAnEmptyNode) {
     EXPECT_EQ(LayoutLoader::loadFromText(deep, "deep.csb")->getChildrenCount(), 0u);
     ASSERT_EQ(Log::lines().size(), 1u);
     EXPECT_NE(Log::lines()[0].find("nested deeper"), std::string::npos);
+
+    // More nodes than any screen has: refused, and one fewer loads.
+    auto flat = [](int children) {
+        std::string text = R"({"root": {"position": [1000000, -1000000], "children": [)";
+        for (int i = 0; i < children; ++i) text += i ? ",{}" : "{}";
+        return text + "]}}";
+    };
+    Log::clear();
+    EXPECT_EQ(LayoutLoader::loadFromText(flat(9999), "many.csb")->getChildrenCount(), 9999u);
+    EXPECT_TRUE(Log::lines().empty());
+    EXPECT_EQ(LayoutLoader::loadFromText(flat(10000), "many.csb")->getChildrenCount(), 0u);
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_NE(Log::lines()[0].find("root.children[9999]: more than 10000 nodes in one file"), std::string::npos)
+        << Log::lines()[0];
+    stage.frames(1);
+
+    // A file whose read fails part way (a failing card) reads as unreadable, named in the log.
+    Log::clear();
+    EXPECT_EQ(LayoutLoader::load("/proc/self/mem")->getChildrenCount(), 0u);
+    EXPECT_TRUE(Log::contains("Layout \"/proc/self/mem\": cannot read the file"));
+    // And a picture of the layout that cannot be read is an empty sprite; the rest still loads.
+    Log::clear();
+    Node* rest = LayoutLoader::loadFromText(
+        R"({"root": {"children": [{"kind": "sprite", "file": "/proc/self/mem", "name": "a"}, {"name": "b"}]}})", "rest.csb");
+    ASSERT_EQ(rest->getChildrenCount(), 2u);
+    EXPECT_NE(rest->getChildByName("b"), nullptr);
+    EXPECT_TRUE(Log::contains("Image: cannot read \"/proc/self/mem\""));
 
     // Files: missing, and cut short on disk.
     for (const char* file : {"nosuch.csb", "truncated.csb"}) {

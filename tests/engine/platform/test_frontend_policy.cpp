@@ -2,9 +2,11 @@
 // when the game goes to the background, and background and foreground told once each.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "base/Log.h"
 #include "core/Director.h"
 #include "platform/Headless.h"
 #include "scene/Scene.h"
@@ -109,5 +111,29 @@ TEST(FrontendPolicy, NothingHeldNothingCancelled) {
     frontend.touchCancel(Vec2(12, 10));
     frontend.enterBackground();
     EXPECT_EQ(app.heard, (Strings{"began 0 10", "cancelled 0 12", "background"}));
+    Director::destroyInstance();
+}
+
+TEST(FrontendPolicy, PointsThatAreNoPointsAreRefusedAndFarOnesReachTheGameInFloatReach) {
+    TestApp app;
+    HeadlessFrontend frontend(&app);
+    ASSERT_TRUE(frontend.launch());
+    frontend.frames(1);
+    app.heard.clear();
+    Log::clear();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    frontend.touchDown(Vec2(nan, 10), 0);  // refused: no finger 0 begins
+    frontend.touchMove(Vec2(20, 10), 0);
+    frontend.touchUp(Vec2(20, 10), 0);
+    EXPECT_TRUE(Log::contains("Director: touch 0 at (nan, 10) refused: not a finite point"));
+    frontend.touchDown(Vec2(30, 10), 1);
+    frontend.touchMove(Vec2(inf, 10), 1);  // refused, the finger stays where it was
+    frontend.touchMove(Vec2(3e38f, 10), 1);  // far: brought to 2^24
+    frontend.touchUp(Vec2(10, -inf), 1);    // a lift still lifts, where the finger last was
+    frontend.touchDown(Vec2(40, 10), 1);    // so the same finger can come down again
+    frontend.touchUp(Vec2(40, 10), 1);
+    EXPECT_EQ(app.heard, (Strings{"began 1 30", "moved 1 16777216", "ended 1 16777216", "began 1 40", "ended 1 40"}));
+    EXPECT_TRUE(Log::contains("Director: touch 1 at (10, -inf) refused: not a finite point; it ends where it last was"));
     Director::destroyInstance();
 }

@@ -266,3 +266,45 @@ TEST_F(SkeletonTest, BoundingBoxHoldsTheDrawnAttachmentsInTheParentsSpace) {
     EXPECT_NEAR(box.getMinY(), 145, 1e-3);
     EXPECT_NEAR(box.getMaxY(), 309, 1e-3);
 }
+
+// A skeleton file may hold any number of keys; past the reader's bound its timelines are skipped
+// (said in the warning) and the skeleton still loads, earlier animations whole.
+TEST(SkeletonKeys, KeysPastTheBoundAreSkippedAndTheSkeletonStillLoads) {
+    auto file = [](int firstKeys, int secondKeys, const char* angle = "0") {
+        auto keys = [&](int n) {
+            std::string t = "[";
+            for (int i = 0; i < n; ++i) t += std::string(i ? "," : "") + "{\"time\":" + std::to_string(i) + ",\"angle\":" + angle + "}";
+            return t + "]";
+        };
+        return R"({"bones":[{"name":"root"}],"slots":[],"animations":{"first":{"bones":{"root":{"rotate":)" +
+               keys(firstKeys) + R"(}}},"second":{"bones":{"root":{"rotate":)" + keys(secondKeys) + "}}}}}";
+    };
+    const struct {
+        int first, second;
+        size_t secondTimelines;
+        const char* angle;
+        const char* warning;  // "": none
+    } cases[] = {
+        {10000, 10000, 1, "0", ""},
+        {10000, 10001, 0, "0", "animation \"second\": keys past 20000"},
+        {200000, 10, 1, "0", "animation \"first\": keys past 20000"},  // the whole timeline is skipped
+        {2, 2, 1, "1e308", "4 number(s) beyond 1e9 or not finite"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " + " << c.second);
+        RefPtr<SkeletonData> data = SkeletonData::create();
+        std::string error, warning;
+        ASSERT_TRUE(data->parseJson(file(c.first, c.second, c.angle), nullptr, 1, &error, &warning)) << error;
+        ASSERT_EQ(data->animations.size(), 2u);
+        const Animation* second = data->findAnimation("second");
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->timelines.size(), c.secondTimelines);
+        if (c.first <= 20000) {
+            EXPECT_EQ(data->findAnimation("first")->timelines.size(), 1u);
+        }
+        EXPECT_EQ(warning.find(c.warning) == std::string::npos, false) << warning;
+        if (!*c.warning) {
+            EXPECT_EQ(warning, "");
+        }
+    }
+}

@@ -2,6 +2,8 @@
 // scene's one paint engine.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "PaintFixture.h"
 #include "base/Log.h"
 #include "harness/Stage.h"
@@ -135,6 +137,46 @@ struct Painter {
 };
 
 }  // namespace
+
+// A stroke to a point far off the canvas queues only the strips that can reach it, and paints
+// the canvas as a stroke to a point just past its margin does; one that is no point queues none.
+TEST(PaintStamps, AFarStrokeCostsWhatAStrokeAcrossTheCanvasCosts) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Vec2 from, to;
+        Vec2 near;  // the same line, ending past the canvas's margin; (0, 0): nothing to compare
+    };
+    const Case cases[] = {
+        {{10, 20}, {1e9f, 20}, {1210, 20}},
+        {{50, 20}, {-1e9f, 20}, {-1200, 20}},
+        {{10, 20}, {10, 16777216.0f}, {10, 1220}},
+        {{10, 10}, {1e9f + 10, 1e9f + 10}, {1510, 1510}},  // along y, slope 1
+        {{-3e38f, 30}, {3e38f, 30}, {}},                    // across the canvas from far to far
+        {{10, 20}, {3e38f, 3e38f}, {}},
+        {{10, 20}, {inf, 20}, {}},
+        {{10, 20}, {nan, nan}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y);
+        auto paint = [&](Vec2 to, size_t& queued) {
+            Painter p(64, 64, {0, 0, 0, 0}, {255, 0, 0, 255}, DRAWTYPE_COPY, 4);
+            p.manager->setIsAuto(true);
+            p.manager->onBeganTouch(c.from);
+            p.manager->onMovedTouch(to, true);
+            queued = p.manager->getStampQueue().size();
+            for (int i = 0; i < 100 && !p.manager->getStampQueue().empty(); ++i) p.manager->drawTick(0.05f);
+            EXPECT_TRUE(p.manager->getStampQueue().empty());
+            return std::vector<uint8_t>(p.canvas->getData(), p.canvas->getData() + p.canvas->getDataLen());
+        };
+        size_t far = 0, near = 0;
+        const std::vector<uint8_t> farPixels = paint(c.to, far);
+        EXPECT_LT(far, 5000u);  // the canvas and its margin on both sides, not the distance
+        if (c.near == Vec2()) continue;
+        const std::vector<uint8_t> nearPixels = paint(c.near, near);
+        EXPECT_GT(far, 1000u);  // the strips over the canvas and its margin are all there
+        EXPECT_TRUE(farPixels == nearPixels);
+    }
+}
 
 TEST(PaintPixels, PointStampAtTheOriginPaintsAQuarterDisc) {
     Painter p(64, 64, {0, 0, 0, 0}, {255, 0, 0, 255}, DRAWTYPE_COPY, 30);
