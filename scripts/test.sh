@@ -29,8 +29,11 @@ echo "== fuzz (bounded)"
 # QE_FUZZ_SECONDS adds a time cap for exploring, and then the clock, not the count, ends a target.
 runs_for() {
   case "$1" in
-    fuzz_png|fuzz_particle|fuzz_scenario|fuzz_atlas|fuzz_layout) echo 150000 ;;
+    fuzz_png|fuzz_particle|fuzz_scenario|fuzz_atlas|fuzz_layout|fuzz_progress) echo 150000 ;;
     fuzz_skeleton) echo 100000 ;;
+    fuzz_svg) echo 20000 ;;     # a drawing rendered a run
+    fuzz_manifest) echo 3000 ;; # a pack written and cleaned a run
+    fuzz_wav) echo 2000 ;;      # the mixer opens a device's worth of sound a run
     *) echo 50000 ;;  # deployment, spritesheet, jpeg: the slowest a run
   esac
 }
