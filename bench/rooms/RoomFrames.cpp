@@ -9,6 +9,11 @@
 #include "render/Renderer.h"
 #include "base/Log.h"
 #include "core/Director.h"
+#if QE_HAVE_GL
+#include <GLES2/gl2.h>
+
+#include "gpu/OffscreenGpu.h"
+#endif
 
 using namespace qe;
 
@@ -47,6 +52,22 @@ void roomFrames(benchmark::State& state, Scene* (*build)(), const RoomBusy& busy
     Director* director = Director::getInstance();
     director->setWindowSize(Size(static_cast<float>(state.range(0)), static_cast<float>(state.range(1))));
     director->runWithScene(build());
+    const bool gl = state.range(2) == kGlRenderer;
+#if QE_HAVE_GL
+    OffscreenGpu gpu;
+    if (gl && !gpu.start(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+        state.SkipWithError("no OpenGL ES 2 context");
+        Director::destroyInstance();
+        return;
+    }
+#else
+    if (gl) {
+        state.SkipWithError("built without OpenGL ES 2");
+        Director::destroyInstance();
+        return;
+    }
+#endif
+    double drawCalls = 0;
     HeadlessFrontend clock;
     clock.advance(2.0);
     if (busy.setUp) busy.setUp(clock);
@@ -59,9 +80,19 @@ void roomFrames(benchmark::State& state, Scene* (*build)(), const RoomBusy& busy
         if (busy.eachFrame) busy.eachFrame(clock);
         clock.frames(1);
         const double drawStart = cpuSeconds();
-        benchmark::DoNotOptimize(director->render().pixels());
+        if (gl) {
+#if QE_HAVE_GL
+            // Drawn and finished as a window would show it, not read back.
+            director->drawFrame();
+            glFinish();
+            drawCalls += static_cast<double>(gpu.renderer().drawCalls());
+            ++redrawn;
+#endif
+        } else {
+            benchmark::DoNotOptimize(director->render().pixels());
+            if (director->lastRenderChanged()) ++redrawn;
+        }
         draw += cpuSeconds() - drawStart;
-        if (director->lastRenderChanged()) ++redrawn;
         const double spent = cpuSeconds() - cpuStart;
         cpu += spent;
         worst = std::max(worst, spent);
@@ -76,6 +107,7 @@ void roomFrames(benchmark::State& state, Scene* (*build)(), const RoomBusy& busy
     // How many frames were drawn at all, and how many of those only where they changed.
     state.counters["drawn"] = redrawn / frames;
     state.counters["partly"] =
-        redrawn > 0 ? static_cast<double>(Renderer::instance().partialFrames() - partialBefore) / redrawn : 0;
+        redrawn > 0 && !gl ? static_cast<double>(Renderer::instance().partialFrames() - partialBefore) / redrawn : 0;
+    if (gl) state.counters["draw_calls"] = drawCalls / frames;
     Director::destroyInstance();
 }

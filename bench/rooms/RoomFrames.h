@@ -17,7 +17,13 @@ struct RoomBusy {
     std::function<void(qe::HeadlessFrontend&)> eachFrame;  // before each timed frame, timed too
 };
 
-// Runs at the window size the benchmark's arguments name (range 0 x range 1). Reports
+// The drawing back-end a benchmark's third argument names.
+constexpr int kSoftwareRenderer = 0, kGlRenderer = 1;
+
+// Runs at the window size the benchmark's arguments name (range 0 x range 1), drawn by the
+// back-end range 2 names: the software renderer, or the GPU one on an offscreen context (its
+// frames drawn and finished, not read back; Mesa's llvmpipe rasterises on the CPU here, so only
+// the ratio between the two on one machine means anything, and `draw_calls` a frame). Reports
 // `frame_ms` (CPU time of the process per frame, so a loaded machine does not inflate it),
 // `wall_ms`, `draw_ms` (the drawing's share of `frame_ms`), `vs_budget` = CPU frame time / 16.7 ms (1 or less fits), `worst_ms`, the
 // longest single frame's CPU time, `drawn`, the share of frames that changed and were drawn,

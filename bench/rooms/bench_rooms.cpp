@@ -1,9 +1,10 @@
 // Whole frames of the shell's screens against the frame budget; each room adds its busiest
 // moment in a file of its own beside this one (all run in one program, side by side).
 //
-//   bench_rooms [--size WxH]... [benchmark options]
-// runs every benchmark at each size given (default: 768x1024, 1080x1920 and 2048x1536); a
-// benchmark's name ends with its size ("BM_SpaSprayFrame/w:2048/h:1536").
+//   bench_rooms [--size WxH]... [--renderer software|gl|both] [benchmark options]
+// runs every benchmark at each size given (default: 768x1024, 1080x1920 and 2048x1536) with each
+// drawing back-end asked for (default: both where the GPU one is built, else software); a
+// benchmark's name ends with its size and back-end ("BM_SpaSprayFrame/w:2048/h:1536/gl:1").
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -58,6 +59,11 @@ bool readSize(const char* text, std::pair<int, int>& size) {
 
 int main(int argc, char** argv) {
     std::vector<std::pair<int, int>> sizes;
+#if QE_HAVE_GL
+    std::vector<int> renderers = {kSoftwareRenderer, kGlRenderer};
+#else
+    std::vector<int> renderers = {kSoftwareRenderer};
+#endif
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
@@ -67,17 +73,30 @@ int main(int argc, char** argv) {
                 return 2;
             }
             sizes.push_back(size);
+        } else if (!std::strcmp(argv[i], "--renderer") && i + 1 < argc) {
+            const char* r = argv[++i];
+            if (!std::strcmp(r, "software")) {
+                renderers = {kSoftwareRenderer};
+            } else if (!std::strcmp(r, "gl")) {
+                renderers = {kGlRenderer};
+            } else if (!std::strcmp(r, "both")) {
+                renderers = {kSoftwareRenderer, kGlRenderer};
+            } else {
+                std::fprintf(stderr, "bench_rooms: bad --renderer \"%s\" (want software, gl or both)\n", r);
+                return 2;
+            }
         } else {
             rest.push_back(argv[i]);
         }
     }
     if (sizes.empty()) sizes = {{768, 1024}, {1080, 1920}, {2048, 1536}};
     for (const auto& [w, h] : sizes)
-        for (const RoomBenchmarkEntry& entry : roomBenchmarks()) {
-            auto* b = benchmark::RegisterBenchmark(entry.name, entry.fn)->ArgNames({"w", "h"})->Args({w, h});
-            b->Unit(benchmark::kMillisecond);
-            if (entry.iterations > 0) b->Iterations(entry.iterations);
-        }
+        for (int renderer : renderers)
+            for (const RoomBenchmarkEntry& entry : roomBenchmarks()) {
+                auto* b = benchmark::RegisterBenchmark(entry.name, entry.fn)->ArgNames({"w", "h", "gl"})->Args({w, h, renderer});
+                b->Unit(benchmark::kMillisecond);
+                if (entry.iterations > 0) b->Iterations(entry.iterations);
+            }
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;
