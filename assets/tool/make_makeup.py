@@ -19,7 +19,8 @@ LASHES = [EYE, "#3b2b3f", "#5a3a8a", "#2f5d8a"]
 SHADOWS = [LILAC, SKY, MINT, PINK_LIGHT, "#ffb36b", "#d7b8ff", "#9be7ff", SUN]
 BLUSHES = [CHEEK, "#ff8fab", "#ffb3c1", "#f47a7a", PINK, "#ff7aa8", "#ffa6c9", "#f9a8a8", "#e88fb0"]
 LIPSTICKS = [LIPS, PINK_DEEP, "#f47a7a", "#ff7aa8", "#c2185b", PINK, "#d6336c", "#ff6f91", "#b5179e", "#e0115f"]
-TONES = ["#ffe6d6", "#fbd9c4", "#f2c9ad", "#fff0e6"]
+# Foundations a child can tell from bare skin (SKIN) and from each other: rosy, warm, tan, light.
+TONES = ["#ffc9bd", "#f6c9a4", "#e8b48e", "#fff5ee"]
 IRISES = ["#6fa8dc", "#8fdcc8", "#9a6447", "#7ad9b0", "#c3a3f0", "#4a3357", "#5b9bd5", "#62b660", "#b57edc",
           "#e0a53c", "#2f5d8a", "#ff8fbe"]
 # The skeletons' skins: hair colour and jewel colour of skin "pifu" + k.
