@@ -224,7 +224,7 @@ void DressUpMediator::initAnimation() {
 
 // How far the head has turned: the local turns of "toubu" (twice), "bone" and "bone2" of the
 // upper layer, the same sum the show takes, so a head turned through its neck bones turns the face.
-float DressUpMediator::headWorldRotation() const {
+float DressUpMediator::headTurn() const {
     auto local = [this](const char* name) {
         const Bone* bone = _upperSkeleton ? _upperSkeleton->findBone(name) : nullptr;
         return bone ? bone->getRotation() : 0.0f;
@@ -249,7 +249,7 @@ void DressUpMediator::addFace() {
     }
     _face->setScale(kFaceWidth / size.width, kFaceHeight / size.height);
     _lowerSkeleton->addChild(_face.get());
-    _girlFaceRoa = headWorldRotation();
+    _girlFaceRoa = headTurn();
     updateFaceToSkeleton(0);
     schedule([this](float dt) { updateFaceToSkeleton(dt); }, kFaceKey);
 }
@@ -261,7 +261,7 @@ void DressUpMediator::updateFaceToSkeleton(float) {
     Vec2 world = _upperSkeleton->convertToWorldSpace(Vec2(head->getWorldX(), head->getWorldY()));
     Vec2 at = _lowerSkeleton->convertToNodeSpace(world);
     _face->setPosition(at.x, at.y + kFaceLift);
-    _face->setRotation(_girlFaceRoa - headWorldRotation());
+    _face->setRotation(_girlFaceRoa - headTurn());
 }
 
 // ---- dressing ----------------------------------------------------------------------------

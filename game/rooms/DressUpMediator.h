@@ -89,7 +89,8 @@ private:
     std::vector<std::string> slotsOf(int list) const;
     // A slot of the upper skeleton, else of the lower; null when neither has it.
     qe::Slot* findSlot(const std::string& name) const;
-    float headWorldRotation() const;
+    // The head's turn as the bones' local turns add up (the face follows it).
+    float headTurn() const;
     void greet();
     void stopListeners();
 
