@@ -96,18 +96,25 @@ void Director::mainLoop(float dt) {
     AutoreleasePool::instance().drain();
 }
 
-void Director::drawFrame() {
+bool Director::drawFrame(bool onlyIfChanged) {
     if (!backend_) {
         render();
-        return;
+        return changed_;
     }
-    backend_->beginFrame(screen_.width(), screen_.height(), clearColor_);
     Renderer& renderer = Renderer::instance();
     renderer.pushTarget(static_cast<CommandSink*>(backend_));
     if (running_) running_->visit(renderer, AffineTransform::identity(), 255);
-    renderer.flush();
+    // The back-end hears of the frame only once it is known to be drawn.
+    const bool draw = renderer.queuedChangedForSink() || !onlyIfChanged;
+    if (draw) {
+        backend_->beginFrame(screen_.width(), screen_.height(), clearColor_);
+        renderer.flush();
+        backend_->endFrame();
+    } else {
+        renderer.discardQueued();
+    }
     renderer.popTarget();
-    backend_->endFrame();
+    return draw;
 }
 
 const Framebuffer& Director::render() {

@@ -70,8 +70,10 @@ public:
     // Draws the running scene into the window framebuffer.
     const Framebuffer& render();
     // Draws the frame with the frame back-end into whatever it draws to (a window's or a host's
-    // GL surface), with no read-back; the software renderer draws into getFramebuffer().
-    void drawFrame();
+    // GL surface), with no read-back; the software renderer draws into getFramebuffer(). With
+    // `onlyIfChanged`, a frame whose commands are the last one's is not drawn (false): what the
+    // surface shows is still right.
+    bool drawFrame(bool onlyIfChanged = false);
     // Frames drawn by another back-end (the GPU one); null: the software renderer. The back-end
     // outlives its use here; render() then reads its pixels back.
     void setFrameBackend(FrameBackend* backend) { backend_ = backend; }

@@ -215,8 +215,9 @@ struct SdlFrontend::Impl {
         return true;
     }
 
-    // Draws the frame straight into the window, letterboxed, and shows it.
-    bool drawGl() {
+    // Draws the frame straight into the window, letterboxed; with `onlyIfChanged`, a frame like
+    // the last is not drawn (false) and the window keeps showing it.
+    bool drawGl(bool onlyIfChanged = false) {
         int ow = 0, oh = 0;
         SDL_GL_GetDrawableSize(window, &ow, &oh);
         const Size game = Director::getInstance()->getWinSize();
@@ -226,11 +227,18 @@ struct SdlFrontend::Impl {
         const int vx = static_cast<int>(std::lround(v.x));
         const int vy = oh - vh - static_cast<int>(std::lround(v.y));  // GL counts rows from the bottom
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
         gles->setViewport(vx, vy, vw, vh);
-        Director::getInstance()->drawFrame();
+        if (!Director::getInstance()->drawFrame(onlyIfChanged)) return false;
+        // The bars beside the frame are black.
+        const int bars[4][4] = {{0, 0, vx, oh}, {vx + vw, 0, ow - vx - vw, oh}, {vx, 0, vw, vy}, {vx, vy + vh, vw, oh - vy - vh}};
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        for (const auto& b : bars) {
+            if (b[2] <= 0 || b[3] <= 0) continue;
+            glScissor(b[0], b[1], b[2], b[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
         return true;
     }
 #endif
@@ -256,18 +264,23 @@ struct SdlFrontend::Impl {
         if (timing) totals.draw += std::chrono::duration<double, std::milli>(t1 - t0).count();
     }
 
-    // One frame with the GPU back-end: drawn into the back buffer and swapped every frame (the
-    // back buffer holds nothing after a swap), at the display's pace.
+    // One frame with the GPU back-end: a frame like the last is neither drawn nor swapped (the
+    // window still shows it); a changed one is drawn whole into the back buffer and swapped.
     void frameGl() {
 #if QE_HAVE_GL
         const Clock::time_point t0 = Clock::now();
-        drawGl();
+        const bool drawn = drawGl(!mustPresent);
         const Clock::time_point t1 = Clock::now();
-        present();
+        if (drawn) {
+            present();
+            mustPresent = false;
+        }
         if (timing) {
             totals.draw += std::chrono::duration<double, std::milli>(t1 - t0).count();
-            totals.present += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
-            ++totals.presented;
+            if (drawn) {
+                totals.present += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+                ++totals.presented;
+            }
         }
 #endif
     }

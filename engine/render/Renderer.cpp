@@ -118,6 +118,37 @@ bool sameMesh(const MeshCommand& a, const MeshCommand& b) {
 
 }  // namespace
 
+bool Renderer::queuedChangedForSink() {
+    if (levels_.empty() || !levels_.back().sink) return true;
+    Level& level = levels_.back();
+    sortQueued(level);
+    std::vector<uint64_t> pictures;
+    pictures.reserve(level.order.size() * 2);
+    for (const Queued& q : level.order) {
+        const Texture* t = q.isMesh ? level.meshes[q.index].texture : level.quads[q.index].texture;
+        pictures.push_back(t ? t->identity() : 0);
+        pictures.push_back(t ? t->revision() : 0);
+    }
+    bool same = lastSink_ == level.sink && lastSunk_.pictures == pictures && lastSunk_.order.size() == level.order.size();
+    for (size_t i = 0; same && i < level.order.size(); ++i) {
+        const Queued &q = level.order[i], &p = lastSunk_.order[i];
+        same = q.isMesh == p.isMesh && (q.isMesh ? sameMesh(level.meshes[q.index], lastSunk_.meshes[p.index])
+                                                 : sameQuad(level.quads[q.index], lastSunk_.quads[p.index]));
+    }
+    if (same) return false;
+    // Copied, not taken: the commands still go to the sink.
+    lastSink_ = level.sink;
+    lastSunk_.pictures = std::move(pictures);
+    lastSunk_.quads = level.quads;
+    lastSunk_.meshes = level.meshes;
+    lastSunk_.order = level.order;
+    return true;
+}
+
+void Renderer::discardQueued() {
+    if (!levels_.empty()) empty(levels_.back());
+}
+
 bool Renderer::flushIfChanged() {
     if (levels_.empty()) return false;
     Level& level = levels_.back();
@@ -210,6 +241,8 @@ bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& 
 void Renderer::dropCaches() {
     scaled_.clear();
     last_ = Drawn{};
+    lastSink_ = nullptr;
+    lastSunk_ = Drawn{};
 }
 
 }  // namespace qe

@@ -101,6 +101,11 @@ public:
     // draws nothing and answers false (the target still holds that frame).
     bool flushIfChanged();
     size_t queuedCommands() const;
+    // For a back-end's level (a CommandSink): whether the queued commands differ from the ones
+    // this asked about last time for the same sink (pictures by identity and revision); a
+    // changed frame is remembered for the next call. discardQueued() then drops a same one.
+    bool queuedChangedForSink();
+    void discardQueued();
 
     // Resampled pictures drawn from by every flush.
     ScaledPictures& scaledPictures() { return scaled_; }
@@ -150,6 +155,9 @@ private:
     ScaledPictures scaled_;
     CompositeScratch scratch_{{}, &scaled_, nullptr, {}};
     Drawn last_;
+    // What queuedChangedForSink() last saw, and for which sink.
+    const CommandSink* lastSink_ = nullptr;
+    Drawn lastSunk_;
     size_t drawn_ = 0;
 };
 

@@ -215,6 +215,16 @@ TEST_P(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
     EXPECT_LE(frames, 36);
     EXPECT_EQ(director->getTotalFrames() - before, static_cast<uint64_t>(frames));
 
+    // A still scene is not drawn and shown again frame after frame: the window keeps it.
+    frontend.setTimeFrames(true);
+    const int stillFrames = frontend.run(0.3);
+    const std::string report = frontend.frameReport();
+    const size_t word = report.find(" presented");
+    ASSERT_NE(word, std::string::npos) << report;
+    const size_t number = report.rfind(' ', word - 1) + 1;
+    EXPECT_LE(std::stoi(report.substr(number, word - number)), 2) << stillFrames << " frames: " << report;
+    frontend.setTimeFrames(false);
+
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     ASSERT_TRUE(frontend.readWindow(rgba, w, h));
