@@ -118,10 +118,8 @@ bool sameMesh(const MeshCommand& a, const MeshCommand& b) {
 
 }  // namespace
 
-bool Renderer::queuedChangedForSink() {
-    if (levels_.empty() || !levels_.back().sink) return true;
-    Level& level = levels_.back();
-    sortQueued(level);
+std::vector<uint64_t> Renderer::picturesOf(const Level& level) {
+    // Each command's picture as it is now (the identity and revision pair, 0 for none).
     std::vector<uint64_t> pictures;
     pictures.reserve(level.order.size() * 2);
     for (const Queued& q : level.order) {
@@ -129,13 +127,26 @@ bool Renderer::queuedChangedForSink() {
         pictures.push_back(t ? t->identity() : 0);
         pictures.push_back(t ? t->revision() : 0);
     }
-    bool same = lastSink_ == level.sink && lastSunk_.pictures == pictures && lastSunk_.order.size() == level.order.size();
-    for (size_t i = 0; same && i < level.order.size(); ++i) {
-        const Queued &q = level.order[i], &p = lastSunk_.order[i];
-        same = q.isMesh == p.isMesh && (q.isMesh ? sameMesh(level.meshes[q.index], lastSunk_.meshes[p.index])
-                                                 : sameQuad(level.quads[q.index], lastSunk_.quads[p.index]));
+    return pictures;
+}
+
+bool Renderer::sameCommands(const Level& level, const std::vector<uint64_t>& pictures, const Drawn& kept) {
+    if (kept.pictures != pictures || kept.order.size() != level.order.size()) return false;
+    for (size_t i = 0; i < level.order.size(); ++i) {
+        const Queued &q = level.order[i], &p = kept.order[i];
+        if (q.isMesh != p.isMesh || !(q.isMesh ? sameMesh(level.meshes[q.index], kept.meshes[p.index])
+                                               : sameQuad(level.quads[q.index], kept.quads[p.index])))
+            return false;
     }
-    if (same) return false;
+    return true;
+}
+
+bool Renderer::queuedChangedForSink() {
+    if (levels_.empty() || !levels_.back().sink) return true;
+    Level& level = levels_.back();
+    sortQueued(level);
+    std::vector<uint64_t> pictures = picturesOf(level);
+    if (lastSink_ == level.sink && sameCommands(level, pictures, lastSunk_)) return false;
     // Copied, not taken: the commands still go to the sink.
     lastSink_ = level.sink;
     lastSunk_.pictures = std::move(pictures);
@@ -153,23 +164,10 @@ bool Renderer::flushIfChanged() {
     if (levels_.empty()) return false;
     Level& level = levels_.back();
     sortQueued(level);
-    // Each command's picture as it is now (the identity and revision pair, 0 for none).
-    std::vector<uint64_t> pictures;
-    pictures.reserve(level.order.size() * 2);
-    for (const Queued& q : level.order) {
-        const Texture* t = q.isMesh ? level.meshes[q.index].texture : level.quads[q.index].texture;
-        pictures.push_back(t ? t->identity() : 0);
-        pictures.push_back(t ? t->revision() : 0);
-    }
+    std::vector<uint64_t> pictures = picturesOf(level);
     Framebuffer* target = level.target;
-    bool same = target && last_.target == target && last_.width == target->width() &&
-                last_.height == target->height() && last_.pictures == pictures &&
-                last_.order.size() == level.order.size();
-    for (size_t i = 0; same && i < level.order.size(); ++i) {
-        const Queued &q = level.order[i], &p = last_.order[i];
-        same = q.isMesh == p.isMesh && (q.isMesh ? sameMesh(level.meshes[q.index], last_.meshes[p.index])
-                                                 : sameQuad(level.quads[q.index], last_.quads[p.index]));
-    }
+    const bool same = target && last_.target == target && last_.width == target->width() &&
+                      last_.height == target->height() && sameCommands(level, pictures, last_);
     if (same) {
         if (levels_.size() == 1) scaled_.endFrame();
         empty(level);

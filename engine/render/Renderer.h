@@ -145,6 +145,9 @@ private:
         std::vector<Queued> order;
         std::vector<uint64_t> pictures;  // identity, revision of each command in `order`
     };
+    static std::vector<uint64_t> picturesOf(const Level& level);
+    // Whether the level's sorted commands draw what `kept` drew, command for command.
+    static bool sameCommands(const Level& level, const std::vector<uint64_t>& pictures, const Drawn& kept);
     void sortQueued(Level& level);
     void composite(Level& level);
     // The boxes where this frame differs from the last one drawn (false: redraw it all).
