@@ -273,9 +273,9 @@ void ButtonMediator::scrollTray(Touch* touch) {
 
 void ButtonMediator::onTouchEnded(Touch* touch, Event*) { touchEnd(touch); }
 // A cancel (the game going away, the host taking the finger) ends the gesture without choosing:
-// a drag ends as the room ends it, the tray settles, but nothing is tapped or jumps.
+// a drag is closed without applying its tool, the tray settles, but nothing is tapped or jumps.
 void ButtonMediator::onTouchCancelled(Touch* touch, Event*) {
-    if (dropTargetNode) onDropEnd(touch);
+    if (dropTargetNode) onDropCancel(touch);
     moved = true;
     if (!clickTargetNode) return;
     decodePage(touch->getLocation().x > touchStart.x);

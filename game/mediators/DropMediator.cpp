@@ -78,6 +78,14 @@ void DropMediator::onDropEnd(Touch* touch) {
     onDropEndBegin();
 }
 
+void DropMediator::onDropCancel(Touch* touch) {
+    if (!dragActive || !dropTargetNode || !dropIcon) return;
+    dropCancelled = true;
+    onVirtualDropEnd(touch);
+    dropCancelled = false;
+    onDropEndBegin();  // does nothing when the room already sent the tool away
+}
+
 void DropMediator::onDropEndBegin() {
     if (!dropTargetNode) return;
     if (dropTargetNode->getName() == "fangdajing" || !dropIcon) {

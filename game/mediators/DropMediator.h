@@ -33,6 +33,11 @@ public:
     void onDropBegin(qe::Touch* touch);
     void onDropMove(qe::Touch* touch);
     void onDropEnd(qe::Touch* touch);
+    // The drag ends without a lift (the game went away, the host took the finger): the room's
+    // drop end runs with isDropCancelled() true, closes what the drag started (strokes stay,
+    // sounds stop) and applies nothing; the tool then goes home as after a miss.
+    void onDropCancel(qe::Touch* touch);
+    bool isDropCancelled() const { return dropCancelled; }
     void onDropEndCallBack();
     void adsorbDropIcon(qe::Node* target, std::function<void()> callback, bool keepRotation);
     void onEndCallBackManural();
@@ -52,6 +57,7 @@ public:
 protected:
     bool dropReady = true;
     bool dragActive = false;
+    bool dropCancelled = false;  // only while the room's drop end runs for a cancel
     qe::Sprite* dropIcon = nullptr;
     qe::Node* dropTargetNode = nullptr;
     qe::Node* userDataNode = nullptr;

@@ -503,7 +503,9 @@ void MaskMediator::onVirtualDropEnd(Touch*) {
             break;
         case Tool::Comb: sound->stopLoopEffect("shutou.mp3"); break;
         case Tool::Sponge: sound->stopLoopEffect("xiangzao.mp3"); break;
-        case Tool::Petal: petalEnd(); break;
+        case Tool::Petal:
+            if (!isDropCancelled()) petalEnd();  // a cancelled petal goes back to the rose unplaced
+            break;
         default: break;
     }
     Node* blackheads = zawuChild("heitou_mask");

@@ -293,12 +293,14 @@ TEST(FlowerRoom, ACancelledTouchPlacesNothingAndFlingsNothing) {
     f.stage.down(centreOf(icon));
     f.stage.advance(0.35);
     ASSERT_NE(f.room()->getDropIcon(), nullptr);
+    ASSERT_TRUE(f.piece(2)->isVisible());  // the guide
     f.stage.move(Vec2(60, 700));
     f.stage.frames(1);
     f.stage.frontend().touchCancel(Vec2(60, 700));
     f.stage.advance(0.4);
     EXPECT_EQ(f.room()->getDropIcon(), nullptr);
     EXPECT_TRUE(icon->isVisible());
+    EXPECT_FALSE(f.piece(2)->isVisible());  // the guide goes with the drag
     EXPECT_EQ(f.room()->_placedPieces, 0);
 
     f.placeAll();

@@ -287,6 +287,61 @@ TEST(MakeupBrushes, LeavingMidStrokeLeavesNothingForTheNextVisit) {
     EXPECT_GT(paintedPixels(r.layer(lips.layer)), 0);
 }
 
+// A stroke whose touch is cancelled (the host took the finger, the game went to the background)
+// ends as a lifted one does: what it painted stays, the brush is back in the tray, and the next
+// stroke paints on.
+TEST(MakeupBrushes, ACancelledStrokeKeepsItsPaintAndTheBrushGoesHome) {
+    enum class End { Lift, HostCancel, Background };
+    for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
+        for (End end : {End::Lift, End::HostCancel, End::Background}) {
+            SCOPED_TRACE(testing::Message() << window.width << " end " << static_cast<int>(end));
+            Room r(true, window);
+            const Stroke& blush = kStrokes[5];
+            r.showPage(blush.page);
+            Sprite* layer = r.layer(blush.layer);
+            Node* brush = r.item(blush.page, blush.brush);
+            r.stage.down(r.at(brush));
+            r.stage.advance(0.35);
+            ASSERT_NE(r.room()->getDropIcon(), nullptr);
+            Vec2 middle = r.at(layer);
+            const float k = GameOther::getWindowSmallScale();
+            Vec2 finger;
+            for (float dx = -40; dx <= 0; dx += 4) {
+                finger = r.fingerFor(middle + Vec2(dx * k, 0));
+                r.stage.move(finger);
+                r.stage.frames(1);
+            }
+            if (end == End::Lift) {
+                r.stage.up(finger);
+            } else if (end == End::HostCancel) {
+                r.stage.frontend().touchCancel(finger);
+            } else {
+                r.stage.frontend().enterBackground();
+                r.stage.frontend().enterForeground();
+            }
+            r.stage.advance(0.5);
+            const int painted = paintedPixels(layer);
+            EXPECT_GT(painted, 0);
+            EXPECT_EQ(r.room()->getDropIcon(), nullptr);
+            EXPECT_TRUE(brush->isVisible());
+            ASSERT_NE(DrawImageManager::_s_instance, nullptr);
+            EXPECT_TRUE(DrawImageManager::_s_instance->getStampQueue().empty());
+
+            r.stage.down(r.at(brush));
+            r.stage.advance(0.35);
+            ASSERT_NE(r.room()->getDropIcon(), nullptr);
+            for (float dx = 4; dx <= 40; dx += 4) {
+                finger = r.fingerFor(middle + Vec2(dx * k, 0));
+                r.stage.move(finger);
+                r.stage.frames(1);
+            }
+            r.stage.up(finger);
+            r.stage.advance(0.5);
+            EXPECT_GT(paintedPixels(layer), painted);
+        }
+    }
+}
+
 // Pixels of a layer's texture that are not clear, in its columns from `fromX` on.
 int paintedFrom(Sprite* layer, int fromX) {
     Texture* t = layer ? layer->getTexture() : nullptr;

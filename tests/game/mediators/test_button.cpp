@@ -22,12 +22,14 @@ public:
     static Room* create() { return createObject<Room>(); }
     void onVirtualEnd(Touch*, const std::string& name) override { taps.push_back(name); }
     void onVirtualPage() override { pageTurns.push_back(currentPage); }
+    void onVirtualDropEnd(Touch*) override { dropEnds.push_back(isDropCancelled() ? "cancel" : "lift"); }
     bool onTouchBeganChlid(Touch*) override {
         ++bubbleTouches;
         return true;
     }
     std::vector<std::string> taps;
     std::vector<int> pageTurns;
+    std::vector<std::string> dropEnds;  // how each drag's end reached the room
     int bubbleTouches = 0;
 };
 
@@ -85,6 +87,7 @@ TEST_F(Trays, HoldingStillPicksUpAndMovingFirstCancels) {
     EXPECT_TRUE(node("_comb")->isVisible());
     EXPECT_EQ(room->getClickTargetNode(), nullptr);
     EXPECT_TRUE(room->taps.empty());  // released while dragging: not a tap
+    EXPECT_EQ(room->dropEnds, std::vector<std::string>{"lift"});
 
     stage.down(Vec2(150, 515));
     stage.move(Vec2(153, 518));  // both coordinates left the start point
@@ -254,13 +257,22 @@ TEST_F(Trays, ACancelledTouchIsNeverATap) {
     stage.advance(0.35);
     ASSERT_EQ(room->getDropTargetNode(), lipstick);
     stage.frontend().enterBackground();
+    EXPECT_EQ(room->dropEnds, std::vector<std::string>{"cancel"});  // the room closes the drag, told not to apply
+    EXPECT_FALSE(room->isDropCancelled());
     stage.frontend().enterForeground();
     stage.advance(0.4);
     EXPECT_EQ(room->getDropIcon(), nullptr);
     EXPECT_TRUE(lipstick->isVisible());
+    EXPECT_FLOAT_EQ(lipstick->getPositionY(), 100);
     EXPECT_TRUE(room->taps.empty());
     stage.tap(Vec2(150, 100));
     EXPECT_EQ(room->taps, std::vector<std::string>{"lipstick"});
+    stage.advance(0.7);
+    stage.down(Vec2(150, 100));
+    stage.advance(0.35);
+    ASSERT_EQ(room->getDropTargetNode(), lipstick);
+    stage.up(Vec2(150, 100));
+    EXPECT_EQ(room->dropEnds, (std::vector<std::string>{"cancel", "lift"}));
 }
 
 TEST_F(Trays, ContainerTapMakesTheNearestOtherToolJump) {

@@ -2,6 +2,7 @@
 // and what it leaves for the next tool.
 #include "SpaFixture.h"
 #include "mediators/GameEffectLayer.h"
+#include "mediators/GameSoundManager.h"
 #include "paint/DrawImageManager.h"
 #include "scene/ParticleSystem.h"
 
@@ -176,6 +177,85 @@ TEST(SpaTreatments, TheRoseComesAfterAMaskAndOnlyAHitPetalIsTakenFromIt) {
     for (Node* child : s.room()->getChildren()) onFace += child->getName() == "huaban";
     EXPECT_EQ(onFace, 0);
     EXPECT_FALSE(rose->isVisible());
+}
+
+// A petal carried over the face and lifted stays on it; the same drag cancelled (the host took
+// the finger, the game went to the background) puts nothing on: the petal goes back into the
+// rose and is not counted. A cancelled stroke keeps its paint and stops its loop.
+TEST(SpaTreatments, ACancelledDragPutsNoPetalOnAndKeepsAStrokesPaint) {
+    enum class End { Lift, HostCancel, Background };
+    struct Row {
+        Size window;
+        End end;
+    };
+    for (const Row& row : {Row{Size(768, 1024), End::Lift}, Row{Size(768, 1024), End::HostCancel},
+                           Row{Size(768, 1024), End::Background}, Row{Size(2048, 1536), End::Lift},
+                           Row{Size(2048, 1536), End::HostCancel}, Row{Size(2048, 1536), End::Background}}) {
+        SCOPED_TRACE(row.window.width);
+        SCOPED_TRACE(static_cast<int>(row.end));
+        Spa s(true, row.window);
+        auto scaled = [](Vec2 (*tip)(Sprite*)) {
+            return [tip](Sprite* i) {
+                Vec2 k = GameOther::getNodeToParentScale(i);
+                Vec2 t = tip(i);
+                return Vec2(t.x * k.x, t.y * k.y);
+            };
+        };
+        auto finish = [&s, &row] {
+            if (row.end == End::Lift) {
+                s.stage.up(s.finger);
+            } else if (row.end == End::HostCancel) {
+                s.stage.frontend().touchCancel(s.finger);
+            } else {
+                s.stage.frontend().enterBackground();
+                s.stage.frontend().enterForeground();
+            }
+        };
+        const bool lifted = row.end == End::Lift;
+        Node* faceMask = s.face()->getChildByName("face_mask");
+        const float k = GameOther::getWindowSmallScale();
+        Vec2 face = Spa::at(faceMask) + Vec2(130, 150) * k;
+
+        s.room()->changeMianmo(2);
+        s.hold(2, "brush1");
+        s.rub(face, 3, scaled(maskBrushTip));
+        ASSERT_EQ(GameSoundManager::getInstance()->getLoopNames(), std::vector<std::string>{"mianmo.mp3"});
+        finish();
+        s.stage.advance(1.2);
+        EXPECT_TRUE(GameSoundManager::getInstance()->getLoopNames().empty());
+        EXPECT_TRUE(s.room()->isMaskPainted());  // the paint stays, lifted or not
+        ASSERT_TRUE(s.room()->isRoseShow());
+        EXPECT_TRUE(s.tool(2, "brush1")->isVisible());
+
+        Node* petal = s.room()->getUiBottom()->getChildByName("meigui")->getChildByName("huaban1_mask");
+        const Vec2 home = Spa::at(petal);
+        const size_t children = s.room()->getChildren().size();
+        s.finger = home;
+        s.stage.down(s.finger);
+        s.stage.advance(0.35);
+        ASSERT_NE(s.room()->getDropIcon(), nullptr);
+        s.tipOver({face}, scaled(petalGrab));
+        ASSERT_TRUE(GameOther::getIsClickNodes(s.room()->getDropIcon(), faceMask, false));  // a lift here places it
+        finish();
+        s.stage.advance(0.4);
+
+        int onFace = 0;
+        for (Node* child : s.room()->getChildren()) onFace += child->getName() == "huaban";
+        EXPECT_EQ(onFace, lifted ? 1 : 0);
+        EXPECT_EQ(s.room()->getChildren().size(), lifted ? children + 1 : children);  // no falling copy either
+        EXPECT_EQ(petal->isVisible(), !lifted);
+        EXPECT_EQ(s.room()->getPetalCount(), lifted ? 8 : 9);
+        EXPECT_EQ(s.room()->getDropIcon(), nullptr);
+        EXPECT_EQ(s.room()->getDropTargetNode(), nullptr);
+        EXPECT_EQ(Spa::at(petal), home);
+
+        // The next petal is taken as usual.
+        s.finger = Spa::at(s.room()->getUiBottom()->getChildByName("meigui")->getChildByName("huaban2_mask"));
+        s.stage.down(s.finger);
+        s.stage.advance(0.35);
+        EXPECT_NE(s.room()->getDropIcon(), nullptr);
+        s.release();
+    }
 }
 
 TEST(SpaTreatments, TweezersPullOneHairAMoveAndABrowsSeventhHairSetsNoFlag) {
