@@ -109,5 +109,6 @@ void roomFrames(benchmark::State& state, Scene* (*build)(), const RoomBusy& busy
     state.counters["partly"] =
         redrawn > 0 && !gl ? static_cast<double>(Renderer::instance().partialFrames() - partialBefore) / redrawn : 0;
     if (gl) state.counters["draw_calls"] = drawCalls / frames;
+    if (busy.atEnd) busy.atEnd(state);
     Director::destroyInstance();
 }

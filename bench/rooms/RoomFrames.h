@@ -15,6 +15,7 @@
 struct RoomBusy {
     std::function<void(qe::HeadlessFrontend&)> setUp;      // after the screen settled
     std::function<void(qe::HeadlessFrontend&)> eachFrame;  // before each timed frame, timed too
+    std::function<void(benchmark::State&)> atEnd;          // after the timed frames: its own counters
 };
 
 // The drawing back-end a benchmark's third argument names.
