@@ -9,6 +9,8 @@
 #include "render/Renderer.h"
 #include "base/Log.h"
 #include "core/Director.h"
+#include "rooms/PrintScreen.h"
+#include "shell/MenuLayer.h"
 #if QE_HAVE_GL
 #include <GLES2/gl2.h>
 
@@ -42,6 +44,37 @@ const std::vector<RoomBenchmarkEntry>& roomBenchmarks() { return registry(); }
 Vec2 designPoint(Vec2 p) {
     Size win = Director::getInstance()->getWinSize();
     return Vec2(p.x * win.width / 768.0f, p.y * win.height / 1024.0f);
+}
+
+Vec2 centreOf(Node* node) { return node->convertToWorldSpaceAR(Vec2()); }
+
+void photoRound(HeadlessFrontend& clock, int frame) {
+    auto frameButton = [](Sprite* PrintScreen::*button) -> Node* {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        auto* photo = scene ? dynamic_cast<PrintScreen*>(scene->getChildByName("printScreen")) : nullptr;
+        return photo ? photo->*button : nullptr;
+    };
+    static Vec2 at;
+    Node* button = nullptr;
+    switch (frame % 240) {
+        case 0: button = MenuLayer::XMenuSprite; break;  // the column
+        case kPhotoButtonFrame: button = MenuLayer::photoMenuSprite; break;
+        case 120: button = frameButton(&PrintScreen::_albumButton); break;
+        case 180: button = frameButton(&PrintScreen::_closeButton); break;
+        case 1:
+        case kPhotoButtonFrame + 1:
+        case 121:
+        case 181: clock.touchUp(at); return;
+        default: return;
+    }
+    if (!button) return;
+    at = centreOf(button);
+    clock.touchDown(at);
+}
+
+bool photoFrameShown() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    return scene && scene->getChildByName("printScreen");
 }
 
 // Runs the screen for a while so that its intro motions have settled, then times frames.
@@ -109,5 +142,6 @@ void roomFrames(benchmark::State& state, Scene* (*build)(), const RoomBusy& busy
     state.counters["partly"] =
         redrawn > 0 && !gl ? static_cast<double>(Renderer::instance().partialFrames() - partialBefore) / redrawn : 0;
     if (gl) state.counters["draw_calls"] = drawCalls / frames;
+    if (busy.atEnd) busy.atEnd(state);
     Director::destroyInstance();
 }

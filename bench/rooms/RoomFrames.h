@@ -13,8 +13,9 @@
 #include "scene/Scene.h"
 
 struct RoomBusy {
-    std::function<void(qe::HeadlessFrontend&)> setUp;      // after the screen settled
-    std::function<void(qe::HeadlessFrontend&)> eachFrame;  // before each timed frame, timed too
+    std::function<void(qe::HeadlessFrontend&)> setUp = {};      // after the screen settled
+    std::function<void(qe::HeadlessFrontend&)> eachFrame = {};  // before each timed frame, timed too
+    std::function<void(benchmark::State&)> atEnd = {};          // after the timed frames: its own counters
 };
 
 // The drawing back-end a benchmark's third argument names.
@@ -32,6 +33,17 @@ void roomFrames(benchmark::State& state, qe::Scene* (*build)(), const RoomBusy& 
 
 // A point of the 768 x 1024 design mapped to the running window the way the layouts stretch.
 qe::Vec2 designPoint(qe::Vec2 p);
+
+// The centre of a node in the window.
+qe::Vec2 centreOf(qe::Node* node);
+
+// A child taking photo after photo, one step a frame (`frame` counts the calls): a tap on the
+// menu's column, its photo button, the frame shown (the capture and the frame coming in), its
+// album button, then its close button; a round every 4 s, the photo button at kPhotoButtonFrame.
+constexpr int kPhotoButtonFrame = 72;
+void photoRound(qe::HeadlessFrontend& clock, int frame);
+// Whether the photo frame is on the screen now.
+bool photoFrameShown();
 
 // The room benchmarks, registered at start-up, run by bench_rooms.cpp at each size.
 using RoomBenchmark = void (*)(benchmark::State&);

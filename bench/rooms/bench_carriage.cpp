@@ -1,5 +1,6 @@
 // The carriage workshop while a part flies onto the carriage and fades in; one photo capture of
-// the workshop (what the photo button costs, drawn once into the reused texture).
+// the workshop (what the photo button costs, drawn once into the reused texture); and the photo
+// frame over the workshop with a part on, opened, saved to the album and closed through the menu.
 #include "RoomFrames.h"
 
 #include "base/FileUtils.h"
@@ -46,7 +47,33 @@ void BM_PhotoCapture(benchmark::State& s) {
                                      }});
 }
 
+int photoFrame = 0;
+bool photoShown = false;
+
+void BM_CarriagePhotoFrame(benchmark::State& s) {
+    RoomBusy busy;
+    busy.setUp = [](HeadlessFrontend& clock) {
+        tapFirstPart(clock);
+        clock.advance(2.5);  // the part is on
+        // The menu's column opened: the timed frames start at the photo button.
+        photoShown = false;
+        for (photoFrame = 0; photoFrame < kPhotoButtonFrame; ++photoFrame) {
+            photoRound(clock, photoFrame);
+            clock.frames(1);
+        }
+    };
+    busy.eachFrame = [](HeadlessFrontend& clock) {
+        photoRound(clock, photoFrame++);
+        photoShown |= photoFrameShown();
+    };
+    busy.atEnd = [](benchmark::State& state) {
+        if (!photoShown) state.SkipWithError("the photo frame never opened");
+    };
+    roomFrames(s, workshop, busy);
+}
+
 }  // namespace
 
 ROOM_BENCHMARK(BM_CarriageFlightAndFade);
 ROOM_BENCHMARK(BM_PhotoCapture);
+ROOM_BENCHMARK(BM_CarriagePhotoFrame);

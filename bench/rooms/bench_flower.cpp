@@ -1,5 +1,6 @@
 // The flower room at its finish: the spell's sparkles rising, fireworks bursting and the finished
-// flower turning under a finger that goes round it, all at once and kept so for every frame.
+// flower turning under a finger that goes round it, all at once and kept so for every frame; and
+// the finished flower as a child plays with it, quick turns and taps that fling it and stop it.
 #include "RoomFrames.h"
 
 #include <cmath>
@@ -24,10 +25,8 @@ Scene* flowerRoom() {
     return GameScene::createScene(houseFlower, false);
 }
 
-Vec2 centreOf(Node* node) { return node->convertToWorldSpaceAR(Vec2()); }
-
-// Every piece carried from the bar onto its place, then on to the spinning flower.
-void finishTheFlower(HeadlessFrontend& clock) {
+// Every piece carried from the bar onto its place, then the spell until the flower is finished.
+void placeEveryPiece(HeadlessFrontend& clock) {
     clock.advance(5.5);
     FlowerMediator* r = room();
     if (!r || !r->_pieceBox) return;
@@ -48,6 +47,11 @@ void finishTheFlower(HeadlessFrontend& clock) {
         clock.advance(0.9);
     }
     clock.advance(18.0);
+}
+
+// Then a finger on the spinning flower.
+void finishTheFlower(HeadlessFrontend& clock) {
+    placeEveryPiece(clock);
     clock.touchDown(designPoint(Vec2(534, 700)));
 }
 
@@ -67,6 +71,32 @@ void keepBusy(HeadlessFrontend& clock) {
 
 void BM_FlowerFinishFrame(benchmark::State& s) { roomFrames(s, flowerRoom, RoomBusy{finishTheFlower, keepBusy}); }
 
+// Every second a quick turn on the right of the flower (the scenario's flick) that sets it
+// turning, half a second later a tap on it that stops it.
+void flickAndTap(HeadlessFrontend& clock) {
+    const int step = frame++ % 60;
+    if (step == 0) clock.touchDown(designPoint(Vec2(534, 700)));
+    if (step >= 1 && step <= 5) clock.touchMove(designPoint(Vec2(534, 700 - 20.0f * static_cast<float>(step))));
+    if (step == 6) clock.touchUp(designPoint(Vec2(534, 600)));
+    if (step == 30) clock.touchDown(designPoint(Vec2(300, 650)));
+    if (step == 31) clock.touchUp(designPoint(Vec2(300, 650)));
+}
+
+void BM_FlowerTapsFrame(benchmark::State& s) {
+    RoomBusy busy;
+    busy.setUp = [](HeadlessFrontend& clock) {
+        placeEveryPiece(clock);
+        frame = 0;
+    };
+    busy.eachFrame = flickAndTap;
+    busy.atEnd = [](benchmark::State& state) {
+        FlowerMediator* r = room();
+        if (!r || !r->_spinMode) state.SkipWithError("the flower was not finished");
+    };
+    roomFrames(s, flowerRoom, busy);
+}
+
 }  // namespace
 
 ROOM_BENCHMARK(BM_FlowerFinishFrame);
+ROOM_BENCHMARK(BM_FlowerTapsFrame);

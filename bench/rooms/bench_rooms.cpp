@@ -32,14 +32,38 @@ void BM_SpaFrame(benchmark::State& s) { roomFrames(s, spa); }
 
 // The intro's page turn, the same curl the story runs between its pages (3 s over a 16 x 16
 // grid), started again on the top page whenever the last one ends, so every timed frame turns.
+// `captures` is the share of frames that drew the page into its picture again.
+// `captures` is the share of frames that drew the page into its picture again.
+NodeGrid* lastTop = nullptr;
+uint64_t lastCaptures = 0, pageCaptures = 0, pageFrames = 0;
+
+// The captures the top page made in the frame since the last call.
+void countCaptures() {
+    AnimationMediator* room = AnimationMediator::animationMediatorInstance;
+    NodeGrid* top = room && !room->pages.empty() ? room->pages.back().get() : nullptr;
+    if (top && top == lastTop) pageCaptures += top->captures() - lastCaptures;
+    lastTop = top;
+    lastCaptures = top ? top->captures() : 0;
+}
+
 void BM_IntroPageTurn(benchmark::State& s) {
-    roomFrames(s, intro, RoomBusy{nullptr, [](HeadlessFrontend&) {
-                                      AnimationMediator* room = AnimationMediator::animationMediatorInstance;
-                                      if (!room || room->pages.empty()) return;
-                                      NodeGrid* top = room->pages.back().get();
-                                      if (top->getNumberOfRunningActions() == 0)
-                                          top->runAction(PageTurn3D::create(3.0f, Size(16, 16)));
-                                  }});
+    lastTop = nullptr;
+    pageCaptures = pageFrames = 0;
+    RoomBusy busy;
+    busy.eachFrame = [](HeadlessFrontend&) {
+        if (lastTop) ++pageFrames;
+        countCaptures();
+        AnimationMediator* room = AnimationMediator::animationMediatorInstance;
+        if (!room || room->pages.empty()) return;
+        NodeGrid* top = room->pages.back().get();
+        if (top->getNumberOfRunningActions() == 0) top->runAction(PageTurn3D::create(3.0f, Size(16, 16)));
+    };
+    busy.atEnd = [](benchmark::State& state) {
+        if (lastTop) ++pageFrames;
+        countCaptures();
+        state.counters["captures"] = pageFrames ? static_cast<double>(pageCaptures) / static_cast<double>(pageFrames) : 0;
+    };
+    roomFrames(s, intro, busy);
 }
 
 ROOM_BENCHMARK(BM_TitleFrame);

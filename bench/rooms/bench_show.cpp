@@ -1,12 +1,14 @@
 // The show's busiest moment: everyone on stage with the captured face on the princess's head,
 // and all six snow and sparkle systems emitting at once (the buttons run one at a time, so this
-// is more than a child can make happen).
+// is more than a child can make happen); and the photo frame over the show after its effects
+// button was pressed twice, opened, saved to the album and closed through the menu.
 #include "RoomFrames.h"
 
 #include "rooms/ShowMediator.h"
 #include "scene/RenderTexture.h"
 #include "shell/GameScene.h"
 #include "state/GameData.h"
+#include "utils/GameOther.h"
 
 using namespace qe;
 
@@ -30,6 +32,38 @@ void BM_ShowAllEffects(benchmark::State& s) {
                                  {}});
 }
 
+int photoFrame = 0;
+bool photoShown = false;
+
+void BM_ShowPhotoFrame(benchmark::State& s) {
+    RoomBusy busy;
+    busy.setUp = [](HeadlessFrontend& clock) {
+        clock.advance(5.0);
+        for (int i = 0; i < 2; ++i)
+            if (Node* button = GameOther::seekNodeByName(GameScene::gameScene, "anniu2_show")) {
+                clock.touchDown(centreOf(button));
+                clock.frames(1);
+                clock.touchUp(centreOf(button));
+                clock.advance(0.5);
+            }
+        // The menu's column opened: the timed frames start at the photo button.
+        photoShown = false;
+        for (photoFrame = 0; photoFrame < kPhotoButtonFrame; ++photoFrame) {
+            photoRound(clock, photoFrame);
+            clock.frames(1);
+        }
+    };
+    busy.eachFrame = [](HeadlessFrontend& clock) {
+        photoRound(clock, photoFrame++);
+        photoShown |= photoFrameShown();
+    };
+    busy.atEnd = [](benchmark::State& state) {
+        if (!photoShown) state.SkipWithError("the photo frame never opened");
+    };
+    roomFrames(s, show, busy);
+}
+
 }  // namespace
 
 ROOM_BENCHMARK(BM_ShowAllEffects);
+ROOM_BENCHMARK(BM_ShowPhotoFrame);

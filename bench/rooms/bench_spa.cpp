@@ -1,6 +1,7 @@
-// The spa's busiest moment: the spray held over a painted face mask - its water particles
+// The spa's busy moments: the spray held over a painted face mask - its water particles
 // following the nozzle, a rinse stroke painted every tick, the tan fading - with the hair
-// mask's burst and the fireworks still running.
+// mask's burst and the fireworks still running; and its finish, the last page's gem brushed
+// over the face and let go, its steam burst and the mask fading, again and again.
 #include <cmath>
 
 #include "RoomFrames.h"
@@ -60,6 +61,42 @@ void BM_SpaSprayFrame(benchmark::State& state) {
     roomFrames(state, spa, busy);
 }
 
+int gemFrame = 0;
+
+// A round every 2.5 s: the gem picked up, brushed across the face for half a second, let go.
+void gemRound(HeadlessFrontend& clock) {
+    static Vec2 tool, face;
+    const int step = gemFrame++ % 150;
+    if (step == 0) {
+        Node* gem = MaskMediator::_node->getChildByName("page4")->getChildByName("baoshi4_mask");
+        tool = worldOf(gem);
+        face = worldOf(MaskMediator::makeupMediatorInstance->getPlayerNode()->getChildByName("lianbuzawu")->getChildByName(
+            "mianmo_kongbai"));
+        clock.touchDown(tool);
+    } else if (step >= 21 && step < 51) {
+        // The finger below and right of the tip, as in the spray's strokes.
+        float t = static_cast<float>(step - 21) / 29;
+        clock.touchMove(face + Vec2(60 - 120 * t, -80 + 30 * std::sin(t * 6.3f)));
+    } else if (step == 51) {
+        clock.touchUp(face + Vec2(-60, -80));
+    }
+}
+
+void BM_SpaFinishFrame(benchmark::State& state) {
+    RoomBusy busy;
+    busy.setUp = [](HeadlessFrontend& clock) {
+        showPage(4);
+        gemFrame = 0;
+        for (int i = 0; i < 60; ++i) {  // one round first: the burst is under way when timing starts
+            gemRound(clock);
+            clock.frames(1);
+        }
+    };
+    busy.eachFrame = gemRound;
+    roomFrames(state, spa, busy);
+}
+
 }  // namespace
 
 ROOM_BENCHMARK(BM_SpaSprayFrame);
+ROOM_BENCHMARK(BM_SpaFinishFrame);

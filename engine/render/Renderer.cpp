@@ -95,8 +95,6 @@ void Renderer::flush() {
     if (level.target == last_.target) last_.target = nullptr;  // no longer holds that frame alone
 }
 
-namespace {
-
 bool sameQuad(const QuadCommand& a, const QuadCommand& b) {
     auto sameRect = [](const Rect& x, const Rect& y) { return x.origin == y.origin && x.size == y.size; };
     const AffineTransform &s = a.transform, &t = b.transform;
@@ -115,8 +113,6 @@ bool sameMesh(const MeshCommand& a, const MeshCommand& b) {
     }
     return true;
 }
-
-}  // namespace
 
 std::vector<uint64_t> Renderer::picturesOf(const Level& level) {
     // Each command's picture as it is now (the identity and revision pair, 0 for none).

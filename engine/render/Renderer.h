@@ -171,6 +171,9 @@ void compositeQuad(Framebuffer& target, const QuadCommand& command, CompositeScr
 void compositeMesh(Framebuffer& target, const MeshCommand& command, CompositeScratch& scratch);
 void compositeQuad(Framebuffer& target, const QuadCommand& command);
 void compositeMesh(Framebuffer& target, const MeshCommand& command);
+// Whether two commands draw alike, their pictures aside (compared by identity and revision).
+bool sameQuad(const QuadCommand& a, const QuadCommand& b);
+bool sameMesh(const MeshCommand& a, const MeshCommand& b);
 // Whether the command paints every pixel of the target opaque (what is under it never shows).
 bool coversTarget(const Framebuffer& target, const QuadCommand& command);
 // The target pixels a command may change (empty when it draws nothing there).

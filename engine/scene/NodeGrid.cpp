@@ -5,9 +5,57 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "image/Texture.h"
 #include "render/Renderer.h"
 
 namespace qe {
+
+// The commands the children queued, in drawing order, each picture by identity and revision
+// (the texture itself may be gone by the next frame).
+struct NodeGrid::Recording : CommandSink {
+    struct Entry {
+        bool isMesh;
+        size_t index;
+    };
+    std::vector<QuadCommand> quads;
+    std::vector<MeshCommand> meshes;
+    std::vector<Entry> order;
+    std::vector<uint64_t> pictures;
+
+    void drawQuad(const QuadCommand& command) override {
+        order.push_back({false, quads.size()});
+        quads.push_back(command);
+        picture(command.texture);
+    }
+    void drawMesh(const MeshCommand& command) override {
+        order.push_back({true, meshes.size()});
+        meshes.push_back(command);
+        picture(command.texture);
+    }
+    void picture(const Texture* t) {
+        pictures.push_back(t ? t->identity() : 0);
+        pictures.push_back(t ? t->revision() : 0);
+    }
+    void reset() {
+        quads.clear();
+        meshes.clear();
+        order.clear();
+        pictures.clear();
+    }
+    bool sameAs(const Recording& o) const {
+        if (order.size() != o.order.size() || pictures != o.pictures) return false;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const Entry &a = order[i], &b = o.order[i];
+            if (a.isMesh != b.isMesh) return false;
+            if (a.isMesh ? !sameMesh(meshes[a.index], o.meshes[b.index]) : !sameQuad(quads[a.index], o.quads[b.index]))
+                return false;
+        }
+        return true;
+    }
+};
+
+NodeGrid::NodeGrid() : now_(std::make_unique<Recording>()), held_(std::make_unique<Recording>()) {}
+NodeGrid::~NodeGrid() = default;
 
 namespace {
 constexpr int kMaxCells = 16000;   // four vertices a cell must fit 16-bit indices
@@ -41,11 +89,14 @@ void NodeGrid::startGrid(int cols, int rows) {
                                                  capturedRect_.origin.y + capturedRect_.size.height * j / rows, 0};
     vertices_ = original_;
     active_ = true;
+    held_->reset();
+    target_.reset();  // a new grid captures afresh
 }
 
 void NodeGrid::stopGrid() {
     active_ = false;
     target_.reset();
+    held_->reset();
 }
 
 GridPoint NodeGrid::getVertex(int i, int j) const {
@@ -71,21 +122,32 @@ void NodeGrid::visit(Renderer& renderer, const AffineTransform& parentToWorld, u
         Node::visit(renderer, parentToWorld, parentOpacity);
         return;
     }
+    RenderTexture* fresh = nullptr;
     if (!target_ || target_->getFramebuffer().width() != w || target_->getFramebuffer().height() != h)
-        target_ = RenderTexture::create(w, h);
+        target_ = fresh = RenderTexture::create(w, h);
     if (!target_) return;
     uint8_t opacity = static_cast<uint8_t>(unsigned(parentOpacity) * getOpacity() / 255);
     const AffineTransform toWorld = parentToWorld * getNodeToParentTransform();
 
-    // The children, flat, into the picture (its lower-left corner is the rectangle's).
-    target_->beginWithClear(Color4B(0, 0, 0, 0));
-    const AffineTransform local = AffineTransform::translation(-r.origin.x, -r.origin.y);
-    const auto& children = getChildren();
-    size_t k = 0;
-    for (; k < children.size() && children[k]->getLocalZOrder() < 0; ++k) children[k]->visit(renderer, local, opacity);
-    draw(renderer, local, opacity);
-    for (; k < children.size(); ++k) children[k]->visit(renderer, local, opacity);
-    target_->end();
+    // The children, flat, into the picture (its lower-left corner is the rectangle's), drawn
+    // again only when they draw something else than the picture holds: most frames of a page
+    // turn move the mesh, not the page.
+    record(renderer, r, opacity);
+    if (target_.get() != fresh && now_->sameAs(*held_)) {
+        now_->reset();
+    } else {
+        target_->beginWithClear(Color4B(0, 0, 0, 0));
+        for (const Recording::Entry& e : now_->order) {
+            if (e.isMesh)
+                renderer.addMesh(now_->meshes[e.index]);
+            else
+                renderer.addQuad(now_->quads[e.index]);
+        }
+        target_->end();
+        ++captures_;
+        std::swap(now_, held_);
+        now_->reset();
+    }
 
     // Perspective from a viewer in front of the rectangle's centre.
     const float eye = 2.0f * std::max(r.size.width, r.size.height);
@@ -134,6 +196,19 @@ void NodeGrid::visit(Renderer& renderer, const AffineTransform& parentToWorld, u
         for (uint16_t n : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(static_cast<uint16_t>(base + n));
     }
     renderer.addMesh(std::move(mesh));
+}
+
+void NodeGrid::record(Renderer& renderer, const Rect& r, uint8_t opacity) {
+    now_->reset();
+    renderer.pushTarget(now_.get());
+    const AffineTransform local = AffineTransform::translation(-r.origin.x, -r.origin.y);
+    const auto& children = getChildren();
+    size_t k = 0;
+    for (; k < children.size() && children[k]->getLocalZOrder() < 0; ++k) children[k]->visit(renderer, local, opacity);
+    draw(renderer, local, opacity);
+    for (; k < children.size(); ++k) children[k]->visit(renderer, local, opacity);
+    renderer.flush();
+    renderer.popTarget();
 }
 
 }  // namespace qe

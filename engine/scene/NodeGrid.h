@@ -1,6 +1,7 @@
 // A grid node: while its grid is active, its children are drawn into an offscreen picture that
 // is shown as a mesh of cells whose corners grid actions move in 3D (a page curl, a wave).
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "scene/RenderTexture.h"
@@ -17,6 +18,8 @@ public:
     static NodeGrid* create() { return createObject<NodeGrid>(); }
     // `rect` (in this node's space) is what the grid captures and deforms.
     static NodeGrid* create(const Rect& rect) { return createObject<NodeGrid>(rect); }
+    NodeGrid();
+    ~NodeGrid() override;
     bool init() override;
     bool init(const Rect& rect);
 
@@ -40,7 +43,15 @@ public:
     using Node::visit;
     void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
 
+    // Times the children were drawn into the offscreen picture (only when what they draw
+    // changed since the last time; for tests and benchmarks).
+    uint64_t captures() const { return captures_; }
+
 private:
+    struct Recording;
+    // The children's commands this frame, and those the picture holds (drawn the frame before).
+    void record(Renderer& renderer, const Rect& r, uint8_t opacity);
+
     size_t indexOf(int i, int j) const { return static_cast<size_t>(j) * (cols_ + 1) + i; }
 
     Rect rect_;
@@ -49,6 +60,8 @@ private:
     Rect capturedRect_;  // the rectangle when the grid started
     std::vector<GridPoint> original_, vertices_;
     RefPtr<RenderTexture> target_;
+    std::unique_ptr<Recording> now_, held_;  // held_ empty: the picture holds nothing usable
+    uint64_t captures_ = 0;
 };
 
 }  // namespace qe

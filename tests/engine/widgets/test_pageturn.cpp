@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "harness/Stage.h"
 #include "scene/NodeGrid.h"
+#include "scene/RenderTexture.h"
 #include "scene/Scene.h"
 
 using namespace qe;
@@ -93,4 +94,66 @@ TEST(PageTurn, BadGridsAndTargets) {
     EXPECT_EQ(plain->getNumberOfRunningActions(), 1u);
     stage.frames(1);
     EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+}
+
+// The page is drawn into its picture again only when what it draws changed: a turn moves the
+// mesh every frame, and a stale picture would show the page as it was when the turn began.
+TEST(PageTurn, PageDrawnAgainOnlyWhenItChanged) {
+    struct Case {
+        const char* name;
+        void (*change)(LayerColor* layer, RenderTexture* picture);
+        bool redrawn;
+        Color4B onLayer, onPicture;  // at (20, 20) and (20, 60), rows top first
+    };
+    const Color4B red(255, 0, 0, 255), blue(0, 0, 255, 255), green(0, 255, 0, 255), yellow(255, 255, 0, 255);
+    const Case cases[] = {
+        {"nothing", [](LayerColor*, RenderTexture*) {}, false, red, blue},
+        {"layer's colour", [](LayerColor* l, RenderTexture*) { l->setColor(Color3B(0, 255, 0)); }, true, green, blue},
+        {"picture redrawn in place", [](LayerColor*, RenderTexture* p) { p->clear(Color4B(255, 255, 0, 255)); }, true,
+         red, yellow},
+        {"picture moved", [](LayerColor*, RenderTexture* p) { p->setPosition(Vec2(60, 0)); }, true, red, red},
+        {"picture hidden", [](LayerColor*, RenderTexture* p) { p->setVisible(false); }, true, red, red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Stage stage(Size(160, 120));
+        NodeGrid* page = addPage(stage);
+        auto* layer = static_cast<LayerColor*>(page->getChildren().front());
+        RenderTexture* picture = RenderTexture::create(40, 40);
+        picture->clear(blue);
+        picture->setPosition(Vec2(0, 40));
+        page->addChild(picture);
+        page->runAction(PageTurn3D::create(2.0f, Size(16, 12)));
+        stage.frames(1);
+        stage.render();
+        ASSERT_EQ(page->captures(), 1u);
+        stage.advance(0.4);
+        stage.render();
+        EXPECT_EQ(page->captures(), 1u);  // the mesh moved, the page did not
+
+        c.change(layer, picture);
+        stage.frames(1);
+        const Framebuffer& fb = stage.render();
+        EXPECT_EQ(page->captures(), c.redrawn ? 2u : 1u);
+        EXPECT_EQ(fb.colorAt(20, 20), c.onLayer);
+        EXPECT_EQ(fb.colorAt(20, 60), c.onPicture);
+        ASSERT_GT(page->getVertex(16, 0).z, 0);  // still turning
+    }
+}
+
+TEST(PageTurn, NewGridDrawsThePageAgain) {
+    test::Stage stage(Size(160, 120));
+    NodeGrid* page = addPage(stage);
+    page->startGrid(4, 4);
+    stage.render();
+    stage.render();
+    EXPECT_EQ(page->captures(), 1u);
+    page->startGrid(8, 8);
+    stage.render();
+    EXPECT_EQ(page->captures(), 2u);
+    page->stopGrid();
+    stage.render();
+    page->startGrid(4, 4);
+    stage.render();
+    EXPECT_EQ(page->captures(), 3u);
 }
