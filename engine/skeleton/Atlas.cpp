@@ -153,6 +153,11 @@ bool Atlas::parse(const std::string& text, std::string* error) {
 void Atlas::loadPages(const std::string& folder) {
     std::string prefix = folder;
     if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    // The pages decoded together first, not one by one: a character's atlas has hundreds.
+    std::vector<std::string> files;
+    files.reserve(pages_.size());
+    for (const AtlasPage& page : pages_) files.push_back(prefix + page.name);
+    TextureCache::instance().preload(files);
     for (AtlasPage& page : pages_) {
         page.texture = TextureCache::instance().addImage(prefix + page.name);
         // Pages written without a size take the picture's own.

@@ -2,8 +2,12 @@
 // taken from another skin, bone world positions along animations, weighted meshes, flips, bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "base/Log.h"
 #include "fixture.h"
+#include "image/Image.h"
 #include "skeleton/SkeletonNode.h"
 
 using namespace qe;
@@ -71,6 +75,53 @@ TEST(Atlas, RefusesTextThatIsNoAtlas) {
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(atlas.getRegions().empty());
     }
+}
+
+// The pages are decoded together, off the codec path a lone picture takes: they must come out
+// as the same pictures, shared by name, with each bad page said once and not read again.
+TEST_F(SkeletonTest, PagesDecodedTogetherAreThePicturesLoadedAlone) {
+    TextureCache& cache = TextureCache::instance();
+    cache.removeAllTextures();
+    Log::clear();
+    std::ofstream(fixture.folder + "broken.png", std::ios::binary) << "not a picture";
+    Atlas atlas;
+    ASSERT_TRUE(atlas.parse("\nfixture.png\nsize: 64,32\na\n  xy: 0, 0\n  size: 4, 4\n"
+                            "\nbroken.png\nsize: 8,8\nb\n  xy: 0, 0\n  size: 4, 4\n"
+                            "\nmissing.png\nsize: 8,8\nc\n  xy: 0, 0\n  size: 4, 4\n"
+                            "\nfixture.png\nsize: 64,32\nd\n  xy: 4, 0\n  size: 4, 4\n"));
+    atlas.loadPages("");
+    const auto& pages = atlas.getPages();
+    ASSERT_EQ(pages.size(), 4u);
+    ASSERT_TRUE(pages[0].texture);
+    EXPECT_EQ(pages[3].texture.get(), pages[0].texture.get());
+
+    RefPtr<Image> image = Image::create();
+    ASSERT_TRUE(image->initWithImageFile("fixture.png"));
+    Texture alone;
+    ASSERT_TRUE(alone.init(image));
+    ASSERT_EQ(pages[0].texture->getPixelsWide(), alone.getPixelsWide());
+    ASSERT_EQ(pages[0].texture->getPixelsHigh(), alone.getPixelsHigh());
+    const size_t count = static_cast<size_t>(alone.getPixelsWide()) * alone.getPixelsHigh();
+    EXPECT_TRUE(std::equal(alone.pixels(), alone.pixels() + count, pages[0].texture->pixels()));
+
+    auto said = [](const std::string& fragment) {
+        return std::count_if(Log::lines().begin(), Log::lines().end(),
+                             [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+    };
+    EXPECT_EQ(said("\"broken.png\" is not a readable"), 1);
+    EXPECT_EQ(said("cannot read \"missing.png\""), 1);
+    ASSERT_TRUE(pages[1].texture);
+    EXPECT_EQ(pages[1].texture->getPixelsWide(), 0);
+
+    // A second skeleton on the same pages reads nothing and says nothing more.
+    const size_t reads = cache.fileReads();
+    Atlas again;
+    ASSERT_TRUE(again.parse("\nbroken.png\nsize: 8,8\nb\n  xy: 0, 0\n  size: 4, 4\n"
+                            "\nfixture.png\nsize: 64,32\na\n  xy: 0, 0\n  size: 4, 4\n"));
+    again.loadPages("");
+    EXPECT_EQ(cache.fileReads(), reads);
+    EXPECT_EQ(again.getPages()[1].texture.get(), pages[0].texture.get());
+    EXPECT_EQ(said("\"broken.png\" is not a readable"), 1);
 }
 
 TEST_F(SkeletonTest, LoadsBonesSlotsSkinsAnimationsAndRegions) {
