@@ -77,6 +77,29 @@ bool photoFrameShown() {
     return scene && scene->getChildByName("printScreen");
 }
 
+RoomBusy photoRounds(std::function<void(HeadlessFrontend&)> prepare) {
+    // One benchmark runs at a time: the round's count and its finding live here.
+    static int frame = 0;
+    static bool shown = false;
+    RoomBusy busy;
+    busy.setUp = [prepare](HeadlessFrontend& clock) {
+        prepare(clock);
+        shown = false;
+        for (frame = 0; frame < kPhotoButtonFrame; ++frame) {
+            photoRound(clock, frame);
+            clock.frames(1);
+        }
+    };
+    busy.eachFrame = [](HeadlessFrontend& clock) {
+        photoRound(clock, frame++);
+        shown |= photoFrameShown();
+    };
+    busy.atEnd = [](benchmark::State& state) {
+        if (!shown) state.SkipWithError("the photo frame never opened");
+    };
+    return busy;
+}
+
 // Runs the screen for a while so that its intro motions have settled, then times frames.
 void roomFrames(benchmark::State& state, Scene* (*build)(), const RoomBusy& busy) {
     Log::setEcho(false);

@@ -44,6 +44,9 @@ constexpr int kPhotoButtonFrame = 72;
 void photoRound(qe::HeadlessFrontend& clock, int frame);
 // Whether the photo frame is on the screen now.
 bool photoFrameShown();
+// Photo after photo once `prepare` has set the room up: the timed frames start at the photo
+// button, and the benchmark fails when the photo frame never opened.
+RoomBusy photoRounds(std::function<void(qe::HeadlessFrontend&)> prepare);
 
 // The room benchmarks, registered at start-up, run by bench_rooms.cpp at each size.
 using RoomBenchmark = void (*)(benchmark::State&);

@@ -47,29 +47,11 @@ void BM_PhotoCapture(benchmark::State& s) {
                                      }});
 }
 
-int photoFrame = 0;
-bool photoShown = false;
-
 void BM_CarriagePhotoFrame(benchmark::State& s) {
-    RoomBusy busy;
-    busy.setUp = [](HeadlessFrontend& clock) {
-        tapFirstPart(clock);
-        clock.advance(2.5);  // the part is on
-        // The menu's column opened: the timed frames start at the photo button.
-        photoShown = false;
-        for (photoFrame = 0; photoFrame < kPhotoButtonFrame; ++photoFrame) {
-            photoRound(clock, photoFrame);
-            clock.frames(1);
-        }
-    };
-    busy.eachFrame = [](HeadlessFrontend& clock) {
-        photoRound(clock, photoFrame++);
-        photoShown |= photoFrameShown();
-    };
-    busy.atEnd = [](benchmark::State& state) {
-        if (!photoShown) state.SkipWithError("the photo frame never opened");
-    };
-    roomFrames(s, workshop, busy);
+    roomFrames(s, workshop, photoRounds([](HeadlessFrontend& clock) {
+                   tapFirstPart(clock);
+                   clock.advance(2.5);  // the part is on
+               }));
 }
 
 }  // namespace

@@ -32,35 +32,17 @@ void BM_ShowAllEffects(benchmark::State& s) {
                                  {}});
 }
 
-int photoFrame = 0;
-bool photoShown = false;
-
 void BM_ShowPhotoFrame(benchmark::State& s) {
-    RoomBusy busy;
-    busy.setUp = [](HeadlessFrontend& clock) {
-        clock.advance(5.0);
-        for (int i = 0; i < 2; ++i)
-            if (Node* button = GameOther::seekNodeByName(GameScene::gameScene, "anniu2_show")) {
-                clock.touchDown(centreOf(button));
-                clock.frames(1);
-                clock.touchUp(centreOf(button));
-                clock.advance(0.5);
-            }
-        // The menu's column opened: the timed frames start at the photo button.
-        photoShown = false;
-        for (photoFrame = 0; photoFrame < kPhotoButtonFrame; ++photoFrame) {
-            photoRound(clock, photoFrame);
-            clock.frames(1);
-        }
-    };
-    busy.eachFrame = [](HeadlessFrontend& clock) {
-        photoRound(clock, photoFrame++);
-        photoShown |= photoFrameShown();
-    };
-    busy.atEnd = [](benchmark::State& state) {
-        if (!photoShown) state.SkipWithError("the photo frame never opened");
-    };
-    roomFrames(s, show, busy);
+    roomFrames(s, show, photoRounds([](HeadlessFrontend& clock) {
+                   clock.advance(5.0);
+                   for (int i = 0; i < 2; ++i)
+                       if (Node* button = GameOther::seekNodeByName(GameScene::gameScene, "anniu2_show")) {
+                           clock.touchDown(centreOf(button));
+                           clock.frames(1);
+                           clock.touchUp(centreOf(button));
+                           clock.advance(0.5);
+                       }
+               }));
 }
 
 }  // namespace

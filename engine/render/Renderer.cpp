@@ -29,6 +29,7 @@ void Renderer::addQuad(const QuadCommand& command) {
     level.order.push_back({command.globalZ, static_cast<uint32_t>(level.order.size()), false,
                            static_cast<uint32_t>(level.quads.size())});
     level.quads.push_back(command);
+    level.sorted = false;
 }
 
 void Renderer::addMesh(MeshCommand command) {
@@ -37,13 +38,16 @@ void Renderer::addMesh(MeshCommand command) {
     level.order.push_back({command.globalZ, static_cast<uint32_t>(level.order.size()), true,
                            static_cast<uint32_t>(level.meshes.size())});
     level.meshes.push_back(std::move(command));
+    level.sorted = false;
 }
 
 size_t Renderer::queuedCommands() const { return levels_.empty() ? 0 : levels_.back().order.size(); }
 
 void Renderer::sortQueued(Level& level) {
+    if (level.sorted) return;  // a back-end's frame is compared, then flushed: sorted once
     std::stable_sort(level.order.begin(), level.order.end(),
                      [](const Queued& a, const Queued& b) { return a.globalZ < b.globalZ; });
+    level.sorted = true;
 }
 
 void Renderer::composite(Level& level) {

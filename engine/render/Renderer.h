@@ -133,6 +133,7 @@ private:
         std::vector<QuadCommand> quads;
         std::vector<MeshCommand> meshes;
         std::vector<Queued> order;
+        bool sorted = false;  // `order` is in drawing order and nothing came since
     };
     uint64_t partial_ = 0;
     // What the last flushIfChanged() drew: its target and commands in drawing order, each
