@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/Log.h"
+#include "base/Memory.h"
 #include "image/Texture.h"
 #include "render/Renderer.h"
 
@@ -73,7 +74,9 @@ void Director::swapScene() {
     if (old) {
         old->onExit();
         old->cleanup();
+        old.reset();
         Renderer::instance().dropCaches();  // the room's pictures leave with it
+        returnFreedMemory();
     }
     if (running_) running_->onEnter();
 }
@@ -152,7 +155,12 @@ const Framebuffer& Director::render() {
     return screen_;
 }
 
-void Director::purgeCachedData() { TextureCache::instance().removeAllTextures(); }
+// A room left: its pictures, their resampled copies and the pages they took go.
+void Director::purgeCachedData() {
+    TextureCache::instance().removeAllTextures();
+    Renderer::instance().dropCaches();
+    returnFreedMemory();
+}
 
 void Director::performInMainThread(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(postedMutex_);
