@@ -74,12 +74,17 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    void start(std::vector<std::string> names) {
+    void start(std::vector<std::string> names, bool keepEarlier) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            queue_.assign(names.begin(), names.end());
-            done_.clear();
-            doneBytes_ = 0;
+            if (!keepEarlier) {
+                queue_.clear();
+                done_.clear();
+                doneBytes_ = 0;
+            }
+            for (std::string& name : names)
+                if (name != current_ && !done_.count(name) && std::find(queue_.begin(), queue_.end(), name) == queue_.end())
+                    queue_.push_back(std::move(name));
         }
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         wake_.notify_all();
@@ -159,12 +164,12 @@ private:
 
 TextureCache::~TextureCache() = default;
 
-void TextureCache::prefetch(const std::vector<std::string>& names) {
+void TextureCache::prefetch(const std::vector<std::string>& names, bool keepEarlier) {
     std::vector<std::string> wanted;
     for (const std::string& name : names)
         if (!find(name) && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) wanted.push_back(name);
     if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>();
-    prefetcher_->start(std::move(wanted));
+    prefetcher_->start(std::move(wanted), keepEarlier);
 }
 
 bool TextureCache::prefetching() const { return prefetcher_ && prefetcher_->busy(); }

@@ -76,10 +76,11 @@ public:
     // low priority, so that they are decoded while the frames before it are drawn (in the idle
     // time between them) and the build's own frame only takes them. addImage() and preload()
     // take a prefetched picture, waiting for the one in work, and decode the others themselves.
-    // A new call drops what the last one decoded that nobody took; so does cancelPrefetch().
-    // Names are file names as addImage() takes them; a missing or bad one is skipped silently
-    // (addImage logs it when a node asks).
-    void prefetch(const std::vector<std::string>& names);
+    // A new call drops what the earlier ones decoded that nobody took (a room's switch: the room
+    // before has gone), unless `keepEarlier` (pictures the same room opens later); so does
+    // cancelPrefetch(). Names are file names as addImage() takes them; a missing or bad one is
+    // skipped silently (addImage logs it when a node asks).
+    void prefetch(const std::vector<std::string>& names, bool keepEarlier = false);
     // Whether prefetched pictures are queued or being decoded.
     bool prefetching() const;
     // Stops the prefetch work and drops its pictures (the director going).
