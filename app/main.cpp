@@ -99,8 +99,8 @@ const char* const kUsage =
     "  --verbose      also print the game's debug lines and each call to the host activity\n"
     "  --labels       draw each picture's file name over it (for developers)\n"
     "  --time-frames  headless: draw every frame and print the CPU time of drawing (mean,\n"
-    "                 busiest second, longest frame); in a window: drawing apart from the\n"
-    "                 upload and present\n"
+    "                 busiest second, longest frame) and each frame over two budgets by wall\n"
+    "                 time; in a window: drawing apart from the upload and present\n"
     "  --demo         the engine demo, not the game\n"
     "  -h, --help     print this and exit\n"
     "\n"
@@ -248,6 +248,35 @@ bool checkAssets(const std::string& folder) {
     return false;
 }
 
+// The frames a player would see stall: wall time over two budgets (work waited for on other
+// threads counts), each with its number and the main thread's CPU time of its step and drawing.
+std::string slowFrames(const std::vector<HeadlessFrontend::FrameTime>& cpu, const std::vector<double>& wall) {
+    constexpr double kTwoBudgets = 2000.0 / 60;
+    constexpr size_t kListed = 24;
+    size_t slowest = 0, over = 0;
+    std::string list;
+    for (size_t i = 0; i < wall.size(); ++i) {
+        if (wall[i] > wall[slowest]) slowest = i;
+        if (wall[i] <= kTwoBudgets) continue;
+        if (++over > kListed) continue;
+        char one[96];
+        std::snprintf(one, sizeof one, "%s%zu (%.1f", over > 1 ? ", " : "", i, wall[i]);
+        list += one;
+        if (i < cpu.size()) {
+            std::snprintf(one, sizeof one, ": step %.1f, draw %.1f", cpu[i].step, cpu[i].draw);
+            list += one;
+        }
+        list += ")";
+    }
+    if (wall.empty()) return "wall: no frames timed";
+    char head[160];
+    std::snprintf(head, sizeof head, "wall: slowest frame %.1f ms (frame %zu); %zu over two budgets (%.1f ms)%s",
+                  wall[slowest], slowest, over, kTwoBudgets, over ? ": " : "");
+    std::string line = head + list;
+    if (over > kListed) line += ", ...";
+    return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -331,6 +360,7 @@ int main(int argc, char** argv) {
 #endif
     HeadlessFrontend frontend(&app);
     frontend.setTimeFrames(o.timeFrames);
+    Director::getInstance()->setTimeFrames(o.timeFrames);
     if (!frontend.launch()) {
         log("quiltera: the game did not start");
         return 1;
@@ -356,7 +386,10 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
-    if (o.timeFrames) printf("quiltera: %s\n", frontend.frameReport().c_str());
+    if (o.timeFrames) {
+        printf("quiltera: %s\n", frontend.frameReport().c_str());
+        printf("quiltera: %s\n", slowFrames(frontend.frameTimes(), Director::getInstance()->frameWallTimes()).c_str());
+    }
     Director::destroyInstance();
     return status;
 }

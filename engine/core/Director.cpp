@@ -1,8 +1,10 @@
 #include "core/Director.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "base/Log.h"
 #include "base/Memory.h"
@@ -12,7 +14,11 @@
 namespace qe {
 namespace {
 Director* g_director = nullptr;
+
+double steadyMilliseconds() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+}  // namespace
 
 GLContextAttrs& GLView::contextAttrs() {
     static GLContextAttrs attrs;
@@ -57,6 +63,7 @@ Director::~Director() {
     Runtime::timers = nullptr;
     Runtime::listeners = nullptr;
     Renderer::instance().dropCaches();
+    TextureCache::instance().cancelPrefetch();
 }
 
 void Director::setWindowSize(const Size& size) {
@@ -82,6 +89,7 @@ void Director::swapScene() {
 }
 
 void Director::mainLoop(float dt) {
+    if (timeFrames_) frameStart_ = steadyMilliseconds();
     if (!animating_) return;
     scheduler_.beginFrame();
     std::vector<std::function<void()>> posted;
@@ -121,6 +129,23 @@ bool Director::drawFrame(bool onlyIfChanged) {
 }
 
 const Framebuffer& Director::render() {
+    const Framebuffer& frame = renderFrame();
+    if (timeFrames_ && frameStart_ >= 0) {
+        wallTimes_.push_back(steadyMilliseconds() - frameStart_);
+        // Timed play runs its frames back to back; a window's loop sleeps to the interval and
+        // pictures prefetched for the next scene are decoded in those gaps. So while there are
+        // any, the gap is kept here too, or the timing would charge them to the frame they are
+        // for.
+        if (TextureCache::instance().prefetching()) {
+            const double due = frameStart_ + interval_ * 1000;
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(due - steadyMilliseconds()));
+        }
+        frameStart_ = -1;
+    }
+    return frame;
+}
+
+const Framebuffer& Director::renderFrame() {
     if (backend_) {
         drawFrame();
         backend_->readPixels(screen_);

@@ -90,6 +90,12 @@ public:
 
     void purgeCachedData();
 
+    // Frame timing as a player meets it: with it on, each frame's wall time from the start of
+    // mainLoop() to the end of the render() after it is kept (milliseconds). Wall time, not the
+    // thread's CPU time, so that work handed to other threads and waited for counts too.
+    void setTimeFrames(bool on) { timeFrames_ = on; }
+    const std::vector<double>& frameWallTimes() const { return wallTimes_; }
+
     Scheduler* getScheduler() { return &scheduler_; }
     ActionManager* getActionManager() { return &actions_; }
     EventDispatcher* getEventDispatcher() { return &events_; }
@@ -105,6 +111,7 @@ private:
     Director();
     ~Director();
     void swapScene();
+    const Framebuffer& renderFrame();
 
     Scheduler scheduler_;
     ActionManager actions_;
@@ -125,6 +132,9 @@ private:
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<RefPtr<Touch>> touches_;
+    bool timeFrames_ = false;
+    double frameStart_ = -1;  // steady clock (ms) at the start of the frame being timed
+    std::vector<double> wallTimes_;
 };
 
 }  // namespace qe

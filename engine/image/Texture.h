@@ -1,6 +1,7 @@
 // Textures: pictures ready to draw (premultiplied a8r8g8b8, rows top first), and the texture cache.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -61,12 +62,29 @@ public:
     // What the cached pictures of one room may add up to; a picture past it is refused (logged).
     static constexpr size_t kMaxHeldBytes = 256u << 20;
 
+    // What prefetched pictures nobody has taken yet may add up to; the rest is left to the build.
+    static constexpr size_t kMaxPrefetchedBytes = 160u << 20;
+
     static TextureCache& instance();
+    ~TextureCache();
     Texture* addImage(const std::string& name);
     // Reads the pictures not cached yet and decodes them on worker threads at once, so that the
     // addImage() calls that follow find them (a room's pictures before its first frame). A
     // picture that does not decode is left to addImage(), which logs it as ever.
     void preload(const std::vector<std::string>& names);
+    // Starts decoding pictures a scene about to be built will ask for, on one worker thread of
+    // low priority, so that they are decoded while the frames before it are drawn (in the idle
+    // time between them) and the build's own frame only takes them. addImage() and preload()
+    // take a prefetched picture, waiting for the one in work, and decode the others themselves.
+    // A new call drops what the earlier ones decoded that nobody took (a room's switch: the room
+    // before has gone), unless `keepEarlier` (pictures the same room opens later); so does
+    // cancelPrefetch(). Names are file names as addImage() takes them; a missing or bad one is
+    // skipped silently (addImage logs it when a node asks).
+    void prefetch(const std::vector<std::string>& names, bool keepEarlier = false);
+    // Whether prefetched pictures are queued or being decoded.
+    bool prefetching() const;
+    // Stops the prefetch work and drops its pictures (the director going).
+    void cancelPrefetch();
     Texture* find(const std::string& name) const;
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
@@ -75,13 +93,17 @@ public:
     // Pixel bytes of the cached textures, against kMaxHeldBytes.
     size_t bytesHeld() const { return held_; }
 
+    class Prefetcher;
+
 private:
     size_t bytesLeft() const;
     void hold(const Texture& texture);
+    Texture* adopt(const std::string& name, int width, int height, std::vector<uint32_t> pixels);
 
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
     size_t reads_ = 0;
     size_t held_ = 0;
+    std::unique_ptr<Prefetcher> prefetcher_;
 };
 
 // Converts one straight-alpha RGBA pixel to the premultiplied ARGB word and back.

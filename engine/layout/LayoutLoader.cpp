@@ -311,6 +311,16 @@ void picturesOf(const Json& value, std::vector<std::string>& out) {
 }
 }  // namespace
 
+std::vector<std::string> LayoutLoader::pictureFiles(const std::string& file) {
+    std::vector<std::string> pictures;
+    std::optional<std::string> text = FileUtils::readText(file);
+    if (!text) return pictures;
+    Json doc = Json::parse(*text, nullptr, false);
+    if (doc.is_object())
+        if (auto root = doc.find("root"); root != doc.end()) picturesOf(*root, pictures);
+    return pictures;
+}
+
 Node* LayoutLoader::loadFromText(const std::string& text, const std::string& nameForLog) {
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded()) {

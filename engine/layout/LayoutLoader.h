@@ -2,6 +2,7 @@
 // docs/layout-format.md) into a node tree.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "scene/Node.h"
 
@@ -14,6 +15,9 @@ public:
     static Node* load(const std::string& file);
     // The same from text in memory; `nameForLog` stands for the file in the log line.
     static Node* loadFromText(const std::string& text, const std::string& nameForLog);
+    // The picture files a layout file names, without building it (none when it cannot be read
+    // or parsed; load() logs that), for prefetching a scene's pictures before it is built.
+    static std::vector<std::string> pictureFiles(const std::string& file);
 };
 
 }  // namespace qe

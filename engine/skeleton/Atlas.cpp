@@ -59,6 +59,17 @@ bool Atlas::init(const std::string& file) {
     return true;
 }
 
+std::vector<std::string> Atlas::pageFiles(const std::string& file) {
+    std::vector<std::string> files;
+    auto text = FileUtils::readText(file, kMaxBytes);
+    Atlas atlas;
+    if (!text || !atlas.parse(*text)) return files;
+    const size_t slash = file.rfind('/');
+    const std::string prefix = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    for (const AtlasPage& page : atlas.pages_) files.push_back(prefix + page.name);
+    return files;
+}
+
 bool Atlas::parse(const std::string& text, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;

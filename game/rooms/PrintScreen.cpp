@@ -13,6 +13,7 @@
 #include "action/Actions.h"
 #include "base/Log.h"
 #include "core/Director.h"
+#include "image/Texture.h"
 #include "host/Host.h"
 #include "mediators/GameSoundManager.h"
 #include "shell/ADManager.h"
@@ -25,6 +26,14 @@ using namespace qe;
 
 namespace {
 constexpr float kHandOverDelay = 0.2f;  // the host is asked once the written frame is on disk
+
+const char* const kFramePicture = "jiepingkuang.png";
+const char* const kAreaPicture = "quyu_jiepingkuang.png";
+const char* const kMarkPicture = "shuiyin_hand.png";
+const char* const kClosePicture = "guanbi.png";
+const char* const kSharePicture = "fenxiang_jiepingkuang.png";
+const char* const kEmailPicture = "youjian_jiepingkuang.png";
+const char* const kAlbumPicture = "xiangce_jiepingkuang.png";
 
 void callHost(const char* method) { Host::callStaticVoid(ADManager::hostClass, method); }
 
@@ -53,7 +62,7 @@ RenderTexture* PrintScreenManager::printScreen() {
     // Cleared first: the texture is reused, and a room need not cover every pixel.
     _renderTexture->beginWithClear(Color4B(0, 0, 0, 0));
     float s = GameOther::getWindowSmallScale();
-    Sprite* mark = Sprite::create("shuiyin_hand.png");
+    Sprite* mark = Sprite::create(kMarkPicture);
     mark->setPosition(547 * s, 103 * s);
     mark->setScale(s);
     hub->addChild(mark, 10);
@@ -166,6 +175,12 @@ void PrintScreenManager::savePrintScreening(int what) {
 
 // ---- the frame ---------------------------------------------------------------------------
 
+void PrintScreen::prefetchPictures() {
+    TextureCache::instance().prefetch({kMarkPicture, kFramePicture, kAreaPicture, kClosePicture, kSharePicture,
+                                       kEmailPicture, kAlbumPicture},
+                                      true);
+}
+
 bool PrintScreen::init() {
     GameMediator::init();
     setName("printScreen");
@@ -210,13 +225,13 @@ void PrintScreen::onRun() {
     shade->runAction(FadeTo::create(0.5f, 122));
     addChild(shade);
 
-    Sprite* frame = Sprite::create("jiepingkuang.png");
+    Sprite* frame = Sprite::create(kFramePicture);
     frame->setPosition(386 * sx, 491.5f * sy);
     frame->setScale(sx, sy);
     addChild(frame);
     // Across the window everything is placed by the width scale, as the stretched frame is: by
     // the small scale the photo and buttons would hang off a 4:3 frame's left half.
-    Sprite* area = Sprite::create("quyu_jiepingkuang.png");
+    Sprite* area = Sprite::create(kAreaPicture);
     area->setPosition(379 * sx, 526.5f * sy);
     area->setScale(sx, sy);
     addChild(area);
@@ -234,10 +249,10 @@ void PrintScreen::onRun() {
         addChild(b);
         return b;
     };
-    _closeButton = button("guanbi.png", 709, 964.5f * sy);
-    _shareButton = button("fenxiang_jiepingkuang.png", 164.5f, 76 * sy);
-    _emailButton = button("youjian_jiepingkuang.png", 402.5f, 75 * sy);
-    _albumButton = button("xiangce_jiepingkuang.png", 609.5f, 76.5f * sy);
+    _closeButton = button(kClosePicture, 709, 964.5f * sy);
+    _shareButton = button(kSharePicture, 164.5f, 76 * sy);
+    _emailButton = button(kEmailPicture, 402.5f, 75 * sy);
+    _albumButton = button(kAlbumPicture, 609.5f, 76.5f * sy);
 }
 
 bool PrintScreen::onTouchBegan(Touch* touch, Event*) {

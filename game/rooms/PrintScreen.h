@@ -40,6 +40,9 @@ public:
 class PrintScreen : public GameMediator {
 public:
     static PrintScreen* create() { return qe::createObject<PrintScreen>(); }
+    // Starts decoding the frame's pictures off the frame (when the menu column that holds the
+    // photo button opens), so that the frame's opening does not decode them.
+    static void prefetchPictures();
     bool init() override;
     void onEnter() override;
     void onExit() override;

@@ -6,6 +6,9 @@
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "core/Director.h"
+#include "image/Texture.h"
+#include "layout/LayoutLoader.h"
+#include "skeleton/Atlas.h"
 #include "mediators/ButtonMediator.h"
 #include "mediators/DropMediator.h"
 #include "mediators/GameEffectLayer.h"
@@ -46,6 +49,32 @@ const RoomInfo kRooms[] = {
     {"flowerfairy.mp3", 1, "bg_huaduo.csb", "huaduo.csb", false}, // houseFlower
     {"flowerfairy.mp3", 1, "bg_mache.csb", nullptr, false},       // houseMache
 };
+
+// What each room's build opens besides its background and content layouts: its mediator's
+// layouts (in the order it opens them) and the skeletons it makes. Only for decoding ahead: a
+// file missing here is decoded when the room asks for it, as ever.
+struct RoomFiles {
+    std::vector<const char*> layouts;
+    std::vector<const char*> skeletons;
+};
+const RoomFiles& roomFiles(int house) {
+    static const RoomFiles kFiles[] = {
+        {{"chahua3.csb", "chahua2.csb", "chahua1.csb", "chahua_duihua.csb"},
+         {"chahua3", "chahua2_chuanglian", "chahua2_renwu"}},                                   // houseAnimation
+        {{"makeup_ui1.csb", "makeup_ui2.csb", "makeup_duihua.csb"}, {"huazhuang_xiaceng", "huazhuang_shangceng"}},
+        {{"show_ui.csb"}, {"mache", "huanzhuang_xiaceng", "huanzhuang_shangceng", "zhanshiyemian_wangzi"}},
+        {{"mask_ui1.csb", "mask_ui2.csb", "mask_duihua.csb"}, {"huazhuang_xiaceng"}},           // houseMask
+        {{"dressup_ui2.csb", "dressup_ui1.csb", "dressup_duihua.csb"}, {"huanzhuang_xiaceng", "huanzhuang_shangceng"}},
+        {{"jiejing.csb"},
+         {"mache", "jiejing_waijing", "jiejing_SPAyemian", "jiejing_huazhuangyemian", "jiejing_huanzhuangyemian",
+          "jiejing_zhizuoyemian", "jiejing_huazhuang_huapen"}},                                 // houseSelect
+        {{"diy.csb", "diy_duihua.csb"}, {"huazhuang_xiaceng", "huazhuang_shangceng"}},          // houseDIY
+        {{"huaduo_gongjulan.csb", "huaduo_ui.csb", "huaduo_duihua.csb"}, {"huajingling"}},      // houseFlower
+        {{"mache_gongjulan.csb", "mache_ui.csb", "mache_duihua.csb"}, {"mache"}},               // houseMache
+    };
+    static const RoomFiles none;
+    return house >= 0 && house <= houseMache ? kFiles[house] : none;
+}
 
 EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
 
@@ -239,8 +268,22 @@ void GameScene::setMenuButtonVisiable(bool visible) {
     if (gameScene && gameScene->menuLayer) gameScene->menuLayer->setVisible(visible);
 }
 
+void GameScene::prefetchRoom(int house) {
+    std::vector<std::string> pictures;
+    auto add = [&pictures](std::vector<std::string> more) { pictures.insert(pictures.end(), more.begin(), more.end()); };
+    const RoomInfo& room = roomInfo(house);
+    for (const char* layout : {room.background, room.content})
+        if (layout) add(LayoutLoader::pictureFiles(layout));
+    const RoomFiles& files = roomFiles(house);
+    for (const char* layout : files.layouts) add(LayoutLoader::pictureFiles(layout));
+    for (const char* skeleton : files.skeletons) add(Atlas::pageFiles(std::string(skeleton) + ".atlas"));
+    TextureCache::instance().prefetch(pictures);
+}
+
 void GameScene::setLoading(Node* parent, int next, float delay) {
     if (!gameScene || gameScene->isScheduled(kDelayUpdate)) return;  // a switch is already pending
+    // The loading picture shows for a few frames first; the next room's pictures are decoded then.
+    prefetchRoom(next);
     GameOther::isMenuTouch = false;
     GameScene* hub = gameScene;
     hub->stopActionByTag(kAdRequestTag);  // no banner or interstitial over the loading picture or the next room

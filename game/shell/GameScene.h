@@ -72,6 +72,9 @@ public:
     void createMenuLayer(bool a, bool b);
     // The only way to change room.
     static void setLoading(qe::Node* parent, int next, float delay);
+    // Starts decoding the pictures the room's build will ask for (its layouts' and skeletons'),
+    // off the frame, so that the frame that builds it does not decode them.
+    static void prefetchRoom(int house);
     static void setMenuButtonVisiable(bool visible);
     // Moves the menu bar to the banner offset (the banner callback).
     void applyMenuOffset();

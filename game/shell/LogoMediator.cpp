@@ -29,6 +29,7 @@ void LogoMediator::onRun() {
     logo->setScale(std::max(win.width / 640.0f, win.height / 960.0f));  // the splash's own 640 x 960 reference
     addChild(logo);
     scheduleOnce([this](float) { endCallBack(); }, 1.5f, "endCallBack");
+    StartScene::prefetchPictures();  // decoded while the logo shows
 }
 
 void LogoMediator::endCallBack() { Director::getInstance()->replaceScene(StartScene::createScene(false)); }

@@ -4,6 +4,7 @@
 #include "audio/AudioEngine.h"
 #include "core/Director.h"
 #include "mediators/GameSoundManager.h"
+#include "rooms/PrintScreen.h"
 #include "shell/ADManager.h"
 #include "shell/GameScene.h"
 #include "shell/MenuRooms.h"
@@ -141,6 +142,7 @@ void MenuLayer::unfold() {
     soundMenuSprite = columnButton(StartScene::isSound ? "anniu5.png" : "anniu6.png", at);
     refreshMenuSprite = columnButton("anniu7.png", at);
     photoMenuSprite = columnButton("anniu8.png", at);
+    PrintScreen::prefetchPictures();  // the photo button is in the column now
     auto slide = [](Sprite* b, Vec2 by) { b->runAction(EaseElasticOut::create(MoveBy::create(1.0f, by), 0.2f)); };
     slide(homeMenuSprite, Vec2(size.width * s + 10, 0));
     slide(soundMenuSprite, Vec2(0, -step));

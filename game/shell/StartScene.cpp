@@ -2,6 +2,9 @@
 
 #include "action/Actions.h"
 #include "core/Director.h"
+#include "image/Texture.h"
+#include "layout/LayoutLoader.h"
+#include "skeleton/Atlas.h"
 #include "mediators/DropMediator.h"
 #include "mediators/GameReaderManager.h"
 #include "mediators/GameSoundManager.h"
@@ -29,6 +32,19 @@ const TitleSkeleton kSkeletons[] = {
     {"kaichang_timu", "biaotidonghua"},
 };
 }  // namespace
+
+void StartScene::prefetchPictures() {
+    std::vector<std::string> pictures;
+    for (const char* layout : {"bg_start.csb", "start.csb"}) {
+        std::vector<std::string> more = LayoutLoader::pictureFiles(layout);
+        pictures.insert(pictures.end(), more.begin(), more.end());
+    }
+    for (const TitleSkeleton& s : kSkeletons) {
+        std::vector<std::string> more = Atlas::pageFiles(std::string(s.name) + ".atlas");
+        pictures.insert(pictures.end(), more.begin(), more.end());
+    }
+    TextureCache::instance().prefetch(pictures);
+}
 
 Scene* StartScene::createScene(bool noStart) {
     _isNoStart = noStart;
@@ -104,6 +120,8 @@ void StartScene::onTouchEnded(Touch* touch, Event*) {
         return;
     GameSoundManager::getInstance()->playEffect("buttonup.mp3");
     DropMediator::ParticleEffect(button->getParent(), button->getPosition(), GameOther::getWindowSmallScale(), "click");
+    // The intro or the map is built when the turn and the wait are over: decode its pictures now.
+    GameScene::prefetchRoom(GameOther::isPlay ? houseSelect : houseAnimation);
     Action* start = button->runAction(Sequence::create(RotateBy::create(0.4f, 360), DelayTime::create(2.0f),
                                                        CallFunc::create([this] { startGame(); })));
     start->setTag(kStartSequenceTag);

@@ -6,6 +6,8 @@
 class StartScene : public qe::Layer {
 public:
     static qe::Scene* createScene(bool noStart);
+    // Starts decoding the title screen's pictures off the frame (while the logo shows).
+    static void prefetchPictures();
     static StartScene* create() { return qe::createObject<StartScene>(); }
     bool init() override;
     void onEnter() override;

@@ -1,8 +1,10 @@
 // Pictures on disk: PNG round trips, JPEG decoding, and files that cannot be read.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <unistd.h>
 
@@ -127,6 +129,61 @@ TEST_F(ImageFiles, PreloadedPicturesAreTheOnesAddImageMakes) {
     EXPECT_TRUE(cache.addImage(path("bad.png"))->empty());
     ASSERT_EQ(Log::lines().size(), 1u);
     EXPECT_NE(Log::lines()[0].find("bad.png"), std::string::npos);
+}
+
+// Pictures prefetched for a scene to come are held apart from the cache (a room's purge of the
+// cache keeps them) and handed to the first addImage() or preload() asking for them, decoded as
+// addImage() would: the file is not read then, so removing it afterwards shows where a picture
+// came from. A new prefetch drops what the last one left; so does cancelPrefetch().
+TEST_F(ImageFiles, PrefetchedPicturesAreTakenByTheBuildWithoutReadingAgain) {
+    RefPtr<Image> image = Image::create();
+    ASSERT_TRUE(image->initWithRawData(5, 3, pattern()));
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) ASSERT_TRUE(image->saveToFile(path(name)));
+    writeBytes(path("bad.png"), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0});
+    TextureCache& cache = TextureCache::instance();
+    cache.removeAllTextures();
+    auto settle = [&cache] {
+        for (int i = 0; i < 30000 && cache.prefetching(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(cache.prefetching());
+    };
+    auto gone = [this](std::initializer_list<const char*> names) {
+        for (const char* name : names) std::filesystem::remove(path(name));
+    };
+    Log::clear();
+    cache.prefetch({path("a.png"), path("bad.png"), path("gone.png"), path("b.png")});
+    settle();
+    EXPECT_EQ(cache.size(), 0u) << "held apart until asked for";
+    cache.removeAllTextures();
+    gone({"a.png", "b.png"});
+    RefPtr<Texture> direct = Texture::create(image);
+    Texture* a = cache.addImage(path("a.png"));
+    ASSERT_EQ(a->getPixelsWide(), 5);
+    ASSERT_EQ(a->getPixelsHigh(), 3);
+    EXPECT_EQ(0, memcmp(a->pixels(), direct->pixels(), 15 * 4));
+    EXPECT_EQ(a->getPath(), path("a.png"));
+    cache.preload({path("b.png")});
+    ASSERT_NE(cache.find(path("b.png")), nullptr);
+    EXPECT_EQ(cache.find(path("b.png"))->getPixelsWide(), 5);
+    EXPECT_TRUE(Log::lines().empty()) << "nothing logged while prefetching";
+    EXPECT_TRUE(cache.addImage(path("bad.png"))->empty());
+    ASSERT_EQ(Log::lines().size(), 1u) << "a bad picture is logged when asked for, as ever";
+
+    cache.removeAllTextures();
+    cache.prefetch({path("c.png")});
+    settle();
+    cache.prefetch({path("d.png")});
+    settle();
+    gone({"c.png", "d.png"});
+    EXPECT_TRUE(cache.addImage(path("c.png"))->empty()) << "the last prefetch's leftovers are dropped";
+    EXPECT_EQ(cache.addImage(path("d.png"))->getPixelsWide(), 5);
+
+    ASSERT_TRUE(image->saveToFile(path("c.png")));
+    cache.removeAllTextures();
+    cache.prefetch({path("c.png")});
+    settle();
+    cache.cancelPrefetch();
+    gone({"c.png"});
+    EXPECT_TRUE(cache.addImage(path("c.png"))->empty());
 }
 
 // A few bytes of PNG or JPEG can claim any size; the claim is refused before a row is decoded.
