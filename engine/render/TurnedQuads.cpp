@@ -1,0 +1,203 @@
+// Turned quads by our own sampler; see TurnedQuads.h. A quad's pixman transform would be its
+// map rounded to 16.16 entries, each pixel centre pushed through it with pixman's rounding and
+// then stepped along the row, so the same integer arithmetic here reads the same texels with
+// the same weights.
+#include "render/TurnedQuads.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/Framebuffer.h"
+
+namespace qe {
+namespace {
+
+// A map entry as a 16.16 transform entry (rounded to nearest, as pixman converts doubles).
+// Clamped so that stepping over any target keeps to 64 bits (pixman refuses such maps anyway).
+int64_t fixedEntry(double a) { return static_cast<int64_t>(std::floor(std::clamp(a, -1e9, 1e9) * 65536.0 + 0.5)); }
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+// Narrows [first, last] to the integers x with lo <= step x + at <= hi.
+void keepWhere(int64_t step, int64_t at, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+    if (step == 0) {
+        if (at < lo || at > hi) last = first - 1;
+        return;
+    }
+    if (step > 0) {
+        first = std::max(first, ceilDiv(lo - at, step));
+        last = std::min(last, floorDiv(hi - at, step));
+    } else {
+        first = std::max(first, ceilDiv(hi - at, step));
+        last = std::min(last, floorDiv(lo - at, step));
+    }
+}
+
+// The per-channel multiplier of a tinted or faded draw, b, g, r, a as the pixel's bytes.
+struct Tint {
+    uint32_t b, g, r, a;
+};
+
+#if defined(__SSE2__)
+// Bilinear weights of 7 bits as pixman takes them: the sum of the four texels weighed by
+// (128 - dx or dx)(128 - dy or dy), truncated; rows first, so each step fits its lanes.
+inline __m128i sample(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dx, int dy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(tl)), _mm_cvtsi32_si128(static_cast<int>(bl))), zero);
+    const __m128i right = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(tr)), _mm_cvtsi32_si128(static_cast<int>(br))), zero);
+    const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(128 - dx))),
+                                       _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(dx))));
+    const __m128i pairs = _mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8));
+    const __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32((dy << 16) | (128 - dy)));
+    return _mm_packs_epi32(_mm_srli_epi32(sum, 14), zero);  // b, g, r, a in 16-bit lanes
+}
+
+// x * y / 255 per 16-bit lane, rounded as pixman's combiners do.
+inline __m128i multiply(__m128i x, __m128i y) {
+    return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, y), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x0101));
+}
+
+template <bool Tinted, bool Additive>
+inline void blend(uint32_t& pixel, __m128i s, __m128i tint) {
+    if (Tinted) s = multiply(s, tint);
+    const __m128i zero = _mm_setzero_si128();
+    const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(s, zero)));
+    if (packed == 0) return;
+    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(pixel));
+    if (Additive) {
+        pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(s, zero), d)));
+        return;
+    }
+    const uint32_t alpha = packed >> 24;
+    if (alpha == 255) {
+        pixel = packed;
+        return;
+    }
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - alpha));
+    const __m128i under = multiply(_mm_unpacklo_epi8(d, zero), keep);
+    pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(s, zero), _mm_packus_epi16(under, zero))));
+}
+#else
+inline uint32_t channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+inline uint32_t multiply(uint32_t x, uint32_t y) {
+    const uint32_t t = x * y + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+#endif
+
+// One pixel from four texels (zero where outside) with weights dx, dy of 128.
+template <bool Tinted, bool Additive>
+inline void drawPixel(uint32_t& pixel, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dx, int dy,
+                      [[maybe_unused]] const Tint& tint, [[maybe_unused]] const void* tintLanes) {
+    if ((tl | tr | bl | br) == 0) return;
+#if defined(__SSE2__)
+    blend<Tinted, Additive>(pixel, sample(tl, tr, bl, br, dx, dy), *static_cast<const __m128i*>(tintLanes));
+#else
+    uint32_t s[4];
+    const uint32_t factor[4] = {tint.b, tint.g, tint.r, tint.a};
+    for (int k = 0; k < 4; ++k) {
+        const int shift = 8 * k;
+        const uint32_t top = channel(tl, shift) * (128 - dx) + channel(tr, shift) * dx;
+        const uint32_t bottom = channel(bl, shift) * (128 - dx) + channel(br, shift) * dx;
+        s[k] = (top * (128 - dy) + bottom * dy) >> 14;
+        if (Tinted) s[k] = multiply(s[k], factor[k]);
+    }
+    const uint32_t packed = s[0] | s[1] << 8 | s[2] << 16 | s[3] << 24;
+    if (packed == 0) return;
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int shift = 8 * k;
+        const uint32_t under = Additive ? channel(pixel, shift) : multiply(channel(pixel, shift), 255 - s[3]);
+        out |= std::min<uint32_t>(255, s[k] + under) << shift;
+    }
+    pixel = out;
+#endif
+}
+
+template <bool Tinted, bool Additive>
+void drawRows(Framebuffer& target, const TurnedTexels& texels, const TurnedMap& map, const Tint& tint,
+              const TurnedClip& clip) {
+    const int64_t mu[3] = {fixedEntry(map.m[0]), fixedEntry(map.m[1]), fixedEntry(map.m[2])};
+    const int64_t mv[3] = {fixedEntry(map.m[3]), fixedEntry(map.m[4]), fixedEntry(map.m[5])};
+    // The pixel centre's half in pixman's rounding of a transformed point, then the half texel
+    // its bilinear filter steps back: sample (X, Y) reads from step * X + row(Y).
+    const int64_t centreU = ((mu[0] + mu[1]) * 32768 + 32768) >> 16, centreV = ((mv[0] + mv[1]) * 32768 + 32768) >> 16;
+    const int tw = texels.width, th = texels.height, pitch = texels.stride;
+    const uint32_t* tex = texels.base;
+    const int64_t one = 65536;
+#if defined(__SSE2__)
+    const __m128i lanes = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(tint.a), static_cast<short>(tint.r),
+                                        static_cast<short>(tint.g), static_cast<short>(tint.b));
+    const void* tintLanes = &lanes;
+#else
+    const void* tintLanes = nullptr;
+#endif
+    auto texel = [&](int64_t x, int64_t y) -> uint32_t {
+        return x >= 0 && x < tw && y >= 0 && y < th ? tex[static_cast<size_t>(y) * pitch + x] : 0;
+    };
+    for (int row = clip.y0; row < clip.y1; ++row) {
+        const int64_t rowU = mu[1] * row + mu[2] + centreU - 32768, rowV = mv[1] * row + mv[2] + centreV - 32768;
+        // Pixels whose footprint touches a texel, and those whose footprint lies inside.
+        int64_t first = clip.x0, last = clip.x1 - 1;
+        keepWhere(mu[0], rowU, -one, tw * one - 1, first, last);
+        keepWhere(mv[0], rowV, -one, th * one - 1, first, last);
+        if (first > last) continue;
+        int64_t innerFirst = first, innerLast = last;
+        keepWhere(mu[0], rowU, 0, (tw - 1) * one - 1, innerFirst, innerLast);
+        keepWhere(mv[0], rowV, 0, (th - 1) * one - 1, innerFirst, innerLast);
+        if (innerFirst > innerLast) innerFirst = last + 1, innerLast = last;
+        uint32_t* out = target.pixels() + static_cast<size_t>(row) * target.width();
+        auto edge = [&](int64_t from, int64_t to) {
+            for (int64_t x = from; x <= to; ++x) {
+                const int64_t u = mu[0] * x + rowU, v = mv[0] * x + rowV;
+                const int64_t ix = u >> 16, iy = v >> 16;
+                drawPixel<Tinted, Additive>(out[x], texel(ix, iy), texel(ix + 1, iy), texel(ix, iy + 1),
+                                            texel(ix + 1, iy + 1), static_cast<int>((u >> 9) & 0x7F),
+                                            static_cast<int>((v >> 9) & 0x7F), tint, tintLanes);
+            }
+        };
+        edge(first, innerFirst - 1);
+        int64_t u = mu[0] * innerFirst + rowU, v = mv[0] * innerFirst + rowV;
+        for (int64_t x = innerFirst; x <= innerLast; ++x, u += mu[0], v += mv[0]) {
+            const uint32_t* p = tex + static_cast<size_t>(v >> 16) * pitch + (u >> 16);
+            drawPixel<Tinted, Additive>(out[x], p[0], p[1], p[pitch], p[pitch + 1], static_cast<int>((u >> 9) & 0x7F),
+                                        static_cast<int>((v >> 9) & 0x7F), tint, tintLanes);
+        }
+        edge(innerLast + 1, last);
+    }
+}
+
+}  // namespace
+
+void drawTurnedQuad(Framebuffer& target, const TurnedTexels& texels, const TurnedMap& map, Color4B color,
+                    bool additive, const TurnedClip* clips, size_t clipCount) {
+    if (texels.width <= 0 || texels.height <= 0 || color.a == 0) return;
+    for (double m : map.m)
+        if (!std::isfinite(m)) return;
+    // The tint as the quads' mask: rgb by tint * opacity, alpha by opacity.
+    auto scale = [&](uint8_t c) { return static_cast<uint32_t>((c * color.a + 127) / 255); };
+    const Tint tint{scale(color.b), scale(color.g), scale(color.r), color.a};
+    const bool tinted = !(color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255);
+    for (size_t i = 0; i < clipCount; ++i) {
+        TurnedClip c = clips[i];
+        c.x0 = std::max(c.x0, 0), c.y0 = std::max(c.y0, 0);
+        c.x1 = std::min(c.x1, target.width()), c.y1 = std::min(c.y1, target.height());
+        if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
+        if (tinted && additive) drawRows<true, true>(target, texels, map, tint, c);
+        else if (tinted) drawRows<true, false>(target, texels, map, tint, c);
+        else if (additive) drawRows<false, true>(target, texels, map, tint, c);
+        else drawRows<false, false>(target, texels, map, tint, c);
+    }
+}
+
+}  // namespace qe

@@ -1,0 +1,198 @@
+// Turned quads drawn by our own sampler give the pixels pixman's bilinear affine fetch gives:
+// texel for texel, weight for weight, with the same blends, at the edges of the texels and of
+// the target, and only inside the boxes being redrawn.
+#include <gtest/gtest.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "RenderTestUtil.h"
+#include "render/Renderer.h"
+#include "render/TurnedQuads.h"
+
+using namespace qe;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Premultiplied pixels with transparent, translucent and opaque parts and sharp steps.
+std::vector<uint32_t> pattern(int w, int h, unsigned seed) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned k = seed + 2654435761u * static_cast<unsigned>(x * 131 + y * 977);
+            uint32_t a = (x + y) % 5 == 0 ? 0 : (x * 7 + y) % 3 == 0 ? 255 : (k >> 8) & 0xFF;
+            auto c = [&](int shift) { return ((k >> shift) & 0xFF) * a / 255; };
+            px[static_cast<size_t>(y) * w + x] = a << 24 | c(0) << 16 | c(11) << 8 | c(21);
+        }
+    return px;
+}
+
+// The device-to-texel map of a picture of w x h texels turned by `degrees`, scaled by `scale`
+// (and `skew`), its centre at device (cx, cy).
+TurnedMap turnedMap(int w, int h, double degrees, double scale, double skew, double cx, double cy) {
+    const double r = degrees * kPi / 180, c = std::cos(r), s = std::sin(r);
+    // device = R * diag(scale) * shear * (texel - centre) + (cx, cy), inverted.
+    const double f00 = scale * c, f01 = scale * (c * skew - s), f10 = scale * s, f11 = scale * (s * skew + c);
+    const double det = f00 * f11 - f01 * f10;
+    const double i00 = f11 / det, i01 = -f01 / det, i10 = -f10 / det, i11 = f00 / det;
+    return {{i00, i01, w / 2.0 - i00 * cx - i01 * cy, i10, i11, h / 2.0 - i10 * cx - i11 * cy}};
+}
+
+struct Canvas {
+    int w, h;
+    std::vector<uint32_t> ours, theirs;
+    Canvas(int width, int height, uint32_t background)
+        : w(width), h(height), ours(static_cast<size_t>(w) * h), theirs(static_cast<size_t>(w) * h) {
+        for (size_t i = 0; i < ours.size(); ++i)
+            ours[i] = theirs[i] = (i % 7 == 0) ? 0x80402010u : background;  // some translucent pixels
+    }
+};
+
+pixman_image_t* bits(std::vector<uint32_t>& px, int w, int h) {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, px.data(), w * 4);
+}
+
+// What pixman draws for the same map, tint and blend over the box (x0, y0)-(x1, y1).
+void pixmanDraw(Canvas& canvas, std::vector<uint32_t>& texels, int tw, int th, const TurnedMap& map, Color4B color,
+                bool additive, TurnedClip box) {
+    pixman_image_t* dst = bits(canvas.theirs, canvas.w, canvas.h);
+    pixman_image_t* src = bits(texels, tw, th);
+    pixman_f_transform f;
+    pixman_f_transform_init_identity(&f);
+    f.m[0][0] = map.m[0], f.m[0][1] = map.m[1], f.m[0][2] = map.m[2];
+    f.m[1][0] = map.m[3], f.m[1][1] = map.m[4], f.m[1][2] = map.m[5];
+    pixman_transform t;
+    pixman_transform_from_pixman_f_transform(&t, &f);
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
+    auto wide = [](uint32_t c) { return static_cast<uint16_t>(c * 257); };
+    auto scale = [&](uint8_t c) { return static_cast<uint32_t>((c * color.a + 127) / 255); };
+    const bool white = color.r == 255 && color.g == 255 && color.b == 255;
+    pixman_color_t m{wide(scale(color.r)), wide(scale(color.g)), wide(scale(color.b)), wide(color.a)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&m);
+    pixman_image_set_component_alpha(mask, !white);
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (additive || white) {
+        pixman_image_composite32(additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, box.x0, box.y0, 0, 0,
+                                 box.x0, box.y0, w, h);
+    } else {
+        // A tinted OVER keeps its alpha only through a picture of its own.
+        std::vector<uint32_t> temp(static_cast<size_t>(w) * h);
+        pixman_image_t* scratch = bits(temp, w, h);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch, box.x0, box.y0, 0, 0, 0, 0, w, h);
+        pixman_image_composite32(PIXMAN_OP_OVER, scratch, nullptr, dst, 0, 0, 0, 0, box.x0, box.y0, w, h);
+        pixman_image_unref(scratch);
+    }
+    pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+
+// The first pixel (row-major) where the two canvases differ, or "" when none does.
+std::string firstDifference(const Canvas& c) {
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const size_t i = static_cast<size_t>(y) * c.w + x;
+            if (c.ours[i] != c.theirs[i]) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d, %d): ours %08x, pixman %08x", x, y, c.ours[i], c.theirs[i]);
+                return text;
+            }
+        }
+    return "";
+}
+
+struct SamplerCase {
+    const char* name;
+    int tw, th;
+    double degrees, scale, skew, cx, cy;
+    Color4B color;
+    bool additive;
+};
+
+TEST(TurnedSampler, GivesPixmansPixels) {
+    const Color4B plain{255, 255, 255, 255};
+    const SamplerCase cases[] = {
+        {"a slight turn", 23, 17, 1.5, 1.0, 0, 30.3, 29.8, plain, false},
+        {"eighth turn, magnified", 12, 20, 45, 2.37, 0, 32, 31.5, plain, false},
+        {"obtuse, shrunk", 40, 33, 137, 0.6, 0, 29.1, 33.7, plain, false},
+        {"backwards", 31, 9, -10, 1.5, 0, 31, 30, plain, false},
+        {"skewed", 18, 18, 20, 1.2, 0.45, 33, 28, plain, false},
+        {"near a quarter turn", 16, 25, 89.7, 1.1, 0, 30, 30, plain, false},
+        {"one texel high", 20, 1, 33, 3, 0, 32, 32, plain, false},
+        {"over the target's corner", 30, 30, 25, 1.8, 0, 2, 60, plain, false},
+        {"faded", 21, 14, 63, 1.3, 0, 31, 31, {255, 255, 255, 100}, false},
+        {"tinted and faded", 21, 14, 208, 1.7, 0, 31, 31, {250, 120, 10, 190}, false},
+        {"additive", 17, 17, 12, 2.0, 0, 30, 33, plain, true},
+        {"additive, tinted", 17, 17, 300, 0.8, 0, 30, 33, {40, 200, 255, 222}, true},
+    };
+    for (const SamplerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> texels = pattern(c.tw, c.th, static_cast<unsigned>(c.tw * 31 + c.th));
+        const TurnedMap map = turnedMap(c.tw, c.th, c.degrees, c.scale, c.skew, c.cx, c.cy);
+        Canvas canvas(64, 62, 0xff203040u);
+        const TurnedClip whole{0, 0, canvas.w, canvas.h};
+        Framebuffer fb(canvas.w, canvas.h);
+        std::copy(canvas.ours.begin(), canvas.ours.end(), fb.pixels());
+        drawTurnedQuad(fb, TurnedTexels{texels.data(), c.tw, c.tw, c.th}, map, c.color, c.additive, &whole, 1);
+        std::copy(fb.pixels(), fb.pixels() + canvas.ours.size(), canvas.ours.begin());
+        pixmanDraw(canvas, texels, c.tw, c.th, map, c.color, c.additive, whole);
+        EXPECT_EQ(firstDifference(canvas), "");
+        EXPECT_NE(canvas.ours, Canvas(64, 62, 0xff203040u).ours) << "nothing was drawn";
+    }
+}
+
+// A picture in an atlas reads only its own texels (its neighbours are bright), and only the
+// clip boxes change.
+TEST(TurnedSampler, ReadsOnlyItsTexelsAndDrawsOnlyInItsClips) {
+    const int aw = 40, ah = 30;
+    std::vector<uint32_t> atlas(static_cast<size_t>(aw) * ah, 0xffffffffu);
+    std::vector<uint32_t> picture = pattern(14, 11, 7);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 14; ++x) atlas[static_cast<size_t>(y + 9) * aw + x + 13] = picture[static_cast<size_t>(y) * 14 + x];
+    const TurnedMap map = turnedMap(14, 11, 38, 2.2, 0, 30, 31);
+    Canvas canvas(64, 64, 0xff000000u);
+    const TurnedClip clips[] = {{0, 0, 64, 20}, {10, 30, 40, 64}};
+    Framebuffer fb(canvas.w, canvas.h);
+    std::copy(canvas.ours.begin(), canvas.ours.end(), fb.pixels());
+    drawTurnedQuad(fb, TurnedTexels{atlas.data() + 9 * aw + 13, aw, 14, 11}, map, {255, 255, 255, 255}, false, clips, 2);
+    std::copy(fb.pixels(), fb.pixels() + canvas.ours.size(), canvas.ours.begin());
+    for (const TurnedClip& clip : clips) pixmanDraw(canvas, picture, 14, 11, map, {255, 255, 255, 255}, false, clip);
+    EXPECT_EQ(firstDifference(canvas), "");
+    for (uint32_t p : canvas.ours) EXPECT_NE(p, 0xffffffffu) << "a neighbour's texel showed";
+    // Between the clips (rows 20 to 29) the quad would have drawn, but nothing changed.
+    const Canvas untouched(64, 64, 0xff000000u);
+    for (int y = 20; y < 30; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(canvas.ours[static_cast<size_t>(y) * 64 + x], untouched.ours[static_cast<size_t>(y) * 64 + x]) << x << "," << y;
+    bool drawnAbove = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 64; ++x) drawnAbove |= canvas.ours[static_cast<size_t>(y) * 64 + x] != untouched.ours[static_cast<size_t>(y) * 64 + x];
+    EXPECT_TRUE(drawnAbove);
+}
+
+// Maps that cannot be drawn (NaN, a picture with no texels) draw nothing and do not crash.
+TEST(TurnedSampler, UndrawableMapsDrawNothing) {
+    std::vector<uint32_t> texels = pattern(8, 8, 3);
+    Framebuffer fb(16, 16);
+    fb.clear(Color4B(0, 0, 0, 255));
+    const std::vector<uint32_t> before(fb.pixels(), fb.pixels() + 256);
+    const TurnedClip whole{0, 0, 16, 16}, outside{-50, -50, 80, 80};
+    const double nan = std::nan("");
+    drawTurnedQuad(fb, TurnedTexels{texels.data(), 8, 8, 8}, TurnedMap{{nan, 0, 0, 0, 1, 0}}, {255, 255, 255, 255},
+                   false, &whole, 1);
+    drawTurnedQuad(fb, TurnedTexels{texels.data(), 8, 0, 8}, turnedMap(8, 8, 30, 1, 0, 8, 8), {255, 255, 255, 255},
+                   false, &whole, 1);
+    // Far off: every footprint misses the texels.
+    drawTurnedQuad(fb, TurnedTexels{texels.data(), 8, 8, 8}, turnedMap(8, 8, 30, 1, 0, 5e6, -3e7),
+                   {255, 255, 255, 255}, false, &outside, 1);
+    EXPECT_EQ(std::vector<uint32_t>(fb.pixels(), fb.pixels() + 256), before);
+}
+
+}  // namespace
