@@ -100,8 +100,16 @@ template <bool Tinted, bool Additive>
 inline void drawPixel(uint32_t& pixel, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dx, int dy,
                       [[maybe_unused]] const Tint& tint, [[maybe_unused]] const void* tintLanes) {
     if ((tl | tr | bl | br) == 0) return;
+    // Inside a flat colour (most of a drawn picture) the weights cancel out exactly.
+    const bool flat = tl == tr && tl == bl && tl == br;
+    if (flat && !Tinted && !Additive && tl >> 24 == 255) {
+        pixel = tl;
+        return;
+    }
 #if defined(__SSE2__)
-    blend<Tinted, Additive>(pixel, sample(tl, tr, bl, br, dx, dy), *static_cast<const __m128i*>(tintLanes));
+    const __m128i s = flat ? _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tl)), _mm_setzero_si128())
+                           : sample(tl, tr, bl, br, dx, dy);
+    blend<Tinted, Additive>(pixel, s, *static_cast<const __m128i*>(tintLanes));
 #else
     uint32_t s[4];
     const uint32_t factor[4] = {tint.b, tint.g, tint.r, tint.a};

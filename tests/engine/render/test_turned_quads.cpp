@@ -19,13 +19,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Premultiplied pixels with transparent, translucent and opaque parts and sharp steps.
+// Premultiplied pixels with transparent, translucent and opaque parts and sharp steps: noise
+// on the left, flat patches (as drawn pictures mostly are) on the right.
 std::vector<uint32_t> pattern(int w, int h, unsigned seed) {
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            unsigned k = seed + 2654435761u * static_cast<unsigned>(x * 131 + y * 977);
-            uint32_t a = (x + y) % 5 == 0 ? 0 : (x * 7 + y) % 3 == 0 ? 255 : (k >> 8) & 0xFF;
+            const int cx = 2 * x < w ? x : 1000 + x / 4, cy = 2 * x < w ? y : y / 3;
+            unsigned k = seed + 2654435761u * static_cast<unsigned>(cx * 131 + cy * 977);
+            uint32_t a = (cx + cy) % 5 == 0 ? 0 : (cx * 7 + cy) % 3 == 0 ? 255 : (k >> 8) & 0xFF;
             auto c = [&](int shift) { return ((k >> shift) & 0xFF) * a / 255; };
             px[static_cast<size_t>(y) * w + x] = a << 24 | c(0) << 16 | c(11) << 8 | c(21);
         }
