@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/Framebuffer.h"
 
@@ -48,17 +49,16 @@ struct Tint {
 
 #if defined(__SSE2__)
 // Bilinear weights of 7 bits as pixman takes them: the sum of the four texels weighed by
-// (128 - dx or dx)(128 - dy or dy), truncated; rows first, so each step fits its lanes.
-inline __m128i sample(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dx, int dy) {
+// (128 - dx or dx)(128 - dy or dy), truncated; columns first, so each step fits its lanes.
+// `top` holds the top left texel and, above it, the top right one; `bottom` likewise.
+inline __m128i sample(uint64_t top, uint64_t bottom, int dx, int dy) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i left = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(tl)), _mm_cvtsi32_si128(static_cast<int>(bl))), zero);
-    const __m128i right = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(tr)), _mm_cvtsi32_si128(static_cast<int>(br))), zero);
-    const __m128i rows = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(128 - dx))),
-                                       _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(dx))));
-    const __m128i pairs = _mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8));
-    const __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32((dy << 16) | (128 - dy)));
+    const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bottom)), zero);
+    const __m128i columns = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(static_cast<short>(128 - dy))),
+                                          _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(dy))));
+    const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
+    const __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32((dx << 16) | (128 - dx)));
     return _mm_packs_epi32(_mm_srli_epi32(sum, 14), zero);  // b, g, r, a in 16-bit lanes
 }
 
@@ -95,22 +95,26 @@ inline uint32_t multiply(uint32_t x, uint32_t y) {
 }
 #endif
 
-// One pixel from four texels (zero where outside) with weights dx, dy of 128.
+// One pixel from four texels (zero where outside), the top two in `top` (left one low), the
+// bottom two in `bottom`, with weights dx, dy of 128.
 template <bool Tinted, bool Additive>
-inline void drawPixel(uint32_t& pixel, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dx, int dy,
+inline void drawPixel(uint32_t& pixel, uint64_t top, uint64_t bottom, int dx, int dy,
                       [[maybe_unused]] const Tint& tint, [[maybe_unused]] const void* tintLanes) {
-    if ((tl | tr | bl | br) == 0) return;
+    if ((top | bottom) == 0) return;
     // Inside a flat colour (most of a drawn picture) the weights cancel out exactly.
-    const bool flat = tl == tr && tl == bl && tl == br;
+    const uint32_t tl = static_cast<uint32_t>(top);
+    const bool flat = top == bottom && tl == static_cast<uint32_t>(top >> 32);
     if (flat && !Tinted && !Additive && tl >> 24 == 255) {
         pixel = tl;
         return;
     }
 #if defined(__SSE2__)
     const __m128i s = flat ? _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tl)), _mm_setzero_si128())
-                           : sample(tl, tr, bl, br, dx, dy);
+                           : sample(top, bottom, dx, dy);
     blend<Tinted, Additive>(pixel, s, *static_cast<const __m128i*>(tintLanes));
 #else
+    const uint32_t tr = static_cast<uint32_t>(top >> 32), bl = static_cast<uint32_t>(bottom),
+                   br = static_cast<uint32_t>(bottom >> 32);
     uint32_t s[4];
     const uint32_t factor[4] = {tint.b, tint.g, tint.r, tint.a};
     for (int k = 0; k < 4; ++k) {
@@ -150,6 +154,7 @@ void drawRows(Framebuffer& target, const TurnedTexels& texels, const TurnedMap& 
 #else
     const void* tintLanes = nullptr;
 #endif
+    auto pair = [](uint32_t left, uint32_t right) { return left | static_cast<uint64_t>(right) << 32; };
     auto texel = [&](int64_t x, int64_t y) -> uint32_t {
         return x >= 0 && x < tw && y >= 0 && y < th ? tex[static_cast<size_t>(y) * pitch + x] : 0;
     };
@@ -169,16 +174,20 @@ void drawRows(Framebuffer& target, const TurnedTexels& texels, const TurnedMap& 
             for (int64_t x = from; x <= to; ++x) {
                 const int64_t u = mu[0] * x + rowU, v = mv[0] * x + rowV;
                 const int64_t ix = u >> 16, iy = v >> 16;
-                drawPixel<Tinted, Additive>(out[x], texel(ix, iy), texel(ix + 1, iy), texel(ix, iy + 1),
-                                            texel(ix + 1, iy + 1), static_cast<int>((u >> 9) & 0x7F),
-                                            static_cast<int>((v >> 9) & 0x7F), tint, tintLanes);
+                drawPixel<Tinted, Additive>(out[x], pair(texel(ix, iy), texel(ix + 1, iy)),
+                                            pair(texel(ix, iy + 1), texel(ix + 1, iy + 1)),
+                                            static_cast<int>((u >> 9) & 0x7F), static_cast<int>((v >> 9) & 0x7F), tint,
+                                            tintLanes);
             }
         };
         edge(first, innerFirst - 1);
         int64_t u = mu[0] * innerFirst + rowU, v = mv[0] * innerFirst + rowV;
         for (int64_t x = innerFirst; x <= innerLast; ++x, u += mu[0], v += mv[0]) {
             const uint32_t* p = tex + static_cast<size_t>(v >> 16) * pitch + (u >> 16);
-            drawPixel<Tinted, Additive>(out[x], p[0], p[1], p[pitch], p[pitch + 1], static_cast<int>((u >> 9) & 0x7F),
+            uint64_t top, bottom;
+            std::memcpy(&top, p, sizeof top);
+            std::memcpy(&bottom, p + pitch, sizeof bottom);
+            drawPixel<Tinted, Additive>(out[x], top, bottom, static_cast<int>((u >> 9) & 0x7F),
                                         static_cast<int>((v >> 9) & 0x7F), tint, tintLanes);
         }
         edge(innerLast + 1, last);
