@@ -179,6 +179,69 @@ TEST(TurnedSampler, ReadsOnlyItsTexelsAndDrawsOnlyInItsClips) {
     EXPECT_TRUE(drawnAbove);
 }
 
+// Through the renderer's entry: a turned, mirrored, tinted picture from an atlas, redrawn only
+// inside two damage boxes, gives pixman's pixels for the same placement (to a step's rounding
+// of the map, which is worked out apart here) and leaves the rest alone.
+TEST(TurnedSampler, TurnedQuadsOfTheRendererGivePixmansPixels) {
+    const int aw = 50, ah = 40, sx = 17, sy = 11, sw = 21, sh = 15;
+    std::vector<uint32_t> atlas(static_cast<size_t>(aw) * ah, 0xffffffffu), picture = pattern(sw, sh, 11);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x)
+            atlas[static_cast<size_t>(y + sy) * aw + x + sx] = picture[static_cast<size_t>(y) * sw + x];
+    RefPtr<Texture> texture = new Texture();
+    texture->autorelease();
+    ASSERT_TRUE(texture->initWithPixels(aw, ah, atlas));
+    const int W = 64, H = 64;
+    const double r = 27 * kPi / 180, k = 1.7;
+    QuadCommand q;
+    q.texture = texture;
+    q.source = Rect(sx, sy, sw, sh);
+    q.size = Size(sw, sh);
+    q.flipX = true;
+    q.color = Color4B(240, 200, 90, 230);
+    q.transform = {float(k * std::cos(r)), float(k * std::sin(r)), float(-k * std::sin(r)), float(k * std::cos(r)),
+                   30.25f, 12.5f};
+    // Texel (u, v) of the picture to the device: mirrored, local y up, then the transform.
+    const AffineTransform& t = q.transform;
+    pixman_f_transform forward, inverse;
+    pixman_f_transform_init_identity(&forward);
+    forward.m[0][0] = -t.a, forward.m[0][1] = -t.c, forward.m[0][2] = t.a * sw + t.c * sh + t.tx;
+    forward.m[1][0] = t.b, forward.m[1][1] = t.d, forward.m[1][2] = H - (t.b * sw + t.d * sh + t.ty);
+    ASSERT_TRUE(pixman_f_transform_invert(&inverse, &forward));
+    const TurnedMap map{{inverse.m[0][0], inverse.m[0][1], inverse.m[0][2], inverse.m[1][0], inverse.m[1][1],
+                         inverse.m[1][2]}};
+
+    Canvas canvas(W, H, 0xff102030u);
+    Framebuffer fb(W, H);
+    std::copy(canvas.ours.begin(), canvas.ours.end(), fb.pixels());
+    const pixman_box32_t boxes[] = {{0, 0, 64, 30}, {20, 40, 64, 64}};
+    pixman_region32_t damage;
+    pixman_region32_init_rects(&damage, boxes, 2);
+    CompositeScratch scratch;
+    scratch.damage = &damage;
+    scratch.damageExtents = DamageBox{0, 0, 64, 64};
+    compositeQuad(fb, q, scratch);
+    pixman_region32_fini(&damage);
+    std::copy(fb.pixels(), fb.pixels() + canvas.ours.size(), canvas.ours.begin());
+    for (const pixman_box32_t& b : boxes)
+        pixmanDraw(canvas, picture, sw, sh, map, q.color, false, TurnedClip{b.x1, b.y1, b.x2, b.y2});
+
+    int changed = 0;
+    for (size_t i = 0; i < canvas.ours.size(); ++i) {
+        const uint32_t a = canvas.ours[i], b = canvas.theirs[i];
+        for (int shift = 0; shift < 32; shift += 8)
+            ASSERT_LE(std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)), 1)
+                << "pixel " << i % W << ", " << i / W << ": ours " << std::hex << a << ", pixman " << b;
+        changed += a != Canvas(W, H, 0xff102030u).ours[i];
+    }
+    EXPECT_GT(changed, 200);
+    // Rows 30 to 39 lie outside the damage, and so do the first 20 columns below them.
+    const Canvas untouched(W, H, 0xff102030u);
+    for (int y = 30; y < H; ++y)
+        for (int x = 0; x < (y < 40 ? W : 20); ++x)
+            ASSERT_EQ(canvas.ours[static_cast<size_t>(y) * W + x], untouched.ours[static_cast<size_t>(y) * W + x]) << x << "," << y;
+}
+
 // Maps that cannot be drawn (NaN, a picture with no texels) draw nothing and do not crash.
 TEST(TurnedSampler, UndrawableMapsDrawNothing) {
     std::vector<uint32_t> texels = pattern(8, 8, 3);
