@@ -327,17 +327,20 @@ std::vector<Box> drawBoxes(const CompositeScratch& scratch, Box within) {
 }
 
 // Stage 5, a turned or skewed quad: our own sampler over its box (cut to the damage), reading
-// only the texels of its source rectangle, transparent outside them, which shapes its edges.
+// only the texels of its source rectangle, transparent outside them, which shapes its edges
+// (and only the part of them that is not transparent, which gives the same pixels).
 void drawTurned(Framebuffer& target, const Texture& texture, Box sb, const Map& map, const QuadCommand& cmd,
                 const Placement& at, const CompositeScratch& scratch) {
+    const Texels t = texelsOf(texture, sb);
+    const TurnedTexels visible =
+        visiblePart(TurnedTexels{t.base, t.stride, t.width, t.height}, texture.identity(), texture.revision(), sb.x0, sb.y0);
+    if (visible.width <= 0) return;
     const std::vector<Box> boxes = drawBoxes(scratch, at.draw);
     std::vector<TurnedClip> clips;
     clips.reserve(boxes.size());
     for (const Box& b : boxes) clips.push_back({b.x0, b.y0, b.x1, b.y1});
-    const Texels t = texelsOf(texture, sb);
-    drawTurnedQuad(target, TurnedTexels{t.base, t.stride, t.width, t.height},
-                   TurnedMap{{map.m[0], map.m[1], map.m[2], map.m[3], map.m[4], map.m[5]}}, cmd.color, cmd.additive,
-                   clips.data(), clips.size());
+    drawTurnedQuad(target, visible, TurnedMap{{map.m[0], map.m[1], map.m[2], map.m[3], map.m[4], map.m[5]}},
+                   cmd.color, cmd.additive, clips.data(), clips.size());
 }
 
 #if defined(__SSE2__)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "render/Framebuffer.h"
 
@@ -139,8 +140,9 @@ inline void drawPixel(uint32_t& pixel, uint64_t top, uint64_t bottom, int dx, in
 template <bool Tinted, bool Additive>
 void drawRows(Framebuffer& target, const TurnedTexels& texels, const TurnedMap& map, const Tint& tint,
               const TurnedClip& clip) {
-    const int64_t mu[3] = {fixedEntry(map.m[0]), fixedEntry(map.m[1]), fixedEntry(map.m[2])};
-    const int64_t mv[3] = {fixedEntry(map.m[3]), fixedEntry(map.m[4]), fixedEntry(map.m[5])};
+    // In the texels' own coordinates: a whole-texel move, exact in 16.16.
+    const int64_t mu[3] = {fixedEntry(map.m[0]), fixedEntry(map.m[1]), fixedEntry(map.m[2]) - int64_t(texels.x) * 65536};
+    const int64_t mv[3] = {fixedEntry(map.m[3]), fixedEntry(map.m[4]), fixedEntry(map.m[5]) - int64_t(texels.y) * 65536};
     // The pixel centre's half in pixman's rounding of a transformed point, then the half texel
     // its bilinear filter steps back: sample (X, Y) reads from step * X + row(Y).
     const int64_t centreU = ((mu[0] + mu[1]) * 32768 + 32768) >> 16, centreV = ((mv[0] + mv[1]) * 32768 + 32768) >> 16;
@@ -194,7 +196,48 @@ void drawRows(Framebuffer& target, const TurnedTexels& texels, const TurnedMap& 
     }
 }
 
+struct PartKey {
+    uint64_t identity, revision;
+    int x, y, width, height;
+    bool operator==(const PartKey&) const = default;
+};
+struct PartHash {
+    size_t operator()(const PartKey& k) const {
+        uint64_t h = k.identity * 0x9E3779B97F4A7C15ull ^ k.revision;
+        for (int v : {k.x, k.y, k.width, k.height}) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+        return static_cast<size_t>(h);
+    }
+};
+// Visible boxes by picture: [x0, x1) x [y0, y1) of its texels.
+std::unordered_map<PartKey, TurnedClip, PartHash> visibleBoxes;
+
+TurnedClip visibleBox(const TurnedTexels& t) {
+    TurnedClip box{t.width, t.height, 0, 0};
+    for (int y = 0; y < t.height; ++y) {
+        const uint32_t* row = t.base + static_cast<size_t>(y) * t.stride;
+        int first = 0, last = t.width - 1;
+        while (first <= last && row[first] == 0) ++first;
+        if (first > last) continue;
+        while (row[last] == 0) --last;
+        box = {std::min(box.x0, first), std::min(box.y0, y), std::max(box.x1, last + 1), y + 1};
+    }
+    return box.x0 < box.x1 ? box : TurnedClip{0, 0, 0, 0};
+}
+
 }  // namespace
+
+TurnedTexels visiblePart(const TurnedTexels& texels, uint64_t identity, uint64_t revision, int atX, int atY) {
+    const PartKey key{identity, revision, atX, atY, texels.width, texels.height};
+    auto found = visibleBoxes.find(key);
+    if (found == visibleBoxes.end()) {
+        constexpr size_t kKept = 512;
+        if (visibleBoxes.size() >= kKept) visibleBoxes.clear();
+        found = visibleBoxes.emplace(key, visibleBox(texels)).first;
+    }
+    const TurnedClip& b = found->second;
+    return {texels.base + static_cast<size_t>(b.y0) * texels.stride + b.x0, texels.stride, b.x1 - b.x0, b.y1 - b.y0,
+            texels.x + b.x0, texels.y + b.y0};
+}
 
 void drawTurnedQuad(Framebuffer& target, const TurnedTexels& texels, const TurnedMap& map, Color4B color,
                     bool additive, const TurnedClip* clips, size_t clipCount) {

@@ -14,11 +14,19 @@ namespace qe {
 class Framebuffer;
 
 // The texels a turned quad reads (premultiplied a8r8g8b8, rows top first); outside them it is
-// transparent, which shapes its edges.
+// transparent, which shapes its edges. They start at column x, row y of the texels the map
+// addresses.
 struct TurnedTexels {
     const uint32_t* base;
     int stride, width, height;
+    int x = 0, y = 0;
 };
+
+// `texels` cut to the smallest box that holds every texel that is not transparent (width 0
+// when none is): the same pixels come of drawing it, from fewer rows and shorter spans. Worked
+// out once per picture, named by its identity and revision and where the texels lie in it
+// (column atX, row atY), and kept for the last few hundred drawn turned.
+TurnedTexels visiblePart(const TurnedTexels& texels, uint64_t identity, uint64_t revision, int atX, int atY);
 
 // Pixels [x0, x1) x [y0, y1) of the target, rows top first.
 struct TurnedClip {

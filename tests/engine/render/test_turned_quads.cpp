@@ -179,6 +179,32 @@ TEST(TurnedSampler, ReadsOnlyItsTexelsAndDrawsOnlyInItsClips) {
     EXPECT_TRUE(drawnAbove);
 }
 
+// Where a quad of the renderer (its size its source's, not flipped vertically) reads its
+// picture from device pixels, worked out apart from the renderer: texel (u, v) of the picture
+// goes to the device mirrored or not, local y up, then through the transform; inverted.
+TurnedMap placedMap(const QuadCommand& q, int H) {
+    const AffineTransform& t = q.transform;
+    const double sw = q.source.size.width, sh = q.source.size.height, mirror = q.flipX ? -1 : 1;
+    pixman_f_transform forward, inverse;
+    pixman_f_transform_init_identity(&forward);
+    forward.m[0][0] = mirror * t.a, forward.m[0][1] = -t.c;
+    forward.m[0][2] = (q.flipX ? t.a * sw : 0) + t.c * sh + t.tx;
+    forward.m[1][0] = -mirror * t.b, forward.m[1][1] = t.d;
+    forward.m[1][2] = H - ((q.flipX ? t.b * sw : 0) + t.d * sh + t.ty);
+    EXPECT_TRUE(pixman_f_transform_invert(&inverse, &forward));
+    return {{inverse.m[0][0], inverse.m[0][1], inverse.m[0][2], inverse.m[1][0], inverse.m[1][1], inverse.m[1][2]}};
+}
+
+// Whether every channel of the two canvases is within one step.
+::testing::AssertionResult withinAStep(const Canvas& c) {
+    for (size_t i = 0; i < c.ours.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((c.ours[i] >> shift) & 0xFF) - int((c.theirs[i] >> shift) & 0xFF)) > 1)
+                return ::testing::AssertionFailure() << "pixel " << i % c.w << ", " << i / c.w << ": ours " << std::hex
+                                                     << c.ours[i] << ", pixman " << c.theirs[i];
+    return ::testing::AssertionSuccess();
+}
+
 // Through the renderer's entry: a turned, mirrored, tinted picture from an atlas, redrawn only
 // inside two damage boxes, gives pixman's pixels for the same placement (to a step's rounding
 // of the map, which is worked out apart here) and leaves the rest alone.
@@ -201,15 +227,7 @@ TEST(TurnedSampler, TurnedQuadsOfTheRendererGivePixmansPixels) {
     q.color = Color4B(240, 200, 90, 230);
     q.transform = {float(k * std::cos(r)), float(k * std::sin(r)), float(-k * std::sin(r)), float(k * std::cos(r)),
                    30.25f, 12.5f};
-    // Texel (u, v) of the picture to the device: mirrored, local y up, then the transform.
-    const AffineTransform& t = q.transform;
-    pixman_f_transform forward, inverse;
-    pixman_f_transform_init_identity(&forward);
-    forward.m[0][0] = -t.a, forward.m[0][1] = -t.c, forward.m[0][2] = t.a * sw + t.c * sh + t.tx;
-    forward.m[1][0] = t.b, forward.m[1][1] = t.d, forward.m[1][2] = H - (t.b * sw + t.d * sh + t.ty);
-    ASSERT_TRUE(pixman_f_transform_invert(&inverse, &forward));
-    const TurnedMap map{{inverse.m[0][0], inverse.m[0][1], inverse.m[0][2], inverse.m[1][0], inverse.m[1][1],
-                         inverse.m[1][2]}};
+    const TurnedMap map = placedMap(q, H);
 
     Canvas canvas(W, H, 0xff102030u);
     Framebuffer fb(W, H);
@@ -226,20 +244,58 @@ TEST(TurnedSampler, TurnedQuadsOfTheRendererGivePixmansPixels) {
     for (const pixman_box32_t& b : boxes)
         pixmanDraw(canvas, picture, sw, sh, map, q.color, false, TurnedClip{b.x1, b.y1, b.x2, b.y2});
 
+    ASSERT_TRUE(withinAStep(canvas));
     int changed = 0;
-    for (size_t i = 0; i < canvas.ours.size(); ++i) {
-        const uint32_t a = canvas.ours[i], b = canvas.theirs[i];
-        for (int shift = 0; shift < 32; shift += 8)
-            ASSERT_LE(std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)), 1)
-                << "pixel " << i % W << ", " << i / W << ": ours " << std::hex << a << ", pixman " << b;
-        changed += a != Canvas(W, H, 0xff102030u).ours[i];
-    }
+    for (size_t i = 0; i < canvas.ours.size(); ++i) changed += canvas.ours[i] != Canvas(W, H, 0xff102030u).ours[i];
     EXPECT_GT(changed, 200);
     // Rows 30 to 39 lie outside the damage, and so do the first 20 columns below them.
     const Canvas untouched(W, H, 0xff102030u);
     for (int y = 30; y < H; ++y)
         for (int x = 0; x < (y < 40 ? W : 20); ++x)
             ASSERT_EQ(canvas.ours[static_cast<size_t>(y) * W + x], untouched.ours[static_cast<size_t>(y) * W + x]) << x << "," << y;
+}
+
+// A picture with wide transparent margins is read only where it is not transparent, and what
+// that is follows its pixels: changed, they show at once; all cleared, nothing is drawn.
+TEST(TurnedSampler, OnlyWhatIsNotTransparentIsReadAsThePictureIsNow) {
+    const int pw = 40, ph = 30, W = 64, H = 64;
+    std::vector<uint32_t> pixels(static_cast<size_t>(pw) * ph, 0), inner = pattern(16, 12, 5);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) pixels[static_cast<size_t>(y + 8) * pw + x + 12] = inner[static_cast<size_t>(y) * 16 + x];
+    RefPtr<Texture> texture = new Texture();
+    texture->autorelease();
+    ASSERT_TRUE(texture->initWithPixels(pw, ph, pixels));
+    QuadCommand q;
+    q.texture = texture;
+    q.source = Rect(0, 0, pw, ph);
+    q.size = Size(pw, ph);
+    const double r = -33 * kPi / 180, k = 1.3;
+    q.transform = {float(k * std::cos(r)), float(k * std::sin(r)), float(-k * std::sin(r)), float(k * std::cos(r)),
+                   9.5f, 38.25f};
+    const TurnedMap map = placedMap(q, H);
+    struct Step {
+        const char* name;
+        void (*change)(uint32_t* texels, int pw);
+        bool drawn;
+    };
+    const Step steps[] = {
+        {"margins", nullptr, true},
+        {"a texel set in the margin", [](uint32_t* t, int w) { t[28 * w + 2] = 0xffff0000u; }, true},
+        {"every texel cleared", [](uint32_t* t, int w) { std::fill(t, t + w * 30, 0u); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.change) step.change(texture->pixels(), pw);  // moves the revision on
+        std::vector<uint32_t> now(texture->pixels(), texture->pixels() + pixels.size());
+        Canvas canvas(W, H, 0xff304050u);
+        Framebuffer fb(W, H);
+        std::copy(canvas.ours.begin(), canvas.ours.end(), fb.pixels());
+        compositeQuad(fb, q);
+        std::copy(fb.pixels(), fb.pixels() + canvas.ours.size(), canvas.ours.begin());
+        pixmanDraw(canvas, now, pw, ph, map, q.color, false, TurnedClip{0, 0, W, H});
+        EXPECT_TRUE(withinAStep(canvas));
+        EXPECT_EQ(canvas.ours != Canvas(W, H, 0xff304050u).ours, step.drawn);
+    }
 }
 
 // Maps that cannot be drawn (NaN, a picture with no texels) draw nothing and do not crash.
