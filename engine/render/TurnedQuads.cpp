@@ -183,14 +183,17 @@ void drawRows(Framebuffer& target, const TurnedTexels& texels, const TurnedMap& 
             }
         };
         edge(first, innerFirst - 1);
-        int64_t u = mu[0] * innerFirst + rowU, v = mv[0] * innerFirst + rowV;
-        for (int64_t x = innerFirst; x <= innerLast; ++x, u += mu[0], v += mv[0]) {
-            const uint32_t* p = tex + static_cast<size_t>(v >> 16) * pitch + (u >> 16);
+        // Inside, every sample lies in [0, 2^31): 32-bit steps, wrapping harmlessly past the end.
+        uint32_t u = static_cast<uint32_t>(mu[0] * innerFirst + rowU), v = static_cast<uint32_t>(mv[0] * innerFirst + rowV);
+        const uint32_t du = static_cast<uint32_t>(mu[0]), dv = static_cast<uint32_t>(mv[0]);
+        uint32_t* const end = out + innerLast + 1;
+        for (uint32_t* d = out + innerFirst; d != end; ++d, u += du, v += dv) {
+            const uint32_t* p = tex + (v >> 16) * static_cast<size_t>(pitch) + (u >> 16);
             uint64_t top, bottom;
             std::memcpy(&top, p, sizeof top);
             std::memcpy(&bottom, p + pitch, sizeof bottom);
-            drawPixel<Tinted, Additive>(out[x], top, bottom, static_cast<int>((u >> 9) & 0x7F),
-                                        static_cast<int>((v >> 9) & 0x7F), tint, tintLanes);
+            drawPixel<Tinted, Additive>(*d, top, bottom, static_cast<int>((u >> 9) & 0x7F), static_cast<int>((v >> 9) & 0x7F),
+                                        tint, tintLanes);
         }
         edge(innerLast + 1, last);
     }
