@@ -20,6 +20,7 @@
 #include "image/Texture.h"
 #include "render/Renderer.h"
 #include "render/ScaledPictures.h"
+#include "render/TurnedQuads.h"
 
 namespace qe {
 namespace {
@@ -145,27 +146,6 @@ Box sourceBox(const Texture& texture, const Rect& source) {
 pixman_image_t* view(const Texture& texture, Box b) {
     auto* bits = const_cast<uint32_t*>(texture.pixels()) + static_cast<size_t>(b.y0) * texture.getPixelsWide() + b.x0;
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, b.x1 - b.x0, b.y1 - b.y0, bits, texture.getPixelsWide() * 4);
-}
-
-// Horizontal extent of the convex quad (device corners x, y) within the slab y0 <= Y <= y1.
-bool slabExtent(const double (&x)[4], const double (&y)[4], double y0, double y1, double& lo, double& hi) {
-    lo = 1e300;
-    hi = -1e300;
-    for (int i = 0; i < 4; ++i) {
-        if (y[i] >= y0 && y[i] <= y1) {
-            lo = std::min(lo, x[i]);
-            hi = std::max(hi, x[i]);
-        }
-        const int j = (i + 1) % 4;
-        for (double line : {y0, y1}) {
-            if ((y[i] - line) * (y[j] - line) < 0) {
-                double at = x[i] + (x[j] - x[i]) * (line - y[i]) / (y[j] - y[i]);
-                lo = std::min(lo, at);
-                hi = std::max(hi, at);
-            }
-        }
-    }
-    return lo <= hi;
 }
 
 // A convex polygon cut to a guard box a little larger than the target, as a fan of triangles in
@@ -319,25 +299,6 @@ bool copyPlainOffset(pixman_image_t* dst, pixman_image_t* src, const QuadCommand
     return true;
 }
 
-// Stage 5, a turned quad: it fills about two thirds of its bounding box, so it is drawn in bands
-// of rows, each cut to the quad's own width there, widened by half a texel for the filtered
-// fringe. The source is transparent outside, which shapes the edges.
-void drawTurnedBands(pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd, const Placement& at,
-                     const Map& map, CompositeScratch& scratch) {
-    const double mdet = map.m[0] * map.m[4] - map.m[1] * map.m[3];
-    const double fringe =
-        0.5 * std::max(std::hypot(map.m[4], map.m[3]), std::hypot(map.m[1], map.m[0])) / std::fabs(mdet) + 1;
-    constexpr int kBand = 16;
-    const Box& box = at.draw;
-    for (int y0 = box.y0; y0 < box.y1; y0 += kBand) {
-        const int y1 = std::min(y0 + kBand, box.y1);
-        double lo, hi;
-        if (!slabExtent(at.dx, at.dy, y0 - fringe, y1 + fringe, lo, hi)) continue;
-        Box band{std::max(box.x0, pixelFloor(lo - fringe)), y0, std::min(box.x1, pixelCeil(hi + fringe)), y1};
-        if (!band.empty()) compositeSource(dst, src, band, band.x0, band.y0, cmd.color, cmd.additive, false, scratch);
-    }
-}
-
 // The texels a draw reads: a rectangle of a texture, samples clamped to its edges.
 struct Texels {
     const uint32_t* base;
@@ -363,6 +324,23 @@ std::vector<Box> drawBoxes(const CompositeScratch& scratch, Box within) {
         if (!b.empty()) boxes.push_back(b);
     }
     return boxes;
+}
+
+// Stage 5, a turned or skewed quad: our own sampler over its box (cut to the damage), reading
+// only the texels of its source rectangle, transparent outside them, which shapes its edges
+// (and only the part of them that is not transparent, which gives the same pixels).
+void drawTurned(Framebuffer& target, const Texture& texture, Box sb, const Map& map, const QuadCommand& cmd,
+                const Placement& at, const CompositeScratch& scratch) {
+    const Texels t = texelsOf(texture, sb);
+    const TurnedTexels visible =
+        visiblePart(TurnedTexels{t.base, t.stride, t.width, t.height}, texture.identity(), texture.revision(), sb.x0, sb.y0);
+    if (visible.width <= 0) return;
+    const std::vector<Box> boxes = drawBoxes(scratch, at.draw);
+    std::vector<TurnedClip> clips;
+    clips.reserve(boxes.size());
+    for (const Box& b : boxes) clips.push_back({b.x0, b.y0, b.x1, b.y1});
+    drawTurnedQuad(target, visible, TurnedMap{{map.m[0], map.m[1], map.m[2], map.m[3], map.m[4], map.m[5]}},
+                   cmd.color, cmd.additive, clips.data(), clips.size());
 }
 
 #if defined(__SSE2__)
@@ -588,20 +566,20 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     const Box sb = sourceBox(texture, cmd.source);
     if (sb.empty()) return;
     const Map map = textureMap(cmd, at, sb, target.height());
+    if (!at.axisAligned) {
+        drawTurned(target, texture, sb, map, cmd, at, scratch);
+        return;
+    }
     Pic src(view(texture, sb));
     const bool exact = samplesTexelCentres(map);
     if (exact && copyPlainOffset(dst.p, src.p, cmd, at, map)) return;
     setTransform(src.p, map);
     pixman_image_set_filter(src.p, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges; turned ones
-    // rely on the transparent outside to shape them.
-    pixman_image_set_repeat(src.p, at.axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-    if (at.axisAligned && !exact && drawScaled(dst.p, src.p, cmd, at, map, sb, scratch)) return;
-    if (at.axisAligned)
-        compositeSource(dst.p, src.p, at.draw, at.draw.x0, at.draw.y0, cmd.color, cmd.additive,
-                        texture.isOpaque(), scratch);
-    else
-        drawTurnedBands(dst.p, src.p, cmd, at, map, scratch);
+    // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges.
+    pixman_image_set_repeat(src.p, PIXMAN_REPEAT_PAD);
+    if (!exact && drawScaled(dst.p, src.p, cmd, at, map, sb, scratch)) return;
+    compositeSource(dst.p, src.p, at.draw, at.draw.x0, at.draw.y0, cmd.color, cmd.additive, texture.isOpaque(),
+                    scratch);
 }
 
 void compositeQuad(Framebuffer& target, const QuadCommand& cmd) {
