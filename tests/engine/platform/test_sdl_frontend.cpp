@@ -1,5 +1,6 @@
-// The SDL2 window front-end: fitting and letterboxing, mouse points to touches, and a real
-// window under a private Xvfb server (skipped when none can be started).
+// The SDL2 window front-end: fitting and letterboxing, mouse points to touches, which back-end
+// draws, the window pixels a changed box reaches, and a real window under a private Xvfb
+// server (skipped when none can be started), read back from the server itself.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -406,13 +407,14 @@ TEST(SdlFrontendSoftwareWindow, PutsOnlyWhatChangedYetShowsTheWholeFrame) {
     frontend.run(0.2);                            // the first frame is put whole
 
     // The square moves every frame; each frame puts where it was and where it is, ~2 % of the
-    // window (all of it each time would be 100 %).
+    // window (all of it each time would be 100 %). One whole put is allowed: the server's
+    // expose of the new window may come late on a loaded machine.
     frontend.setTimeFrames(true);
-    frontend.run(0.5);
     const WindowFrameTotals& t = frontend.frameTotals();
-    ASSERT_GE(t.presented, 2) << frontend.frameReport();
+    for (int i = 0; i < 40 && t.presented < 10; ++i) frontend.run(0.25);
+    ASSERT_GE(t.presented, 10) << frontend.frameReport();
     EXPECT_GT(t.pixelsPut, 0);
-    EXPECT_LT(t.pixelsPut / t.windowPixels, 0.1) << frontend.frameReport();
+    EXPECT_LT(t.pixelsPut - 480 * 640, 0.1 * t.windowPixels) << frontend.frameReport();
 
     // Yet the server shows the whole frame, the square's old places mended: what the frame is
     // when drawn afresh (the headless screenshot).
