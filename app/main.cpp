@@ -65,7 +65,7 @@ struct Options {
     bool verbose = false;
     bool timeFrames = false;
     bool help = false;
-    std::string renderer;  // "gl" or "software"; empty: gl in a window, software headless
+    std::string renderer;  // "gl" or "software"; empty: the window's own choice, software headless
 };
 
 constexpr int kMaxSide = 8192;  // the largest window side, in points
@@ -94,8 +94,9 @@ const char* const kUsage =
     "                 in a window before closing it (default: until closed); at most 86400\n"
     "  --shot FILE    where the headless screenshot goes, a .png or .jpg (default\n"
     "                 out/quiltera.png)\n"
-    "  --renderer R   gl (OpenGL ES 2) or software (pixman); default: gl in a window when a\n"
-    "                 context can be made, else software; software headless\n"
+    "  --renderer R   gl (OpenGL ES 2) or software (pixman); default: software headless; in a\n"
+    "                 window gl when a context can be made on a graphics chip, else software\n"
+    "                 (also when GL is Mesa's rasteriser on the CPU: llvmpipe, softpipe)\n"
     "  --verbose      also print the game's debug lines and each call to the host activity\n"
     "  --labels       draw each picture's file name over it (for developers)\n"
     "  --time-frames  headless: draw every frame and print the CPU time of drawing (mean,\n"

@@ -1,5 +1,5 @@
 // The desktop window front-end on SDL2: a window at the game's ratio that fits the display,
-// the director's framebuffer presented every frame on the real clock, the mouse as the single
+// frames on the real clock, each shown only where it changed, the mouse as the single
 // touch, Escape/Backspace as the back key, minimise or focus loss as going to the background.
 // Start-up, background and the touches held are the shared front-end policy's.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include "base/Geometry.h"
 #include "core/Application.h"
+#include "render/Renderer.h"
 
 namespace qe {
 
@@ -31,9 +32,28 @@ Viewport letterbox(Size game, int windowWidth, int windowHeight);
 // A window point (origin top-left, y down) to game points (origin bottom-left, y up).
 Vec2 windowToGame(float wx, float wy, const Viewport& view);
 
-// Which renderer a window draws with: the GPU one when a context can be made (Auto), always the
-// GPU one or nothing (Gl: no window without it), or the software one.
+// Where a frame of frameWidth x frameHeight lands in a window, letterboxed: window pixels.
+DamageBox frameRect(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
+// The window pixels that show a changed box of the frame drawn on `frame` (filtered when
+// scaled): all of them and no more than its filter reaches, within `frame`.
+DamageBox windowBox(const DamageBox& box, const DamageBox& frame, int frameWidth, int frameHeight);
+
+// Which renderer a window draws with: the GPU one when a context can be made and it draws on a
+// graphics chip (Auto), always the GPU one or nothing (Gl: no window without it), or the
+// software one.
 enum class WindowRenderer { Auto, Gl, Software };
+// Whether an OpenGL renderer's name (GL_RENDERER) is one of Mesa's rasterisers on the CPU:
+// there the software renderer costs less, as it draws only what changed and the window puts
+// only that on the screen.
+bool drawsOnTheCpu(const std::string& glRenderer);
+
+// What run() measured while frames were timed (setTimeFrames).
+struct WindowFrameTotals {
+    int frames = 0, presented = 0;             // frames run; changed ones shown
+    double draw = 0, upload = 0, present = 0;  // milliseconds of wall time, summed
+    double pixelsPut = 0, windowPixels = 0;    // software: window pixels written, and of all shown frames
+    double cpu = 0, wall = 0;                  // of the whole run, seconds
+};
 
 class SdlFrontend {
 public:
@@ -57,6 +77,10 @@ public:
     void setRenderer(WindowRenderer choice);
     // "gl" or "software" once the window is open.
     const char* rendererName() const;
+    // GL_RENDERER of the OpenGL ES 2 context the window tried ("" when none was made).
+    const std::string& glRenderer() const;
+    // SDL's id of the window (0 before it opens).
+    uint32_t windowId() const;
     const std::string& lastError() const;
 
     // Runs frames at the director's animation interval until the window is closed, quit() is
@@ -75,6 +99,7 @@ public:
     // its present (the display's cost); frameReport() sums them up in one line.
     void setTimeFrames(bool on);
     std::string frameReport() const;
+    const WindowFrameTotals& frameTotals() const;
 
 private:
     struct Impl;

@@ -97,6 +97,7 @@ void Renderer::flush() {
     composite(level);
     empty(level);
     if (level.target == last_.target) last_.target = nullptr;  // no longer holds that frame alone
+    if (levels_.size() == 1 && level.target) lastDamage_.assign(1, {0, 0, level.target->width(), level.target->height()});
 }
 
 bool sameQuad(const QuadCommand& a, const QuadCommand& b) {
@@ -166,6 +167,7 @@ bool Renderer::flushIfChanged() {
     sortQueued(level);
     std::vector<uint64_t> pictures = picturesOf(level);
     Framebuffer* target = level.target;
+    lastDamage_.clear();
     const bool same = target && last_.target == target && last_.width == target->width() &&
                       last_.height == target->height() && sameCommands(level, pictures, last_);
     if (same) {
@@ -187,8 +189,10 @@ bool Renderer::flushIfChanged() {
         scratch_.damage = nullptr;
         pixman_region32_fini(&region);
         ++partial_;
+        lastDamage_ = std::move(damage);
     } else {
         composite(level);
+        if (target) lastDamage_.push_back({0, 0, target->width(), target->height()});
     }
     last_.target = target;
     last_.width = target ? target->width() : 0;

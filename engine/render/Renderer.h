@@ -119,6 +119,10 @@ public:
     size_t drawnCommands() const { return drawn_; }
     // Frames flushIfChanged() redrew only where they changed (for benchmarks and tests).
     uint64_t partialFrames() const { return partial_; }
+    // Where the framebuffer the last outermost flush drew differs from the frame before: the
+    // boxes flushIfChanged() redrew, or one box of the whole target when it was drawn whole;
+    // none when nothing was drawn. A window puts only these on the screen.
+    const std::vector<DamageBox>& lastDamage() const { return lastDamage_; }
 
 private:
     struct Queued {
@@ -159,6 +163,7 @@ private:
     ScaledPictures scaled_;
     CompositeScratch scratch_{{}, &scaled_, nullptr, {}};
     Drawn last_;
+    std::vector<DamageBox> lastDamage_;
     // What queuedChangedForSink() last saw, and for which sink.
     const CommandSink* lastSink_ = nullptr;
     Drawn lastSunk_;

@@ -8,10 +8,26 @@
 namespace qe {
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kRadToDeg = 180.0f / 3.14159265358979f;
-float cosDeg(float d) { return std::cos(d * kDegToRad); }
-float sinDeg(float d) { return std::sin(d * kDegToRad); }
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+// A whole number of quarter turns in d degrees, 0 to 3; -1 when d is none.
+int quarterTurns(float d) {
+    const double turns = std::fmod(static_cast<double>(d), 360.0) / 90.0;
+    return turns == std::floor(turns) ? (static_cast<int>(turns) % 4 + 4) % 4 : -1;
+}
+// Exact at whole quarter turns (a bone's Y axis is its X axis turned by 90): float's cos(90)
+// is -4.4e-8, enough to shear an unturned picture off the pixel grid, and such a picture is
+// drawn as a turned one each frame instead of a plain scaled rectangle.
+float sinDeg(float d) {
+    static const float kSin[4] = {0, 1, 0, -1};
+    const int q = quarterTurns(d);
+    return q >= 0 ? kSin[q] : static_cast<float>(std::sin(d * kDegToRad));
+}
+float cosDeg(float d) {
+    static const float kCos[4] = {1, 0, -1, 0};
+    const int q = quarterTurns(d);
+    return q >= 0 ? kCos[q] : static_cast<float>(std::cos(d * kDegToRad));
+}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// The SDL2 window front-end: fitting and letterboxing, mouse points to touches, and a real
-// window under a private Xvfb server (skipped when none can be started).
+// The SDL2 window front-end: fitting and letterboxing, mouse points to touches, which back-end
+// draws, the window pixels a changed box reaches, and a real window under a private Xvfb
+// server (skipped when none can be started), read back from the server itself.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -63,6 +64,53 @@ TEST(SdlMouseToTouch, UndoesScaleAndBarsAndTurnsYUp) {
     EXPECT_TRUE(bars.contains(116, 500));
     EXPECT_FALSE(bars.contains(884, 500));  // the right edge belongs to the bar
     EXPECT_FALSE(letterbox(game, 768, 1224).contains(300, 50));
+}
+
+TEST(SdlWindowRenderer, OnlyMesasCpuRasterisersCountAsDrawingOnTheCpu) {
+    struct Case { const char* glRenderer; bool cpu; } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa X11 swrast", true},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},  // LLVM, on a chip
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"Mali-G52", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawsOnTheCpu(c.glRenderer), c.cpu) << c.glRenderer;
+}
+
+TEST(SdlWindowDamage, AChangedBoxReachesTheWindowPixelsThatShowIt) {
+    struct Case {
+        DamageBox box, frame;
+        int fw, fh;
+        DamageBox want;
+    } cases[] = {
+        // One pixel to one: moved by the frame's place in the window, cut to the frame.
+        {{10, 20, 30, 40}, {0, 0, 480, 640}, 480, 640, {10, 20, 30, 40}},
+        {{10, 20, 30, 40}, {5, 7, 485, 647}, 480, 640, {15, 27, 35, 47}},
+        {{470, 630, 500, 700}, {0, 0, 480, 640}, 480, 640, {470, 630, 480, 640}},
+        {{500, 700, 510, 710}, {0, 0, 480, 640}, 480, 640, {}},
+        // Halved: a filtered window pixel reads the frame pixels either side of its sample.
+        {{10, 20, 30, 40}, {0, 0, 240, 320}, 480, 640, {3, 8, 16, 21}},
+        {{0, 0, 480, 640}, {0, 10, 240, 330}, 480, 640, {0, 10, 240, 330}},
+        // Doubled, beside a bar.
+        {{10, 20, 30, 40}, {100, 0, 1060, 1280}, 480, 640, {117, 37, 162, 82}},
+    };
+    for (const Case& c : cases) {
+        DamageBox got = windowBox(c.box, c.frame, c.fw, c.fh);
+        EXPECT_EQ(got.empty(), c.want.empty()) << c.box.x0 << "," << c.box.y0;
+        if (c.want.empty() || got.empty()) continue;
+        EXPECT_EQ(got.x0, c.want.x0) << c.box.x0 << "," << c.box.y0 << " in a frame at " << c.frame.x0;
+        EXPECT_EQ(got.y0, c.want.y0) << c.box.x0 << "," << c.box.y0 << " in a frame at " << c.frame.x0;
+        EXPECT_EQ(got.x1, c.want.x1) << c.box.x0 << "," << c.box.y0 << " in a frame at " << c.frame.x0;
+        EXPECT_EQ(got.y1, c.want.y1) << c.box.x0 << "," << c.box.y0 << " in a frame at " << c.frame.x0;
+    }
+    const DamageBox f = frameRect(480, 640, 500, 640);
+    EXPECT_EQ(f.x0, 10);
+    EXPECT_EQ(f.x1, 490);
+    EXPECT_EQ(f.y1, 640);
 }
 
 TEST(SdlFrontendDisplay, NoDisplayNamedMeansNoWindow) {
@@ -180,19 +228,24 @@ void pushWindow(Uint8 event) {
     SDL_PushEvent(&e);
 }
 
+// One server for every window case: SDL's video stays open on it from the first case on.
+// Holding SDL's video open past the tests also keeps the leak checker from blaming the X
+// libraries' allocations on unknown code once SDL would unload them.
+bool startXvfb() {
+    static XvfbServer xvfb;
+    if (!xvfb.running()) return false;
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
 }  // namespace
 
 // Each way the window can draw: the software renderer's frame copied in, or the GPU one.
 class SdlFrontendWindow : public testing::TestWithParam<WindowRenderer> {};
 
 TEST_P(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
-    // One server for every case: SDL's video stays open on it from the first case on.
-    static XvfbServer xvfb;
-    if (!xvfb.running()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+    if (!startXvfb()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
     ASSERT_TRUE(SdlFrontend::displayAvailable());
-    // Hold SDL's video open past the test: closing it unloads the X libraries SDL loaded, and
-    // the leak checker would then blame their still-held allocations on unknown code.
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
 
     TestApp app;
     SdlFrontend frontend(&app);
@@ -201,7 +254,16 @@ TEST_P(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
         if (GetParam() == WindowRenderer::Gl) GTEST_SKIP() << "no OpenGL ES 2 context: " << frontend.lastError();
         FAIL() << frontend.lastError();
     }
-    EXPECT_STREQ(frontend.rendererName(), GetParam() == WindowRenderer::Gl ? "gl" : "software");
+    // By default the GPU back-end draws only where GL runs on a graphics chip; under Xvfb it
+    // is Mesa's rasteriser on the CPU, where the software renderer costs less.
+    const char* want = GetParam() == WindowRenderer::Gl       ? "gl"
+                       : GetParam() == WindowRenderer::Software ? "software"
+                       : frontend.glRenderer().empty() || drawsOnTheCpu(frontend.glRenderer()) ? "software"
+                                                                                                : "gl";
+    EXPECT_STREQ(frontend.rendererName(), want) << "GL_RENDERER: " << frontend.glRenderer();
+    if (GetParam() == WindowRenderer::Software) {
+        EXPECT_EQ(frontend.glRenderer(), "");  // no context tried
+    }
     EXPECT_EQ(frontend.windowTitle(), "Quiltera test");
     Size size = frontend.windowSize();
     EXPECT_LE(size.height, 768);
@@ -218,11 +280,7 @@ TEST_P(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
     // A still scene is not drawn and shown again frame after frame: the window keeps it.
     frontend.setTimeFrames(true);
     const int stillFrames = frontend.run(0.3);
-    const std::string report = frontend.frameReport();
-    const size_t word = report.find(" presented");
-    ASSERT_NE(word, std::string::npos) << report;
-    const size_t number = report.rfind(' ', word - 1) + 1;
-    EXPECT_LE(std::stoi(report.substr(number, word - number)), 2) << stillFrames << " frames: " << report;
+    EXPECT_LE(frontend.frameTotals().presented, 2) << stillFrames << " frames: " << frontend.frameReport();
     frontend.setTimeFrames(false);
 
     std::vector<uint8_t> rgba;
@@ -283,7 +341,110 @@ TEST_P(SdlFrontendWindow, OpensPresentsAndTurnsInputIntoGameEvents) {
     Director::destroyInstance();
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, SdlFrontendWindow, testing::Values(WindowRenderer::Software, WindowRenderer::Gl),
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlFrontendWindow,
+                         testing::Values(WindowRenderer::Software, WindowRenderer::Gl, WindowRenderer::Auto),
                          [](const testing::TestParamInfo<WindowRenderer>& info) {
-                             return std::string(info.param == WindowRenderer::Gl ? "Gl" : "Software");
+                             return std::string(info.param == WindowRenderer::Gl         ? "Gl"
+                                                : info.param == WindowRenderer::Software ? "Software"
+                                                                                         : "Auto");
                          });
+
+
+#if QE_TEST_X11
+// What the X server shows in a window (x11_pixels.cpp, apart: Xlib's names clash with ours).
+std::vector<uint32_t> shownPixels(uint32_t windowId, int& width, int& height);
+
+namespace {
+
+// A backdrop and a square that moves a little every frame while `moving`.
+struct MovingSquareApp : Application {
+    LayerColor* square = nullptr;
+    bool moving = true;
+    float x = 20;
+
+    bool applicationDidFinishLaunching() override {
+        Director* d = Director::getInstance();
+        d->setOpenGLView(GLView::create("Quiltera damage"));
+        d->setWindowSize(Size(480, 640));
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(20, 120, 200, 255)));
+        square = LayerColor::create(Color4B(250, 220, 40, 255), 60, 60);
+        square->setPosition(x, 300);
+        scene->addChild(square);
+        scene->schedule(
+            [this](float) {
+                if (!moving) return;
+                x = x > 400 ? 20 : x + 3.37f;
+                square->setPosition(x, 300 + x / 7);
+            },
+            "move");
+        d->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+// How many pixels differ, and where the first one is.
+std::string difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+    size_t count = 0, first = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i] && count++ == 0) first = i;
+    if (count == 0 && a.size() == b.size()) return "";
+    return std::to_string(count) + " pixels differ, the first at " + std::to_string(first % width) + "," +
+           std::to_string(first / width);
+}
+
+}  // namespace
+
+TEST(SdlFrontendSoftwareWindow, PutsOnlyWhatChangedYetShowsTheWholeFrame) {
+    if (!startXvfb()) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+    MovingSquareApp app;
+    SdlFrontend frontend(&app);
+    frontend.setRenderer(WindowRenderer::Software);
+    ASSERT_TRUE(frontend.launch()) << frontend.lastError();
+    ASSERT_EQ(frontend.windowSize().width, 480);  // the screen has room: one pixel to one
+    frontend.run(0.2);                            // the first frame is put whole
+
+    // The square moves every frame; each frame puts where it was and where it is, ~2 % of the
+    // window (all of it each time would be 100 %). One whole put is allowed: the server's
+    // expose of the new window may come late on a loaded machine.
+    frontend.setTimeFrames(true);
+    const WindowFrameTotals& t = frontend.frameTotals();
+    for (int i = 0; i < 40 && t.presented < 10; ++i) frontend.run(0.25);
+    ASSERT_GE(t.presented, 10) << frontend.frameReport();
+    EXPECT_GT(t.pixelsPut, 0);
+    EXPECT_LT(t.pixelsPut - 480 * 640, 0.1 * t.windowPixels) << frontend.frameReport();
+
+    // Yet the server shows the whole frame, the square's old places mended: what the frame is
+    // when drawn afresh (the headless screenshot).
+    app.moving = false;
+    frontend.run(0.1);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = shownPixels(frontend.windowId(), w, h);
+    ASSERT_EQ(shown.size(), 480u * 640u);
+    Renderer::instance().dropCaches();
+    const Framebuffer& fresh = Director::getInstance()->render();
+    ASSERT_EQ(fresh.width(), w);
+    ASSERT_EQ(fresh.height(), h);
+    std::vector<uint32_t> frame(fresh.pixels(), fresh.pixels() + static_cast<size_t>(w) * h);
+    for (uint32_t& p : frame) p &= 0xFFFFFF;
+    EXPECT_EQ(difference(shown, frame, w), "");
+
+    // Scaled into a smaller window, each window pixel filtered from several frame pixels: the
+    // boxes put reach every window pixel a change touches, so the window is what a whole put
+    // of the same frame gives.
+    SDL_SetWindowSize(SDL_GetWindowFromID(frontend.windowId()), 400, 463);  // bars left and right
+    app.moving = true;
+    frontend.run(0.5);
+    app.moving = false;
+    frontend.run(0.1);
+    const std::vector<uint32_t> partial = shownPixels(frontend.windowId(), w, h);
+    ASSERT_EQ(w, 400);
+    ASSERT_FALSE(partial.empty());
+    pushWindow(SDL_WINDOWEVENT_EXPOSED);  // the window lost its picture: the next frame is put whole
+    frontend.run(0.1);
+    EXPECT_EQ(difference(partial, shownPixels(frontend.windowId(), w, h), w), "");
+    Director::destroyInstance();
+}
+#endif

@@ -2,6 +2,7 @@
 // node opacity in the meshes, and drawing on the stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "base/Log.h"
@@ -181,4 +182,35 @@ TEST_F(SkeletonNodeTest, DrawsItsRegionsOnTheStageWhileUpdatingItself) {
     stage.advance(1);
     EXPECT_NEAR(node->getState()->getTrackTime(0), 1, 0.02);
     EXPECT_NEAR(node->findBone("body")->getRotation(), 10, 0.2);
+}
+
+TEST_F(SkeletonNodeTest, RegionsOfBonesTurnedByWholeQuarterTurnsStayOnTheGrid) {
+    // A picture that is not turned must come out as an exact rectangle: the compositor draws
+    // such a one as a plain scaled rectangle, and anything off by a float's rounding as a
+    // turned one, far dearer, every frame. Turns of 0, 90, 180 ... are as exact as 0.
+    SkeletonNode* node = load();
+    node->setPosition(1024, 300.5f);
+    node->setScale(2.6666667f);
+    struct Case { float turn; bool onTheGrid; } cases[] = {
+        {0, true}, {90, true}, {180, true}, {-90, true}, {270, true}, {450, true}, {-720, true}, {30, false},
+    };
+    for (const Case& c : cases) {
+        node->findBone("body")->rotation = c.turn;
+        node->updateWorldTransform();
+        std::vector<MeshCommand> meshes;
+        node->buildMeshes(node->getNodeToParentTransform(), 255, meshes);
+        ASSERT_FALSE(meshes.empty());
+        // The body, then the eyes on the head bone below it: the first quads of the mesh.
+        for (size_t quad : {0, 2}) {
+            ASSERT_GE(meshes[0].vertices.size(), quad * 4 + 4);
+            std::vector<float> xs, ys;
+            for (size_t k = quad * 4; k < quad * 4 + 4; ++k) {
+                const Vec2& p = meshes[0].vertices[k].position;
+                if (std::find(xs.begin(), xs.end(), p.x) == xs.end()) xs.push_back(p.x);
+                if (std::find(ys.begin(), ys.end(), p.y) == ys.end()) ys.push_back(p.y);
+            }
+            EXPECT_EQ(xs.size() == 2 && ys.size() == 2, c.onTheGrid)
+                << "turned " << c.turn << ", quad " << quad << ": " << xs.size() << " x and " << ys.size() << " y";
+        }
+    }
 }
