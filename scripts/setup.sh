@@ -16,8 +16,9 @@ build_packages=(build-essential cmake ninja-build pkg-config
 # test: the test and benchmark programs, the sanitizer and fuzz build, the host bridge's JVM
 # test, the window tests on a virtual display, the desktop Java host's window (default-jre:
 # AWT's X11 part, which the headless JDK lacks) and the README's pictures (screenshots.sh --docs).
+# libx11-dev: the window tests read the X server's pixels back.
 test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev default-jdk-headless default-jre
-          xvfb libgdk-pixbuf2.0-bin)
+          xvfb libgdk-pixbuf2.0-bin libx11-dev)
 packages=("${build_packages[@]}")
 [ "$mode" = "--play" ] || packages+=("${test_packages[@]}")
 missing=()
