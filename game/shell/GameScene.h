@@ -2,6 +2,8 @@
 // switches rooms behind a short loading picture; also its background layer and content holder.
 #pragma once
 #include <array>
+#include <string>
+#include <vector>
 
 #include "core/Events.h"
 #include "scene/Scene.h"
@@ -75,6 +77,8 @@ public:
     // Starts decoding the pictures the room's build will ask for (its layouts' and skeletons'),
     // off the frame, so that the frame that builds it does not decode them.
     static void prefetchRoom(int house);
+    // The pictures prefetchRoom() asks for, in that order.
+    static std::vector<std::string> roomPictures(int house);
     static void setMenuButtonVisiable(bool visible);
     // Moves the menu bar to the banner offset (the banner callback).
     void applyMenuOffset();
