@@ -66,7 +66,7 @@ struct RoomFiles {
 const RoomFiles& roomFiles(int house) {
     static const RoomFiles kFiles[] = {
         {{"chahua3.csb", "chahua2.csb", "chahua1.csb", "chahua_duihua.csb"},
-         {"chahua3", "chahua2_chuanglian", "chahua2_renwu"}, {}, {}},                           // houseAnimation
+         {"chahua3", "chahua2_chuanglian", "chahua2_renwu"}, {}, {"skip.png"}},                 // houseAnimation
         {{"makeup_ui1.csb", "makeup_ui2.csb", "makeup_duihua.csb"}, {"huazhuang_xiaceng", "huazhuang_shangceng"}, {}, {}},
         {{"show_ui.csb"},
          {"mache", "huanzhuang_xiaceng", "huanzhuang_shangceng", "zhanshiyemian_wangzi"},

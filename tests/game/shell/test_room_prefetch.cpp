@@ -15,6 +15,8 @@
 #include "image/Texture.h"
 #include "shell/GameScene.h"
 #include "shell/SelectScene.h"
+#include "shell/StartScene.h"
+#include "utils/GameOther.h"
 
 using namespace qe;
 
@@ -37,6 +39,45 @@ bool prefetchFinished(TextureCache& cache) {
     return !cache.prefetching();
 }
 
+// What a switch decoded itself, against the pictures the hub lists for the room: before the
+// build only the room being left may decode (its own pictures, a talking mouth that changes),
+// not the loading picture or the next room's; from the build on, nothing.
+void expectNothingDecodedInFrame(int house, const std::vector<std::string>& beforeBuild,
+                                 const std::vector<std::string>& fromBuild) {
+    const std::vector<std::string> listed = GameScene::roomPictures(house);
+    auto isListed = [&listed](const std::string& name) {
+        return std::find(listed.begin(), listed.end(), name) != listed.end();
+    };
+    std::string unlisted, listedButDecoded;
+    for (const std::string& name : beforeBuild)
+        if (isListed(name)) listedButDecoded += " " + name;
+    for (const std::string& name : fromBuild) (isListed(name) ? listedButDecoded : unlisted) += " " + name;
+    EXPECT_TRUE(unlisted.empty()) << "decoded in the frames of the room's build and first seconds, yet not "
+                                     "named by its layouts or the hub's list of what it opens:"
+                                  << unlisted;
+    EXPECT_TRUE(listedButDecoded.empty()) << "listed for the room, yet decoded in the switch's frames:"
+                                          << listedButDecoded;
+}
+
+// Runs frames until the hub holds `house` (at most 5 s of them), gathering what was decoded in
+// the frames before the build's apart from the rest.
+bool frameUntilBuilt(test::Stage& stage, int house, std::vector<std::string>& decoded,
+                     std::vector<std::string>& beforeBuild) {
+    auto built = [house] { return GameScene::gameScene && GameMain::gameMainInstance &&
+                                  GameMain::gameMainInstance->houseType == house; };
+    for (int frame = 0; frame < 300 && !built(); ++frame) {
+        beforeBuild.insert(beforeBuild.end(), decoded.begin(), decoded.end());
+        decoded.clear();
+        stage.frames(1);
+    }
+    return built();
+}
+
+void installHost() {
+    RecordingHost& host = Host::install<RecordingHost>();
+    for (const char* m : kAdMethods) host.answerVoid(m);
+}
+
 class RoomPrefetch : public ::testing::TestWithParam<Size> {};
 
 INSTANTIATE_TEST_SUITE_P(Windows, RoomPrefetch, ::testing::Values(Size(2048, 1536), Size(1080, 1920)),
@@ -49,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, RoomPrefetch, ::testing::Values(Size(2048, 153
 TEST_P(RoomPrefetch, EveryPictureARoomSwitchDecodesWasDecodedAhead) {
     test::Stage stage(GetParam());
     FileUtils::setSearchRoot(QT_PACK_DIR);
-    RecordingHost& host = Host::install<RecordingHost>();
-    for (const char* m : kAdMethods) host.answerVoid(m);
+    installHost();
     Director::getInstance()->replaceScene(GameScene::createScene(houseSelect, false));
     stage.advance(2.0);
     ASSERT_NE(GameScene::gameScene, nullptr);
@@ -89,31 +129,41 @@ TEST_P(RoomPrefetch, EveryPictureARoomSwitchDecodesWasDecodedAhead) {
         }
         ASSERT_EQ(GameScene::_houseIndex, leg.to) << "the switch did not start";
         ASSERT_TRUE(prefetchFinished(cache));
-        // Until the build the room being left plays on (a talking mouth may still change): what
-        // it decodes is its own, but not the switch's loading picture or the next room's.
         std::vector<std::string> beforeBuild;
-        for (int frame = 0; frame < 120 && GameMain::gameMainInstance->houseType != leg.to; ++frame) {
-            beforeBuild.insert(beforeBuild.end(), decodedInFrame.begin(), decodedInFrame.end());
-            decodedInFrame.clear();
-            stage.frames(1);
-        }
-        ASSERT_EQ(GameMain::gameMainInstance->houseType, leg.to) << "the room was not built";
+        ASSERT_TRUE(frameUntilBuilt(stage, leg.to, decodedInFrame, beforeBuild)) << "the room was not built";
         EXPECT_GT(cache.takenFromPrefetch(), taken) << "nothing was taken from the prefetch";
         stage.advance(3.0);  // the room's greeting, its first animations
-
-        const std::vector<std::string> listed = GameScene::roomPictures(leg.to);
-        auto isListed = [&listed](const std::string& name) {
-            return std::find(listed.begin(), listed.end(), name) != listed.end();
-        };
-        std::string unlisted, listedButDecoded;
-        for (const std::string& name : beforeBuild)
-            if (isListed(name)) listedButDecoded += " " + name;
-        for (const std::string& name : decodedInFrame) (isListed(name) ? listedButDecoded : unlisted) += " " + name;
-        EXPECT_TRUE(unlisted.empty()) << "decoded in the frames of the room's build and first seconds, yet not "
-                                         "named by its layouts or the hub's list of what it opens:"
-                                      << unlisted;
-        EXPECT_TRUE(listedButDecoded.empty()) << "listed for the room, yet decoded in the switch's frames:"
-                                              << listedButDecoded;
+        expectNothingDecodedInFrame(leg.to, beforeBuild, decodedInFrame);
     }
     cache.setDecodeWatch(nullptr);
+}
+
+// The title's start button: the intro on the first game, the map after it.
+TEST_P(RoomPrefetch, TheRoomTheStartButtonOpensWasDecodedAhead) {
+    for (const bool played : {false, true}) {
+        const int house = played ? houseSelect : houseAnimation;
+        SCOPED_TRACE(roomName(house));
+        test::Stage stage(GetParam());
+        FileUtils::setSearchRoot(QT_PACK_DIR);
+        installHost();
+        GameOther::isPlay = played;
+        Director::getInstance()->replaceScene(StartScene::createScene(false));
+        stage.advance(2.0);
+        Node* button = stage.find("button_2_start");
+        ASSERT_NE(button, nullptr);
+        TextureCache& cache = TextureCache::instance();
+        std::vector<std::string> decodedInFrame;
+        cache.setDecodeWatch([&](const std::string& name, bool prefetched) {
+            if (!prefetched) decodedInFrame.push_back(name);
+        });
+        const size_t taken = cache.takenFromPrefetch();
+        stage.tap(button->convertToWorldSpaceAR(Vec2()));
+        ASSERT_TRUE(prefetchFinished(cache));
+        std::vector<std::string> beforeBuild;
+        ASSERT_TRUE(frameUntilBuilt(stage, house, decodedInFrame, beforeBuild)) << "the start button led nowhere";
+        EXPECT_GT(cache.takenFromPrefetch(), taken) << "nothing was taken from the prefetch";
+        stage.advance(3.0);
+        expectNothingDecodedInFrame(house, beforeBuild, decodedInFrame);
+        cache.setDecodeWatch(nullptr);
+    }
 }
