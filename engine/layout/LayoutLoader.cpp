@@ -291,9 +291,13 @@ Node* LayoutLoader::load(const std::string& file) {
 }
 
 namespace {
-void collectPictures(const Json& value, std::vector<std::string>& out, std::unordered_set<std::string>& seen) {
+struct Seen {
+    std::unordered_set<std::string> pictures, sheets;
+};
+
+void collectPictures(const Json& value, std::vector<std::string>& out, Seen& seen) {
     auto add = [&](const std::string& picture) {
-        if (!picture.empty() && seen.insert(picture).second) out.push_back(picture);
+        if (!picture.empty() && seen.pictures.insert(picture).second) out.push_back(picture);
     };
     if (value.is_array()) {
         for (const Json& item : value) collectPictures(item, out, seen);
@@ -307,7 +311,10 @@ void collectPictures(const Json& value, std::vector<std::string>& out, std::unor
                 };
                 if (ends(".png") || ends(".jpg") || ends(".jpeg")) add(file);
             } else if (it.key() == "sheet" && it->is_string()) {
-                add(SpriteSheet::picture(it->get_ref<const std::string&>()));
+                // Each sheet read once; no more of them than the builder would make nodes.
+                const std::string& sheet = it->get_ref<const std::string&>();
+                if (seen.sheets.size() < static_cast<size_t>(kMaxNodes) && seen.sheets.insert(sheet).second)
+                    add(SpriteSheet::picture(sheet));
             } else {
                 collectPictures(*it, out, seen);
             }
@@ -318,7 +325,8 @@ void collectPictures(const Json& value, std::vector<std::string>& out, std::unor
 // Every picture file a layout names, wherever in it, and the pictures of the sprite sheets it
 // names; each once, in the order they first come.
 void picturesOf(const Json& value, std::vector<std::string>& out) {
-    std::unordered_set<std::string> seen(out.begin(), out.end());
+    Seen seen;
+    seen.pictures.insert(out.begin(), out.end());
     collectPictures(value, out, seen);
 }
 }  // namespace
