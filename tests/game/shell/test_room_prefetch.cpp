@@ -52,8 +52,9 @@ void expectNothingDecodedInFrame(int house, const std::vector<std::string>& befo
     for (const std::string& name : beforeBuild)
         if (isListed(name)) listedButDecoded += " " + name;
     for (const std::string& name : fromBuild) (isListed(name) ? listedButDecoded : unlisted) += " " + name;
-    EXPECT_TRUE(unlisted.empty()) << "decoded in the frames of the room's build and first seconds, yet not "
-                                     "named by its layouts or the hub's list of what it opens:"
+    EXPECT_TRUE(unlisted.empty()) << "decoded in the frames from the room's build on, yet not in what the hub "
+                                     "prefetches for it (its layouts' pictures, its skeletons' pages, the "
+                                     "table of what its mediator opens by name), nor kept from the room left:"
                                   << unlisted;
     EXPECT_TRUE(listedButDecoded.empty()) << "listed for the room, yet decoded in the switch's frames:"
                                           << listedButDecoded;
