@@ -245,7 +245,10 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (Texture* known = find(name)) return known;
     if (Decoded picture; prefetcher_ && prefetcher_->take(name, picture) &&
                          picture.pixels.size() * 4 <= bytesLeft())
-        if (Texture* texture = adopt(name, picture.width, picture.height, std::move(picture.pixels))) return texture;
+        if (Texture* texture = adopt(name, picture.width, picture.height, std::move(picture.pixels))) {
+            counted(name, true);
+            return texture;
+        }
     RefPtr<Image> image = Image::create();
     image->initWithImageFile(name, bytesLeft());
     ++reads_;
@@ -253,6 +256,7 @@ Texture* TextureCache::addImage(const std::string& name) {
     texture->setPath(name);
     textures_[name] = texture;
     hold(*texture);
+    if (!texture->empty()) counted(name, false);
     return texture;
 }
 
@@ -269,8 +273,10 @@ void TextureCache::preload(const std::vector<std::string>& names) {
             continue;
         if (Decoded picture; prefetcher_ && prefetcher_->take(name, picture)) {
             if (picture.pixels.size() * 4 <= bytesLeft() &&
-                adopt(name, picture.width, picture.height, std::move(picture.pixels)))
+                adopt(name, picture.width, picture.height, std::move(picture.pixels))) {
+                counted(name, true);
                 continue;
+            }
         }
         auto bytes = FileUtils::readBytes(name);
         if (!bytes) {
@@ -310,12 +316,24 @@ void TextureCache::preload(const std::vector<std::string>& names) {
     work();
     for (std::thread& t : pool) t.join();
     for (Job& job : jobs)
-        if (job.ok) adopt(job.name, job.picture.width, job.picture.height, std::move(job.picture.pixels));
+        if (job.ok && adopt(job.name, job.picture.width, job.picture.height, std::move(job.picture.pixels)))
+            counted(job.name, false);
+}
+
+void TextureCache::counted(const std::string& name, bool prefetched) {
+    ++(prefetched ? takenFromPrefetch_ : decodedByCaller_);
+    if (watch_) watch_(name, prefetched);
 }
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
     held_ = 0;
+}
+
+void TextureCache::putBack(const std::string& name, Texture* texture) {
+    if (!texture || find(name)) return;
+    textures_[name] = texture;
+    hold(*texture);
 }
 
 // The picture total is kept here, beside the cache, and bounds each new decode.

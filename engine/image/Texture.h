@@ -1,6 +1,7 @@
 // Textures: pictures ready to draw (premultiplied a8r8g8b8, rows top first), and the texture cache.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -87,11 +88,22 @@ public:
     void cancelPrefetch();
     Texture* find(const std::string& name) const;
     void removeAllTextures();
+    // Caches again under `name` a texture it held before a removeAllTextures() (a picture the
+    // next room uses too); nothing when the name is cached.
+    void putBack(const std::string& name, Texture* texture);
     size_t size() const { return textures_.size(); }
     // Number of times a file was actually read (tests check caching with it).
     size_t fileReads() const { return reads_; }
     // Pixel bytes of the cached textures, against kMaxHeldBytes.
     size_t bytesHeld() const { return held_; }
+    // Where the pictures addImage() and preload() handed out came from: decoded by the caller
+    // (in the frame that asked) or taken from the prefetch. Each picture counts once, when it
+    // enters the cache; a file that cannot be read counts in neither.
+    size_t decodedByCaller() const { return decodedByCaller_; }
+    size_t takenFromPrefetch() const { return takenFromPrefetch_; }
+    // Told the name of each picture as it is counted (tests say which one a frame decoded).
+    using DecodeWatch = std::function<void(const std::string& name, bool prefetched)>;
+    void setDecodeWatch(DecodeWatch watch) { watch_ = std::move(watch); }
 
     class Prefetcher;
 
@@ -99,10 +111,13 @@ private:
     size_t bytesLeft() const;
     void hold(const Texture& texture);
     Texture* adopt(const std::string& name, int width, int height, std::vector<uint32_t> pixels);
+    void counted(const std::string& name, bool prefetched);
 
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
     size_t reads_ = 0;
     size_t held_ = 0;
+    size_t decodedByCaller_ = 0, takenFromPrefetch_ = 0;
+    DecodeWatch watch_;
     std::unique_ptr<Prefetcher> prefetcher_;
 };
 

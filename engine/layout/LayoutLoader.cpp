@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -290,10 +291,16 @@ Node* LayoutLoader::load(const std::string& file) {
 }
 
 namespace {
-// Every picture file a layout names, wherever in it.
-void picturesOf(const Json& value, std::vector<std::string>& out) {
+struct Seen {
+    std::unordered_set<std::string> pictures, sheets;
+};
+
+void collectPictures(const Json& value, std::vector<std::string>& out, Seen& seen) {
+    auto add = [&](const std::string& picture) {
+        if (!picture.empty() && seen.pictures.insert(picture).second) out.push_back(picture);
+    };
     if (value.is_array()) {
-        for (const Json& item : value) picturesOf(item, out);
+        for (const Json& item : value) collectPictures(item, out, seen);
     } else if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) {
             if (it.key() == "file" && it->is_string()) {
@@ -302,22 +309,46 @@ void picturesOf(const Json& value, std::vector<std::string>& out) {
                     const size_t n = std::strlen(tail);
                     return file.size() >= n && file.compare(file.size() - n, n, tail) == 0;
                 };
-                if (ends(".png") || ends(".jpg") || ends(".jpeg")) out.push_back(file);
+                if (ends(".png") || ends(".jpg") || ends(".jpeg")) add(file);
+            } else if (it.key() == "sheet" && it->is_string()) {
+                // Each sheet read once; no more of them than the builder would make nodes.
+                const std::string& sheet = it->get_ref<const std::string&>();
+                if (seen.sheets.size() < static_cast<size_t>(kMaxNodes) && seen.sheets.insert(sheet).second)
+                    add(SpriteSheet::picture(sheet));
             } else {
-                picturesOf(*it, out);
+                collectPictures(*it, out, seen);
             }
         }
     }
+}
+
+// Every picture file a layout names, wherever in it, and the pictures of the sprite sheets it
+// names; each once, in the order they first come.
+void picturesOf(const Json& value, std::vector<std::string>& out) {
+    Seen seen;
+    seen.pictures.insert(out.begin(), out.end());
+    collectPictures(value, out, seen);
 }
 }  // namespace
 
 std::vector<std::string> LayoutLoader::pictureFiles(const std::string& file) {
     std::vector<std::string> pictures;
     std::optional<std::string> text = FileUtils::readText(file);
-    if (!text) return pictures;
+    if (!text) {
+        log("Layout \"%s\": %s (listing its pictures)", file.c_str(),
+            FileUtils::exists(file) ? "cannot read the file" : "file not found");
+        return pictures;
+    }
     Json doc = Json::parse(*text, nullptr, false);
+    const Json* root = nullptr;
     if (doc.is_object())
-        if (auto root = doc.find("root"); root != doc.end()) picturesOf(*root, pictures);
+        if (auto it = doc.find("root"); it != doc.end() && it->is_object()) root = &*it;
+    if (!root) {
+        log("Layout \"%s\": %s (listing its pictures)", file.c_str(),
+            doc.is_discarded() ? "not valid JSON" : "needs a \"root\" node");
+        return pictures;
+    }
+    picturesOf(*root, pictures);
     return pictures;
 }
 

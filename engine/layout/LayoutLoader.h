@@ -15,8 +15,9 @@ public:
     static Node* load(const std::string& file);
     // The same from text in memory; `nameForLog` stands for the file in the log line.
     static Node* loadFromText(const std::string& text, const std::string& nameForLog);
-    // The picture files a layout file names, without building it (none when it cannot be read
-    // or parsed; load() logs that), for prefetching a scene's pictures before it is built.
+    // The picture files a layout file names, its sprite sheets' pictures included, each once,
+    // without building it (none, and one log line, when it cannot be read or is not a layout),
+    // for prefetching a scene's pictures before it is built.
     static std::vector<std::string> pictureFiles(const std::string& file);
 };
 

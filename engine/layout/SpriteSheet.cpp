@@ -58,12 +58,21 @@ Sheet readSheet(const std::string& file) {
     return sheet;
 }
 
+const Sheet& sheetOf(const std::string& file) {
+    auto it = sheets().find(file);
+    if (it == sheets().end()) it = sheets().emplace(file, readSheet(file)).first;
+    return it->second;
+}
+
 }  // namespace
 
+std::string SpriteSheet::picture(const std::string& sheetFile) {
+    const Sheet& sheet = sheetOf(sheetFile);
+    return sheet.error.empty() ? sheet.picture : std::string();
+}
+
 SpriteFrame* SpriteSheet::frame(const std::string& sheetFile, const std::string& frameName) {
-    auto it = sheets().find(sheetFile);
-    if (it == sheets().end()) it = sheets().emplace(sheetFile, readSheet(sheetFile)).first;
-    const Sheet& sheet = it->second;
+    const Sheet& sheet = sheetOf(sheetFile);
     if (!sheet.error.empty()) {
         log("Sprite sheet \"%s\": %s", sheetFile.c_str(), sheet.error.c_str());
         return nullptr;

@@ -62,8 +62,16 @@ bool Atlas::init(const std::string& file) {
 std::vector<std::string> Atlas::pageFiles(const std::string& file) {
     std::vector<std::string> files;
     auto text = FileUtils::readText(file, kMaxBytes);
+    if (!text) {
+        log("atlas %s: cannot read the file (listing its pages)", file.c_str());
+        return files;
+    }
     Atlas atlas;
-    if (!text || !atlas.parse(*text)) return files;
+    std::string error;
+    if (!atlas.parse(*text, &error)) {
+        log("atlas %s: %s (listing its pages)", file.c_str(), error.c_str());
+        return files;
+    }
     const size_t slash = file.rfind('/');
     const std::string prefix = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
     for (const AtlasPage& page : atlas.pages_) files.push_back(prefix + page.name);

@@ -39,8 +39,9 @@ public:
 
     // Parses atlas text without touching any picture. False (and `error`) when it is not an atlas.
     bool parse(const std::string& text, std::string* error = nullptr);
-    // The page pictures an atlas file names, without loading them (none when it cannot be read
-    // or parsed), for prefetching a scene's pictures before it is built.
+    // The page pictures an atlas file names, beside it, without loading them (none, and one log
+    // line, when it cannot be read or parsed), for prefetching a scene's pictures before it is
+    // built.
     static std::vector<std::string> pageFiles(const std::string& file);
     // Loads each page picture from `folder` (may be "", or end with '/').
     void loadPages(const std::string& folder);

@@ -4,10 +4,12 @@
 
 #include "action/Actions.h"
 #include "audio/AudioEngine.h"
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "core/Director.h"
 #include "image/Texture.h"
 #include "layout/LayoutLoader.h"
+#include "scene/ParticleSystem.h"
 #include "skeleton/Atlas.h"
 #include "mediators/ButtonMediator.h"
 #include "mediators/DropMediator.h"
@@ -50,31 +52,60 @@ const RoomInfo kRooms[] = {
     {"flowerfairy.mp3", 1, "bg_mache.csb", nullptr, false},       // houseMache
 };
 
-// What each room's build opens besides its background and content layouts: its mediator's
-// layouts (in the order it opens them) and the skeletons it makes. Only for decoding ahead: a
-// file missing here is decoded when the room asks for it, as ever.
+// What each room's build and its first seconds open by name besides its background and content
+// layouts: its mediator's layouts (in the order it opens them), the skeletons it makes, the
+// particle descriptions it starts and the pictures it asks for itself. Only for decoding ahead:
+// a file missing here is decoded in the frame that asks for it, which the room switch test
+// reports by name.
 struct RoomFiles {
     std::vector<const char*> layouts;
     std::vector<const char*> skeletons;
+    std::vector<const char*> particles;
+    std::vector<const char*> pictures;
 };
 const RoomFiles& roomFiles(int house) {
     static const RoomFiles kFiles[] = {
         {{"chahua3.csb", "chahua2.csb", "chahua1.csb", "chahua_duihua.csb"},
-         {"chahua3", "chahua2_chuanglian", "chahua2_renwu"}},                                   // houseAnimation
-        {{"makeup_ui1.csb", "makeup_ui2.csb", "makeup_duihua.csb"}, {"huazhuang_xiaceng", "huazhuang_shangceng"}},
-        {{"show_ui.csb"}, {"mache", "huanzhuang_xiaceng", "huanzhuang_shangceng", "zhanshiyemian_wangzi"}},
-        {{"mask_ui1.csb", "mask_ui2.csb", "mask_duihua.csb"}, {"huazhuang_xiaceng"}},           // houseMask
-        {{"dressup_ui2.csb", "dressup_ui1.csb", "dressup_duihua.csb"}, {"huanzhuang_xiaceng", "huanzhuang_shangceng"}},
+         {"chahua3", "chahua2_chuanglian", "chahua2_renwu"}, {}, {"skip.png"}},                 // houseAnimation
+        {{"makeup_ui1.csb", "makeup_ui2.csb", "makeup_duihua.csb"}, {"huazhuang_xiaceng", "huazhuang_shangceng"}, {}, {}},
+        {{"show_ui.csb"},
+         {"mache", "huanzhuang_xiaceng", "huanzhuang_shangceng", "zhanshiyemian_wangzi"},
+         {"xuehua_ios.plist", "dressunlock.plist"},
+         {"lizi1_show.png", "lizi2_show.png", "lizi3_show.png", "lizi4_show.png", "lizi5_show.png", "lizi6_show.png"}},
+        {{"mask_ui1.csb", "mask_ui2.csb", "mask_duihua.csb"}, {"huazhuang_xiaceng"}, {}, {}},   // houseMask
+        {{"dressup_ui2.csb", "dressup_ui1.csb", "dressup_duihua.csb"}, {"huanzhuang_xiaceng", "huanzhuang_shangceng"}, {}, {}},
         {{"jiejing.csb"},
          {"mache", "jiejing_waijing", "jiejing_SPAyemian", "jiejing_huazhuangyemian", "jiejing_huanzhuangyemian",
-          "jiejing_zhizuoyemian", "jiejing_huazhuang_huapen"}},                                 // houseSelect
-        {{"diy.csb", "diy_duihua.csb"}, {"huazhuang_xiaceng", "huazhuang_shangceng"}},          // houseDIY
-        {{"huaduo_gongjulan.csb", "huaduo_ui.csb", "huaduo_duihua.csb"}, {"huajingling"}},      // houseFlower
-        {{"mache_gongjulan.csb", "mache_ui.csb", "mache_duihua.csb"}, {"mache"}},               // houseMache
+          "jiejing_zhizuoyemian", "jiejing_huazhuang_huapen"}, {}, {}},                         // houseSelect
+        {{"diy.csb", "diy_duihua.csb"}, {"huazhuang_xiaceng", "huazhuang_shangceng"}, {},
+         {"lian_diy.png", "mouth1_diy.png", "mouth2_diy.png", "mouth3_diy.png"}},               // houseDIY
+        {{"huaduo_gongjulan.csb", "huaduo_ui.csb", "huaduo_duihua.csb"}, {"huajingling"}, {}, {}},  // houseFlower
+        {{"mache_gongjulan.csb", "mache_ui.csb", "mache_duihua.csb"}, {"mache"}, {}, {}},       // houseMache
     };
     static const RoomFiles none;
     return house >= 0 && house <= houseMache ? kFiles[house] : none;
 }
+
+// The picture a particle description draws with, found as the particle system finds it.
+std::string particlePicture(const std::string& plist) {
+    std::optional<std::string> xml = FileUtils::readText(plist);
+    ParticleDescription description;
+    std::string error;
+    if (!xml || !ParticleDescription::parse(*xml, description, error) || description.textureFile.empty()) return {};
+    const size_t slash = plist.rfind('/');
+    if (slash == std::string::npos || description.textureFile.find('/') != std::string::npos)
+        return description.textureFile;
+    const std::string beside = plist.substr(0, slash + 1) + description.textureFile;
+    return FileUtils::exists(beside) ? beside : description.textureFile;
+}
+
+// The pictures of the room being built (asked for when its switch began), which the purge of the
+// room before keeps: see initRoomContent().
+std::vector<std::string>& nextRoomPictures() {
+    static std::vector<std::string> pictures;
+    return pictures;
+}
+int nextRoomHouse = -1;
 
 EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
 
@@ -216,7 +247,15 @@ void GameScene::initRoomContent() {
     bgLayer = GameBGLayer::create(_houseIndex);
     addChild(bgLayer, 0, kTagBackground);
     addChild(GameMain::create(), 1, kTagMain);
+    // The purge is for the room before. The pictures this room's first layouts have just taken,
+    // and those of the room before that this one uses as well, stay cached: asked for again by
+    // the mediator or when the room leaves, they would be decoded a second time, in the frame.
+    std::vector<std::pair<std::string, RefPtr<Texture>>> kept;
+    if (nextRoomHouse == _houseIndex)
+        for (const std::string& name : nextRoomPictures())
+            if (Texture* texture = TextureCache::instance().find(name)) kept.emplace_back(name, texture);
     Director::getInstance()->purgeCachedData();
+    for (auto& [name, texture] : kept) TextureCache::instance().putBack(name, texture.get());
 
     const RoomInfo& room = roomInfo(_houseIndex);
     ButtonMediator* mediator = nullptr;
@@ -269,7 +308,16 @@ void GameScene::setMenuButtonVisiable(bool visible) {
 }
 
 void GameScene::prefetchRoom(int house) {
-    std::vector<std::string> pictures;
+    nextRoomPictures() = roomPictures(house);
+    nextRoomHouse = house;
+    TextureCache::instance().prefetch(nextRoomPictures());
+}
+
+std::vector<std::string> GameScene::roomPictures(int house) {
+    // The loading picture first: the switch's next frame shows it. Then the menu bar's buttons,
+    // which every build makes (the right arrow in the rooms).
+    std::vector<std::string> pictures = {"loading.png", "anniu3.png", "anniu4.png"};
+    if (house != houseSelect) pictures.push_back(house == houseDIY && GameOther::isFormSpa ? "anniu14.png" : "anniu11.png");
     auto add = [&pictures](std::vector<std::string> more) { pictures.insert(pictures.end(), more.begin(), more.end()); };
     const RoomInfo& room = roomInfo(house);
     for (const char* layout : {room.background, room.content})
@@ -277,7 +325,10 @@ void GameScene::prefetchRoom(int house) {
     const RoomFiles& files = roomFiles(house);
     for (const char* layout : files.layouts) add(LayoutLoader::pictureFiles(layout));
     for (const char* skeleton : files.skeletons) add(Atlas::pageFiles(std::string(skeleton) + ".atlas"));
-    TextureCache::instance().prefetch(pictures);
+    for (const char* plist : files.particles)
+        if (std::string picture = particlePicture(plist); !picture.empty()) pictures.push_back(picture);
+    pictures.insert(pictures.end(), files.pictures.begin(), files.pictures.end());
+    return pictures;
 }
 
 void GameScene::setLoading(Node* parent, int next, float delay) {

@@ -2,6 +2,8 @@
 // switches rooms behind a short loading picture; also its background layer and content holder.
 #pragma once
 #include <array>
+#include <string>
+#include <vector>
 
 #include "core/Events.h"
 #include "scene/Scene.h"
@@ -72,9 +74,13 @@ public:
     void createMenuLayer(bool a, bool b);
     // The only way to change room.
     static void setLoading(qe::Node* parent, int next, float delay);
-    // Starts decoding the pictures the room's build will ask for (its layouts' and skeletons'),
-    // off the frame, so that the frame that builds it does not decode them.
+    // Starts decoding the pictures the room's build and its first seconds will ask for, off the
+    // frame, so that the frames that build it do not decode them; the build's purge keeps those
+    // of them already cached.
     static void prefetchRoom(int house);
+    // Those pictures, in the order they are decoded: the loading picture, the menu bar's, the
+    // room's layouts' and skeletons' and what its mediator opens by name.
+    static std::vector<std::string> roomPictures(int house);
     static void setMenuButtonVisiable(bool visible);
     // Moves the menu bar to the banner offset (the banner callback).
     void applyMenuOffset();

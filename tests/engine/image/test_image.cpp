@@ -150,6 +150,10 @@ TEST_F(ImageFiles, PrefetchedPicturesAreTakenByTheBuildWithoutReadingAgain) {
         for (const char* name : names) std::filesystem::remove(path(name));
     };
     Log::clear();
+    // Where each picture came from is counted, and told by name.
+    std::vector<std::pair<std::string, bool>> told;
+    cache.setDecodeWatch([&told](const std::string& name, bool prefetched) { told.emplace_back(name, prefetched); });
+    const size_t taken = cache.takenFromPrefetch(), decoded = cache.decodedByCaller();
     cache.prefetch({path("a.png"), path("bad.png"), path("gone.png"), path("b.png")});
     settle();
     EXPECT_EQ(cache.size(), 0u) << "held apart until asked for";
@@ -167,6 +171,13 @@ TEST_F(ImageFiles, PrefetchedPicturesAreTakenByTheBuildWithoutReadingAgain) {
     EXPECT_TRUE(Log::lines().empty()) << "nothing logged while prefetching";
     EXPECT_TRUE(cache.addImage(path("bad.png"))->empty());
     ASSERT_EQ(Log::lines().size(), 1u) << "a bad picture is logged when asked for, as ever";
+    ASSERT_TRUE(image->saveToFile(path("e.png")));
+    cache.addImage(path("e.png"));
+    EXPECT_EQ(cache.takenFromPrefetch() - taken, 2u);
+    EXPECT_EQ(cache.decodedByCaller() - decoded, 1u) << "a picture that does not decode counts in neither";
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>>{
+                        {path("a.png"), true}, {path("b.png"), true}, {path("e.png"), false}}));
+    cache.setDecodeWatch(nullptr);
 
     cache.removeAllTextures();
     cache.prefetch({path("c.png")});

@@ -1,13 +1,18 @@
 // The layout loader: a fixture street with every node property, a sprite-sheet frame, the
-// scroll view under touches, an armature's bone boxes, and bad files.
+// scroll view under touches, an armature's bone boxes, bad files, and a layout's pictures
+// listed without building it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "core/Director.h"
 #include "harness/Stage.h"
+#include "image/Image.h"
+#include "image/Texture.h"
 #include "layout/Armature.h"
 #include "layout/LayoutLoader.h"
 #include "layout/SpriteSheet.h"
@@ -329,4 +334,72 @@ TEST_F(LayoutTest, BadLayoutsLogOnceAndGiveAnEmptyNode) {
     EXPECT_EQ(empty->getChildByName("ScrollView"), nullptr);
     stage.scene()->addChild(empty);
     stage.frames(2);
+}
+
+// The pictures a layout names are listed without building it, to be decoded ahead; the list is
+// the build's: every picture the built layout took from the cache, each once, sprite sheets'
+// pictures and bones' displays included.
+TEST_F(LayoutTest, PictureFilesAreThePicturesTheBuildTakes) {
+    const std::string root = test::scratchFolder("layout-pictures");
+    FileUtils::setSearchRoot(root);
+    std::filesystem::create_directories(root + "/sheets");
+    RefPtr<Image> image = Image::create();
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    ASSERT_TRUE(image->initWithRawData(4, 4, pixels));
+    for (const char* name : {"floor.png", "lamp.jpg", "bone.png", "sheets/tiles.png"})
+        ASSERT_TRUE(image->saveToFile(root + "/" + name)) << name;
+    auto write = [&root](const std::string& name, const std::string& text) { std::ofstream(root + "/" + name) << text; };
+    write("sheets/tiles.json", R"({"picture": "tiles.png", "frames": {"a": [0, 0, 2, 2]}})");
+    write("hall.csb", R"({"version": 1, "root": {"name": "hall", "children": [
+        {"kind": "sprite", "file": "floor.png"},
+        {"name": "deep", "children": [{"children": [{"kind": "sprite", "file": "lamp.jpg"}]}]},
+        {"kind": "sprite", "sheet": "sheets/tiles.json", "frame": "a"},
+        {"kind": "armature", "bones": [{"name": "b", "display": {"kind": "sprite", "file": "bone.png"}}]},
+        {"kind": "sprite", "file": "floor.png"}]}})");
+    const std::vector<std::string> listed = LayoutLoader::pictureFiles("hall.csb");
+    EXPECT_EQ(listed, (std::vector<std::string>{"floor.png", "lamp.jpg", "sheets/tiles.png", "bone.png"}));
+    EXPECT_TRUE(Log::lines().empty()) << Log::lines().front();
+
+    TextureCache& cache = TextureCache::instance();
+    cache.removeAllTextures();
+    stageLayout("hall.csb");
+    ASSERT_TRUE(Log::lines().empty()) << Log::lines().front();
+    EXPECT_EQ(cache.size(), listed.size()) << "the build took a picture the list does not name";
+    for (const std::string& name : listed) {
+        ASSERT_NE(cache.find(name), nullptr) << name;
+        EXPECT_FALSE(cache.find(name)->empty()) << name;
+    }
+
+    // What cannot be listed: one line naming the file, and none of its pictures; a layout that
+    // is whole but would not build, or names a sheet that is not there, still gives the rest.
+    struct Case {
+        const char* file;
+        const char* text;  // null: no such file
+        std::vector<std::string> pictures;
+        const char* logged;  // null: nothing said while listing
+    };
+    const Case cases[] = {
+        {"absent.csb", nullptr, {}, "file not found"},
+        {"cut.csb", R"({"root": {"children": [{"kind": "sprite", "file": "floor.png"}, )", {}, "not valid JSON"},
+        {"list.csb", R"([{"file": "floor.png"}])", {}, "needs a \"root\""},
+        {"rootless.csb", R"({"version": 1, "children": [{"file": "floor.png"}]})", {}, "needs a \"root\""},
+        {"number.csb", R"({"root": 3})", {}, "needs a \"root\""},
+        {"odd.csb",
+         R"({"root": {"children": [{"kind": "button", "file": "lamp.jpg"}, {"kind": "sprite", "sheet": "gone.json",
+             "frame": "a"}, {"kind": "sprite", "file": "bone.png", "size": "big"}, {"kind": "sprite", "file": 7}]}})",
+         {"lamp.jpg", "bone.png"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.text) write(c.file, c.text);
+        Log::clear();
+        EXPECT_EQ(LayoutLoader::pictureFiles(c.file), c.pictures);
+        if (!c.logged) {
+            EXPECT_TRUE(Log::lines().empty()) << Log::lines().front();
+            continue;
+        }
+        ASSERT_EQ(Log::lines().size(), 1u);
+        EXPECT_NE(Log::lines()[0].find(std::string("\"") + c.file + "\""), std::string::npos) << Log::lines()[0];
+        EXPECT_NE(Log::lines()[0].find(c.logged), std::string::npos) << Log::lines()[0];
+    }
 }

@@ -1,8 +1,10 @@
 // The skeleton readers and the pose: atlas text, skins (object and array forms), attachments
-// taken from another skin, bone world positions along animations, weighted meshes, flips, bounds.
+// taken from another skin, bone world positions along animations, weighted meshes, flips, bounds;
+// an atlas's pages listed without loading them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "base/Log.h"
@@ -122,6 +124,47 @@ TEST_F(SkeletonTest, PagesDecodedTogetherAreThePicturesLoadedAlone) {
     EXPECT_EQ(cache.fileReads(), reads);
     EXPECT_EQ(again.getPages()[1].texture.get(), pages[0].texture.get());
     EXPECT_EQ(said("\"broken.png\" is not a readable"), 1);
+}
+
+// An atlas's pages are listed without loading them, to be decoded ahead: beside the atlas, as
+// the atlas itself then asks the cache for them.
+TEST_F(SkeletonTest, PageFilesAreThePicturesTheAtlasLoads) {
+    std::filesystem::create_directories(fixture.folder + "chars");
+    RefPtr<Image> page = Image::create();
+    ASSERT_TRUE(page->initWithImageFile("fixture.png"));
+    for (const char* name : {"chars/front.png", "chars/back.png"}) ASSERT_TRUE(page->saveToFile(fixture.folder + name));
+    std::ofstream(fixture.folder + "chars/girl.atlas")
+        << "\nfront.png\nsize: 64,32\na\n  xy: 0, 0\n  size: 4, 4\n\nback.png\nsize: 64,32\nb\n  xy: 0, 0\n  size: 4, 4\n";
+    Log::clear();
+    const std::vector<std::string> pages = Atlas::pageFiles("chars/girl.atlas");
+    EXPECT_EQ(pages, (std::vector<std::string>{"chars/front.png", "chars/back.png"}));
+    EXPECT_EQ(Atlas::pageFiles("fixture.atlas"), (std::vector<std::string>{"fixture.png"}));
+    EXPECT_TRUE(Log::lines().empty()) << Log::lines().front();
+    RefPtr<Atlas> atlas = Atlas::create("chars/girl.atlas");
+    ASSERT_TRUE(atlas);
+    ASSERT_EQ(atlas->getPages().size(), pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        ASSERT_TRUE(atlas->getPages()[i].texture);
+        EXPECT_EQ(atlas->getPages()[i].texture->getPath(), pages[i]);
+        EXPECT_FALSE(atlas->getPages()[i].texture->empty()) << pages[i];
+    }
+
+    // An atlas that cannot be had lists nothing and says so once, naming itself.
+    std::ofstream(fixture.folder + "notes.atlas") << "size: 2,2\n";
+    std::ofstream(fixture.folder + "bad.atlas") << "p.png\nr\n  xy: a, b\n";
+    struct Case {
+        const char* file;
+        const char* logged;
+    };
+    for (const Case c : {Case{"gone.atlas", "cannot read"}, Case{"notes.atlas", "field before any page"},
+                         Case{"bad.atlas", "bad \"xy\""}}) {
+        SCOPED_TRACE(c.file);
+        Log::clear();
+        EXPECT_TRUE(Atlas::pageFiles(c.file).empty());
+        ASSERT_EQ(Log::lines().size(), 1u);
+        EXPECT_NE(Log::lines()[0].find(c.file), std::string::npos) << Log::lines()[0];
+        EXPECT_NE(Log::lines()[0].find(c.logged), std::string::npos) << Log::lines()[0];
+    }
 }
 
 TEST_F(SkeletonTest, LoadsBonesSlotsSkinsAnimationsAndRegions) {

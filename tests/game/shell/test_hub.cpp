@@ -165,7 +165,13 @@ TEST(Hub, ARoomLeftBeforeItsBannerRequestTakesTheRequestWithIt) {
 TEST(Hub, SwitchShowsTheLoadingPictureForPointTwoSecondsThenRebuilds) {
     Hub h(houseMask);
     GameMain::gameMainInstance->setName("before");  // a freed holder's address may come back
+    // The purge at the build drops the pictures of the room before, but not those the new room
+    // uses as well (they would be decoded again): the photo frame's button is the spa's only.
+    TextureCache::instance().addImage("anniu8.png");
     TextureCache::instance().addImage("loading.png");
+    const std::vector<std::string> diy = GameScene::roomPictures(houseDIY);
+    ASSERT_EQ(std::count(diy.begin(), diy.end(), "anniu8.png"), 0);
+    ASSERT_EQ(std::count(diy.begin(), diy.end(), "loading.png"), 1);
     GameScene::setLoading(h.hub(), houseDIY, 0);
     GameScene::setLoading(h.hub(), houseFlower, 0);  // same frame: ignored
     EXPECT_EQ(GameScene::_houseIndex, houseDIY);
@@ -188,7 +194,8 @@ TEST(Hub, SwitchShowsTheLoadingPictureForPointTwoSecondsThenRebuilds) {
     EXPECT_NE(GameMain::gameMainInstance->getName(), "before");
     EXPECT_EQ(GameMain::gameMainInstance->houseType, houseDIY);
     EXPECT_EQ(RecordingAudioEngine::current()->music().file, "diy.mp3");
-    EXPECT_EQ(TextureCache::instance().find("loading.png"), nullptr);  // purged at the build
+    EXPECT_EQ(TextureCache::instance().find("anniu8.png"), nullptr);  // purged at the build
+    EXPECT_NE(TextureCache::instance().find("loading.png"), nullptr);
     EXPECT_EQ(tagsAndZ(h.hub()),
               (std::vector<std::pair<int, int>>{{1110, 0}, {1112, 1}, {1111, 2}, {1113, 10}, {1114, 11}}));
 }
