@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "image/Texture.h"
+#include "render/PictureSpans.h"
 #include "render/Renderer.h"
 #include "render/ScaledPictures.h"
 
@@ -509,7 +510,7 @@ int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a,
 // the very texel positions a direct draw uses, so the copy gives the direct draw's pixels; a
 // moving one's is of another phase, moved by whole pixels (within half a pixel of the quad).
 // False when the quad is to be drawn directly.
-bool drawScaled(const Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd,
+bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd,
                 const Placement& at, const Map& map, Box sb, CompositeScratch& scratch) {
     if (!scratch.scaled || !near(map.m[1], 0) || !near(map.m[3], 0)) return false;
     ScaledPictures::Draw draw;
@@ -536,9 +537,18 @@ bool drawScaled(const Framebuffer& target, pixman_image_t* dst, pixman_image_t* 
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, cached.p, picture->x0, picture->y0, 0, 0, 0, 0,
                                  picture->width, picture->height);
         picture->opaque = cmd.texture->isOpaque();
+        if (!picture->opaque) picture->blocks = sortBlocks(picture->pixels.data(), picture->width, picture->height);
     }
-    compositeSource(dst, cached.p, box, box.x0 - found.dx - picture->x0, box.y0 - found.dy - picture->y0, cmd.color,
-                    cmd.additive, picture->opaque, scratch);
+    const int sx = box.x0 - found.dx - picture->x0, sy = box.y0 - found.dy - picture->y0;
+    const Color4B c = cmd.color;
+    if (!picture->opaque && !cmd.additive && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) {
+        // Plain OVER: what the picture leaves clear is not read at all.
+        for (const Box& b : drawBoxes(scratch, box))
+            drawOverBySpans(target.pixels(), target.width(), picture->pixels.data(), picture->width, picture->blocks,
+                            sx + b.x0 - box.x0, sy + b.y0 - box.y0, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        return true;
+    }
+    compositeSource(dst, cached.p, box, sx, sy, c, cmd.additive, picture->opaque, scratch);
     return true;
 }
 

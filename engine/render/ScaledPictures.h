@@ -54,6 +54,7 @@ public:
         int x0 = 0, y0 = 0;                // the device pixel pixels[0] was sampled for
         double originU = 0, originV = 0;  // the map's origin it was sampled with
         bool opaque = false;
+        std::vector<uint8_t> blocks;  // what each block of its rows holds (render/PictureSpans.h)
         uint64_t lastUse = 0;
     };
     // What to draw from: `picture` (null: draw directly), its pixel (x, y) shown at device pixel
