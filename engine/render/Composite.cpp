@@ -20,6 +20,7 @@
 #include "image/Texture.h"
 #include "render/PictureSpans.h"
 #include "render/Renderer.h"
+#include "render/ScaledDraw.h"
 #include "render/ScaledPictures.h"
 
 namespace qe {
@@ -552,6 +553,23 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
     return true;
 }
 
+// Stage 7, a small scaled quad along the pixel grid drawn directly, untinted (faded or additive
+// alike): by our own loop, which gives pixman's pixels without its set-up for each draw.
+bool drawSmallScaled(Framebuffer& target, const Texture& texture, const QuadCommand& cmd, const Placement& at,
+                     const Map& map, Box sb, const CompositeScratch& scratch) {
+    constexpr long kSmall = 128 * 128;
+    const Box& box = at.draw;
+    if (long(box.x1 - box.x0) * (box.y1 - box.y0) > kSmall) return false;
+    if (!near(map.m[1], 0) || !near(map.m[3], 0)) return false;
+    if (cmd.color.r != 255 || cmd.color.g != 255 || cmd.color.b != 255) return false;
+    std::vector<TargetBox> boxes;
+    for (const Box& b : drawBoxes(scratch, box)) boxes.push_back({b.x0, b.y0, b.x1, b.y1});
+    const Texels t = texelsOf(texture, sb);
+    drawScaledDirect(target.pixels(), target.width(), ScaledTexels{t.base, t.stride, t.width, t.height}, map.m[0],
+                     map.m[2], map.m[4], map.m[5], boxes, cmd.color.a, cmd.additive);
+    return true;
+}
+
 }  // namespace
 
 DamageBox quadBounds(const Framebuffer& target, const QuadCommand& cmd) {
@@ -617,6 +635,7 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     // rely on the transparent outside to shape them.
     pixman_image_set_repeat(src.p, at.axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     if (at.axisAligned && !exact && drawScaled(target, dst.p, src.p, cmd, at, map, sb, scratch)) return;
+    if (at.axisAligned && !exact && drawSmallScaled(target, texture, cmd, at, map, sb, scratch)) return;
     if (at.axisAligned)
         compositeSource(dst.p, src.p, at.draw, at.draw.x0, at.draw.y0, cmd.color, cmd.additive,
                         texture.isOpaque(), scratch);
