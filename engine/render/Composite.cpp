@@ -563,10 +563,13 @@ bool drawSmallScaled(Framebuffer& target, const Texture& texture, const QuadComm
     if (!near(map.m[1], 0) || !near(map.m[3], 0)) return false;
     if (cmd.color.r != 255 || cmd.color.g != 255 || cmd.color.b != 255) return false;
     std::vector<TargetBox> boxes;
-    for (const Box& b : drawBoxes(scratch, box)) boxes.push_back({b.x0, b.y0, b.x1, b.y1});
+    if (scratch.damage)
+        for (const Box& b : drawBoxes(scratch, box)) boxes.push_back({b.x0, b.y0, b.x1, b.y1});
+    const TargetBox whole{box.x0, box.y0, box.x1, box.y1};
     const Texels t = texelsOf(texture, sb);
     drawScaledDirect(target.pixels(), target.width(), ScaledTexels{t.base, t.stride, t.width, t.height}, map.m[0],
-                     map.m[2], map.m[4], map.m[5], boxes, cmd.color.a, cmd.additive);
+                     map.m[2], map.m[4], map.m[5], scratch.damage ? boxes.data() : &whole,
+                     scratch.damage ? boxes.size() : 1, cmd.color.a, cmd.additive);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <vector>
 
 namespace qe {
 namespace {
@@ -32,7 +33,7 @@ inline uint32_t sample(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint3
 }  // namespace
 
 void drawScaledDirect(uint32_t* target, int stride, const ScaledTexels& texels, double su, double ou, double sv,
-                      double ov, const std::vector<TargetBox>& boxes, uint8_t opacity, bool additive) {
+                      double ov, const TargetBox* boxes, size_t count, uint8_t opacity, bool additive) {
     if (texels.width <= 0 || texels.height <= 0) return;
     // The very transform pixman would be given, so its fixed-point steps are ours.
     pixman_f_transform f;
@@ -45,19 +46,33 @@ void drawScaledDirect(uint32_t* target, int stride, const ScaledTexels& texels, 
     if (!pixman_transform_from_pixman_f_transform(&t, &f)) return;
     const pixman_fixed_t half = pixman_fixed_1 / 2, unitX = t.matrix[0][0], unitY = t.matrix[1][1];
     const int tw = texels.width, th = texels.height;
-    for (const TargetBox& b : boxes) {
+    struct Column {
+        int a, b;  // the texels left and right of the sample, clamped
+        uint32_t weight;
+    };
+    thread_local std::vector<Column> columns;
+    for (size_t box = 0; box < count; ++box) {
+        const TargetBox& b = boxes[box];
         if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
         pixman_vector v = {{pixman_int_to_fixed(b.x0) + half, pixman_int_to_fixed(b.y0) + half, pixman_fixed_1}};
         if (!pixman_transform_point_3d(&t, &v)) continue;
         const pixman_fixed_t startX = v.vector[0] - half;
         pixman_fixed_t vy = v.vector[1] - half;
+        // Every row reads the same columns with the same weights.
+        const int width = b.x1 - b.x0;
+        columns.resize(static_cast<size_t>(width));
+        pixman_fixed_t vx = startX;
+        for (int i = 0; i < width; ++i, vx += unitX) {
+            const int x = vx >> 16;
+            columns[i] = {std::clamp(x, 0, tw - 1), std::clamp(x + 1, 0, tw - 1),
+                          static_cast<uint32_t>(vx >> 9) & 0x7F};
+        }
         for (int row = b.y0; row < b.y1; ++row, vy += unitY) {
             const uint32_t wb = static_cast<uint32_t>(vy >> 9) & 0x7F;
             const int y = vy >> 16;
             const uint32_t* top = texels.base + static_cast<size_t>(std::clamp(y, 0, th - 1)) * texels.stride;
             const uint32_t* bottom = texels.base + static_cast<size_t>(std::clamp(y + 1, 0, th - 1)) * texels.stride;
             uint32_t* d = target + static_cast<size_t>(row) * stride;
-            pixman_fixed_t vx = startX;
 #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128(), half8 = _mm_set1_epi16(0x80), div = _mm_set1_epi16(0x0101),
                           full = _mm_set1_epi16(0xFF), fade = _mm_set1_epi16(short(opacity));
@@ -65,12 +80,11 @@ void drawScaledDirect(uint32_t* target, int stride, const ScaledTexels& texels, 
             // a x b / 255 in 16-bit lanes, rounded as pixman does.
             auto mul = [&](__m128i a, __m128i b) { return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(a, b), half8), div); };
 #endif
-            for (int col = b.x0; col < b.x1; ++col, vx += unitX) {
-                const int x = vx >> 16;
-                const int xa = std::clamp(x, 0, tw - 1), xb = std::clamp(x + 1, 0, tw - 1);
-                const uint32_t tl = top[xa], tr = top[xb], bl = bottom[xa], br = bottom[xb];
+            for (int col = b.x0; col < b.x1; ++col) {
+                const Column& c = columns[col - b.x0];
+                const uint32_t tl = top[c.a], tr = top[c.b], bl = bottom[c.a], br = bottom[c.b];
                 if ((tl | tr | bl | br) == 0) continue;
-                const uint32_t wr = static_cast<uint32_t>(vx >> 9) & 0x7F;
+                const uint32_t wr = c.weight;
 #if defined(__SSE2__)
                 const __m128i up = _mm_unpacklo_epi8(
                     _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(tl)), _mm_cvtsi32_si128(int(tr))), zero);

@@ -4,8 +4,8 @@
 // steps from the same fixed-point transform, 7-bit bilinear weights, edges clamped, products
 // rounded by 255), so the pixels are the ones pixman gives.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace qe {
 
@@ -19,10 +19,10 @@ struct TargetBox {
     int x0, y0, x1, y1;
 };
 
-// Draws `boxes` of the target (rows of `stride` pixels) from `texels` through the device-to-texel
+// Draws `count` boxes of the target (rows of `stride` pixels) from `texels` through the device-to-texel
 // map u = su X + ou, v = sv Y + ov (no turn), each sample multiplied by `opacity` and blended
 // OVER (or ADD when `additive`).
 void drawScaledDirect(uint32_t* target, int stride, const ScaledTexels& texels, double su, double ou, double sv,
-                      double ov, const std::vector<TargetBox>& boxes, uint8_t opacity, bool additive);
+                      double ov, const TargetBox* boxes, size_t count, uint8_t opacity, bool additive);
 
 }  // namespace qe

@@ -95,7 +95,10 @@ ScaledPictures::Picture* ScaledPictures::make(const Key& key, const Draw& draw, 
     const size_t need = size_t(covered.x1 - covered.x0) * size_t(covered.y1 - covered.y0) * sizeof(uint32_t);
     if (need > budget_ / 2) return nullptr;
     // A picture changed since its older results were made: those will not be drawn again.
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
+    auto [revision, first] = revisions_.try_emplace(key.identity, key.revision);
+    const bool changed = !first && revision->second != key.revision;
+    revision->second = key.revision;
+    for (auto it = pictures_.begin(); changed && it != pictures_.end();) {
         if (it->first.identity == key.identity && it->first.revision != key.revision) {
             for (const Picture& p : it->second) bytes_ -= p.pixels.size() * sizeof(uint32_t);
             count_ -= it->second.size();
@@ -148,6 +151,7 @@ void ScaledPictures::endFrame() {
 
 void ScaledPictures::clear() {
     pictures_.clear();
+    revisions_.clear();
     seenKeys_.clear();
     seenPhases_.clear();
     bytes_ = 0;
