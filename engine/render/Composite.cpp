@@ -506,6 +506,9 @@ void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px
 // pixman's own 16.16 fixed point, in which it steps through the source.
 int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e12, 1e12) * 65536.0)); }
 
+// Quads of at most this many pixels are small enough to draw directly by our own loop.
+constexpr long kSmallScaled = 128 * 128;
+
 // Stage 6, a scaled quad along the pixel grid: drawn from a resampled picture when there is one
 // (made now when the same draw was seen the frame before). A still quad's picture is sampled at
 // the very texel positions a direct draw uses, so the copy gives the direct draw's pixels; a
@@ -528,6 +531,9 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
     // A moving picture's result reaches half a target past each side at most.
     const int W = target.width(), H = target.height();
     draw.window = {-W / 2, -H / 2, W + W / 2, H + H / 2};
+    // Small moving quads (particles, many of one size) are drawn directly (drawSmallScaled):
+    // cheaper than a result for each place one of them needs.
+    draw.shiftable = long(draw.whole.x1 - draw.whole.x0) * (draw.whole.y1 - draw.whole.y0) > kSmallScaled;
     const Box& box = at.draw;
     const ScaledPictures::Found found = scratch.scaled->find(draw, {box.x0, box.y0, box.x1, box.y1});
     ScaledPictures::Picture* picture = found.picture;
@@ -557,9 +563,8 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
 // alike): by our own loop, which gives pixman's pixels without its set-up for each draw.
 bool drawSmallScaled(Framebuffer& target, const Texture& texture, const QuadCommand& cmd, const Placement& at,
                      const Map& map, Box sb, const CompositeScratch& scratch) {
-    constexpr long kSmall = 128 * 128;
     const Box& box = at.draw;
-    if (long(box.x1 - box.x0) * (box.y1 - box.y0) > kSmall) return false;
+    if (long(box.x1 - box.x0) * (box.y1 - box.y0) > kSmallScaled) return false;
     if (!near(map.m[1], 0) || !near(map.m[3], 0)) return false;
     if (cmd.color.r != 255 || cmd.color.g != 255 || cmd.color.b != 255) return false;
     std::vector<TargetBox> boxes;

@@ -63,7 +63,7 @@ ScaledPictures::Found ScaledPictures::find(const Draw& draw, const Rect& needed)
                 return {&p, dx, dy, false, true};
             }
             const double off = std::max(std::fabs(fu - dx), std::fabs(fv - dy));
-            if (off < nearestOff) nearest = &p, nearestDx = dx, nearestDy = dy, nearestOff = off;
+            if (off < nearestOff && draw.shiftable) nearest = &p, nearestDx = dx, nearestDy = dy, nearestOff = off;
         }
     }
     const bool still = seenBefore(seenPhases_, Phase{draw.key, fixed(draw.originU), fixed(draw.originV)});
@@ -72,7 +72,7 @@ ScaledPictures::Found ScaledPictures::find(const Draw& draw, const Rect& needed)
         Picture* p = make(draw.key, draw, draw.visible);
         return p ? Found{p, 0, 0, true, true} : Found{};
     }
-    if (!known) return {};
+    if (!known || !draw.shiftable) return {};
     // Moving at a scale seen the frame before.
     if (nearest) {
         nearest->lastUse = frame_;

@@ -47,6 +47,7 @@ public:
         Rect visible;  // the pixels it covers on the target
         Rect whole;    // all the pixels it covers, the target aside
         Rect window;   // what a moving picture's result may cover at most (around the target)
+        bool shiftable = true;  // may be drawn from a result of another phase when it moves
     };
     struct Picture {
         std::vector<uint32_t> pixels;  // width x height, premultiplied a8r8g8b8
