@@ -20,7 +20,6 @@
 #include "image/Texture.h"
 #include "render/PictureSpans.h"
 #include "render/Renderer.h"
-#include "render/ScaledDraw.h"
 #include "render/ScaledPictures.h"
 
 namespace qe {
@@ -506,7 +505,7 @@ void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px
 // pixman's own 16.16 fixed point, in which it steps through the source.
 int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e12, 1e12) * 65536.0)); }
 
-// Quads of at most this many pixels are small enough to draw directly by our own loop.
+// Quads of at most this many pixels are not drawn from results of another phase when they move.
 constexpr long kSmallScaled = 128 * 128;
 
 // Stage 6, a scaled quad along the pixel grid: drawn from a resampled picture when there is one
@@ -531,8 +530,8 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
     // A moving picture's result reaches half a target past each side at most.
     const int W = target.width(), H = target.height();
     draw.window = {-W / 2, -H / 2, W + W / 2, H + H / 2};
-    // Small moving quads (particles, many of one size) are drawn directly (drawSmallScaled):
-    // cheaper than a result for each place one of them needs.
+    // Small moving quads (particles, many of one size) are drawn directly: cheaper than a
+    // result for each place one of them needs.
     draw.shiftable = long(draw.whole.x1 - draw.whole.x0) * (draw.whole.y1 - draw.whole.y0) > kSmallScaled;
     const Box& box = at.draw;
     const ScaledPictures::Found found = scratch.scaled->find(draw, {box.x0, box.y0, box.x1, box.y1});
@@ -556,25 +555,6 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
         return true;
     }
     compositeSource(dst, cached.p, box, sx, sy, c, cmd.additive, picture->opaque, scratch);
-    return true;
-}
-
-// Stage 7, a small scaled quad along the pixel grid drawn directly, untinted (faded or additive
-// alike): by our own loop, which gives pixman's pixels without its set-up for each draw.
-bool drawSmallScaled(Framebuffer& target, const Texture& texture, const QuadCommand& cmd, const Placement& at,
-                     const Map& map, Box sb, const CompositeScratch& scratch) {
-    const Box& box = at.draw;
-    if (long(box.x1 - box.x0) * (box.y1 - box.y0) > kSmallScaled) return false;
-    if (!near(map.m[1], 0) || !near(map.m[3], 0)) return false;
-    if (cmd.color.r != 255 || cmd.color.g != 255 || cmd.color.b != 255) return false;
-    std::vector<TargetBox> boxes;
-    if (scratch.damage)
-        for (const Box& b : drawBoxes(scratch, box)) boxes.push_back({b.x0, b.y0, b.x1, b.y1});
-    const TargetBox whole{box.x0, box.y0, box.x1, box.y1};
-    const Texels t = texelsOf(texture, sb);
-    drawScaledDirect(target.pixels(), target.width(), ScaledTexels{t.base, t.stride, t.width, t.height}, map.m[0],
-                     map.m[2], map.m[4], map.m[5], scratch.damage ? boxes.data() : &whole,
-                     scratch.damage ? boxes.size() : 1, cmd.color.a, cmd.additive);
     return true;
 }
 
@@ -643,7 +623,6 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     // rely on the transparent outside to shape them.
     pixman_image_set_repeat(src.p, at.axisAligned ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     if (at.axisAligned && !exact && drawScaled(target, dst.p, src.p, cmd, at, map, sb, scratch)) return;
-    if (at.axisAligned && !exact && drawSmallScaled(target, texture, cmd, at, map, sb, scratch)) return;
     if (at.axisAligned)
         compositeSource(dst.p, src.p, at.draw, at.draw.x0, at.draw.y0, cmd.color, cmd.additive,
                         texture.isOpaque(), scratch);

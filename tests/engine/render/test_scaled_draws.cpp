@@ -1,8 +1,6 @@
-// Scaled pictures along the pixel grid: small ones drawn by our own loop give pixman's pixels,
-// and a picture that moves at a fixed scale is drawn from one resampled result placed at whole
+// A picture that moves at a fixed scale is drawn from one resampled result placed at whole
 // pixels, within half a pixel of where it is, and exactly where it is once it stops.
 #include <gtest/gtest.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,74 +39,6 @@ QuadCommand quad(const Texture* t, double x, double y, float sx, float sy) {
     q.size = q.source.size;
     q.transform = AffineTransform{sx, 0, 0, sy, static_cast<float>(x), static_cast<float>(y)};
     return q;
-}
-
-// What pixman makes of the quad: bilinear, edges clamped, faded by a solid mask, over the pixels
-// whose centres are inside.
-void pixmanDraw(Framebuffer& fb, const QuadCommand& q) {
-    const Texture& t = *q.texture;
-    const double H = fb.height(), w = t.getPixelsWide(), h = t.getPixelsHigh();
-    const double tx = q.transform.tx, ty = q.transform.ty, sx = q.transform.a, sy = q.transform.d;
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, t.getPixelsWide(), t.getPixelsHigh(),
-                                                   const_cast<uint32_t*>(t.pixels()), t.getPixelsWide() * 4);
-    pixman_f_transform f;
-    pixman_f_transform_init_identity(&f);
-    f.m[0][0] = 1 / sx;
-    f.m[0][2] = -tx / sx;
-    f.m[1][1] = 1 / sy;
-    f.m[1][2] = h - (H - ty) / sy;
-    pixman_transform m;
-    pixman_transform_from_pixman_f_transform(&m, &f);
-    pixman_image_set_transform(src, &m);
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-    pixman_color_t fade{0, 0, 0, static_cast<uint16_t>(q.color.a * 257)};
-    pixman_image_t* mask = q.color.a == 255 ? nullptr : pixman_image_create_solid_fill(&fade);
-    pixman_image_t* dst =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, fb.width(), fb.height(), fb.pixels(), fb.width() * 4);
-    const int x0 = std::max(0, int(std::ceil(tx - 0.5))), x1 = std::min(fb.width(), int(std::ceil(tx + w * sx - 0.5)));
-    const int y0 = std::max(0, int(std::ceil(H - ty - h * sy - 0.5))), y1 = std::min(fb.height(), int(std::ceil(H - ty - 0.5)));
-    if (x0 < x1 && y0 < y1)
-        pixman_image_composite32(q.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, x0, y0, 0, 0, x0, y0,
-                                 x1 - x0, y1 - y0);
-    pixman_image_unref(dst);
-    if (mask) pixman_image_unref(mask);
-    pixman_image_unref(src);
-}
-
-Framebuffer background(int w, int h) {
-    Framebuffer fb(w, h);
-    fb.clear(Color4B(30, 60, 90, 200));
-    return fb;
-}
-
-TEST(SmallScaledDraws, GivePixmansPixels) {
-    RefPtr<Texture> tex = picture(24, 18);
-    struct Case {
-        const char* name;
-        double x, y;
-        float sx, sy;
-        uint8_t alpha;
-        bool additive;
-    };
-    const Case cases[] = {
-        {"enlarged off the grid", 10.3, 7.6, 1.7f, 1.45f, 255, false},
-        {"shrunk", 40.25, 30.5, 0.61f, 0.8f, 255, false},
-        {"faded", 20.7, 12.2, 2.3f, 2.1f, 97, false},
-        {"additive and faded", 5.1, 33.9, 1.2f, 1.9f, 180, true},
-        {"half off the target", 70.4, -9.1, 1.9f, 1.9f, 200, false},
-        {"one pixel", 33.2, 20.6, 0.04f, 0.05f, 255, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QuadCommand q = quad(tex, c.x, c.y, c.sx, c.sy);
-        q.color.a = c.alpha;
-        q.additive = c.additive;
-        Framebuffer ours = background(96, 72), want = background(96, 72);
-        compositeQuad(ours, q);
-        pixmanDraw(want, q);
-        EXPECT_EQ(maxDiff(ours, want), 0);
-    }
 }
 
 struct MovingPictureTest : ::testing::Test {
