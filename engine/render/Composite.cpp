@@ -537,20 +537,20 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
     const ScaledPictures::Found found = scratch.scaled->find(draw, {box.x0, box.y0, box.x1, box.y1});
     ScaledPictures::Picture* picture = found.picture;
     if (!picture) return false;
-    Pic cached(pixman_image_create_bits(PIXMAN_a8r8g8b8, picture->width, picture->height, picture->pixels.data(),
+    Pic cached(pixman_image_create_bits(PIXMAN_a8r8g8b8, picture->width, picture->height, picture->pixels.get(),
                                         picture->width * 4));
     if (found.fresh) {
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, cached.p, picture->x0, picture->y0, 0, 0, 0, 0,
                                  picture->width, picture->height);
         picture->opaque = cmd.texture->isOpaque();
-        if (!picture->opaque) picture->blocks = sortBlocks(picture->pixels.data(), picture->width, picture->height);
+        if (!picture->opaque) picture->blocks = sortBlocks(picture->pixels.get(), picture->width, picture->height);
     }
     const int sx = box.x0 - found.dx - picture->x0, sy = box.y0 - found.dy - picture->y0;
     const Color4B c = cmd.color;
     if (!picture->opaque && !cmd.additive && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) {
         // Plain OVER: what the picture leaves clear is not read at all.
         for (const Box& b : drawBoxes(scratch, box))
-            drawOverBySpans(target.pixels(), target.width(), picture->pixels.data(), picture->width, picture->blocks,
+            drawOverBySpans(target.pixels(), target.width(), picture->pixels.get(), picture->width, picture->blocks,
                             sx + b.x0 - box.x0, sy + b.y0 - box.y0, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
         return true;
     }

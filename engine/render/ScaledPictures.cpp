@@ -100,7 +100,7 @@ ScaledPictures::Picture* ScaledPictures::make(const Key& key, const Draw& draw, 
     revision->second = key.revision;
     for (auto it = pictures_.begin(); changed && it != pictures_.end();) {
         if (it->first.identity == key.identity && it->first.revision != key.revision) {
-            for (const Picture& p : it->second) bytes_ -= p.pixels.size() * sizeof(uint32_t);
+            for (const Picture& p : it->second) bytes_ -= p.byteSize();
             count_ -= it->second.size();
             it = pictures_.erase(it);
         } else {
@@ -115,7 +115,8 @@ ScaledPictures::Picture* ScaledPictures::make(const Key& key, const Draw& draw, 
     p.y0 = covered.y0;
     p.originU = draw.originU;
     p.originV = draw.originV;
-    p.pixels.resize(need / sizeof(uint32_t));
+    // Filled by the caller at once: not cleared first.
+    p.pixels = std::make_unique_for_overwrite<uint32_t[]>(need / sizeof(uint32_t));
     p.lastUse = frame_;
     bytes_ += need;
     ++count_;
@@ -128,7 +129,7 @@ void ScaledPictures::discard(const Picture* picture) {
         auto& list = it->second;
         for (size_t i = 0; i < list.size(); ++i) {
             if (&list[i] != picture) continue;
-            bytes_ -= list[i].pixels.size() * sizeof(uint32_t);
+            bytes_ -= list[i].byteSize();
             --count_;
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             if (list.empty()) pictures_.erase(it);
@@ -172,7 +173,7 @@ void ScaledPictures::evictTo(size_t bytes) {
                 if (oldestList == pictures_.end() || it->second[i].lastUse < oldestList->second[oldest].lastUse)
                     oldestList = it, oldest = i;
         auto& list = oldestList->second;
-        bytes_ -= list[oldest].pixels.size() * sizeof(uint32_t);
+        bytes_ -= list[oldest].byteSize();
         --count_;
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(oldest));
         if (list.empty()) pictures_.erase(oldestList);

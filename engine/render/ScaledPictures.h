@@ -18,6 +18,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -50,13 +51,14 @@ public:
         bool shiftable = true;  // may be drawn from a result of another phase when it moves
     };
     struct Picture {
-        std::vector<uint32_t> pixels;  // width x height, premultiplied a8r8g8b8
+        std::unique_ptr<uint32_t[]> pixels;  // width x height, premultiplied a8r8g8b8 (made unset)
         int width = 0, height = 0;
         int x0 = 0, y0 = 0;                // the device pixel pixels[0] was sampled for
         double originU = 0, originV = 0;  // the map's origin it was sampled with
         bool opaque = false;
         std::vector<uint8_t> blocks;  // what each block of its rows holds (render/PictureSpans.h)
         uint64_t lastUse = 0;
+        size_t byteSize() const { return size_t(width) * size_t(height) * sizeof(uint32_t); }
     };
     // What to draw from: `picture` (null: draw directly), its pixel (x, y) shown at device pixel
     // (x0 + dx + x, y0 + dy + y); `fresh` when the picture is new and must be filled first (at
