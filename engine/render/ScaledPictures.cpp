@@ -6,6 +6,8 @@
 namespace qe {
 namespace {
 
+constexpr uint64_t kNever = ~uint64_t(0) - 1;  // a frame never seen (+ 1 is no frame either)
+
 // pixman's 16.16 fixed point.
 int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e12, 1e12) * 65536.0)); }
 
@@ -34,11 +36,12 @@ size_t ScaledPictures::PhaseHash::operator()(const Phase& p) const {
 ScaledPictures::Found ScaledPictures::find(const Draw& draw, const Rect& needed) {
     if (needed.empty() || draw.scaleU == 0 || draw.scaleV == 0) return {};
     looked_ = true;
+    // Seen in the frame before, not only earlier in this one: a frame also drawn into a picture
+    // of the window (a photo's capture) draws the same things twice.
     auto seenBefore = [this](auto& seen, const auto& what) {
-        auto [it, first] = seen.try_emplace(what, frame_);
-        const bool before = !first && it->second + 1 >= frame_;
-        it->second = frame_;
-        return before;
+        auto [it, first] = seen.try_emplace(what, Seen{frame_, kNever});
+        if (!first && it->second.last != frame_) it->second = Seen{frame_, it->second.last};
+        return it->second.before + 1 == frame_;
     };
     // Whether a draw at this scale came in the frame before (it moves if not at this phase).
     const bool known = seenBefore(seenKeys_, draw.key);
@@ -144,7 +147,7 @@ void ScaledPictures::endFrame() {
     if (!looked_) return;
     looked_ = false;
     // A draw seen in this frame may still be seen in the next; older ones are gone.
-    auto old = [this](const auto& entry) { return entry.second + 1 < frame_; };
+    auto old = [this](const auto& entry) { return entry.second.last + 1 < frame_; };
     std::erase_if(seenKeys_, old);
     std::erase_if(seenPhases_, old);
     ++frame_;

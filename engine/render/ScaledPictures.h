@@ -116,9 +116,12 @@ private:
     uint64_t hits_ = 0, shifted_ = 0, made_ = 0;
     std::unordered_map<Key, std::vector<Picture>, KeyHash> pictures_;
     std::unordered_map<uint64_t, uint64_t> revisions_;  // each picture's revision its results were made of
-    // Keys and phases drawn, with the frame each was last seen in.
-    std::unordered_map<Key, uint64_t, KeyHash> seenKeys_;
-    std::unordered_map<Phase, uint64_t, PhaseHash> seenPhases_;
+    // Keys and phases drawn: the frame each was last seen in, and the one it was seen in before.
+    struct Seen {
+        uint64_t last, before;
+    };
+    std::unordered_map<Key, Seen, KeyHash> seenKeys_;
+    std::unordered_map<Phase, Seen, PhaseHash> seenPhases_;
 };
 
 }  // namespace qe
