@@ -543,11 +543,12 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
         pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, cached.p, picture->x0, picture->y0, 0, 0, 0, 0,
                                  picture->width, picture->height);
         picture->opaque = cmd.texture->isOpaque();
-        if (!picture->opaque) picture->blocks = sortBlocks(picture->pixels.get(), picture->width, picture->height);
     }
     const int sx = box.x0 - found.dx - picture->x0, sy = box.y0 - found.dy - picture->y0;
     const Color4B c = cmd.color;
-    if (!picture->opaque && !cmd.additive && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) {
+    // Its blocks are sorted when it is next drawn: the frame that made it has paid enough.
+    if (!found.fresh && !picture->opaque && !cmd.additive && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) {
+        if (picture->blocks.empty()) picture->blocks = sortBlocks(picture->pixels.get(), picture->width, picture->height);
         // Plain OVER: what the picture leaves clear is not read at all.
         for (const Box& b : drawBoxes(scratch, box))
             drawOverBySpans(target.pixels(), target.width(), picture->pixels.get(), picture->width, picture->blocks,
