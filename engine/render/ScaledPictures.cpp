@@ -7,6 +7,8 @@ namespace qe {
 namespace {
 
 constexpr uint64_t kNever = ~uint64_t(0) - 1;  // a frame never seen (+ 1 is no frame either)
+// What a vast moving picture's result keeps past the target's edges (a street is a few screens).
+constexpr int kMargin = 128;
 
 // pixman's 16.16 fixed point.
 int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e12, 1e12) * 65536.0)); }
@@ -84,11 +86,18 @@ ScaledPictures::Found ScaledPictures::find(const Draw& draw, const Rect& needed)
         return {nearest, nearestDx, nearestDy, false, false};
     }
     // All of it and a pixel around (a shifted copy may start a pixel early or end a pixel late),
-    // within the window.
+    // within the window; too large for the budget, what is on the target and a margin around.
     const Rect& w = draw.whole;
-    const Rect covered{std::max(w.x0 - 1, draw.window.x0), std::max(w.y0 - 1, draw.window.y0),
-                       std::min(w.x1 + 1, draw.window.x1), std::min(w.y1 + 1, draw.window.y1)};
-    if (!covered.contains(needed)) return {};
+    auto around = [&w](const Rect& r) {
+        return Rect{std::max(w.x0 - 1, r.x0), std::max(w.y0 - 1, r.y0), std::min(w.x1 + 1, r.x1), std::min(w.y1 + 1, r.y1)};
+    };
+    Rect covered = around(draw.window);
+    auto bytes = [](const Rect& r) { return size_t(r.x1 - r.x0) * size_t(r.y1 - r.y0) * sizeof(uint32_t); };
+    if (bytes(covered) > budget_ / 2) {
+        const Rect& v = draw.visible;
+        covered = around(Rect{v.x0 - kMargin, v.y0 - kMargin, v.x1 + kMargin, v.y1 + kMargin});
+    }
+    if (covered.empty() || !covered.contains(needed)) return {};
     Picture* p = make(draw.key, draw, covered);
     return p ? Found{p, 0, 0, true, true} : Found{};
 }

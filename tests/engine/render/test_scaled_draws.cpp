@@ -68,6 +68,7 @@ struct MovingPictureTest : ::testing::Test {
         renderer.flush();
         renderer.popTarget();
     }
+    void scroll();
     Framebuffer direct(const QuadCommand& q) const {
         Framebuffer out(kW, kH);
         out.clear(kClear);
@@ -77,13 +78,25 @@ struct MovingPictureTest : ::testing::Test {
 };
 
 // The street's scale at 2048 x 1536, scrolling by a third of a pixel a frame and partly off the
-// window: each frame is a direct draw of the picture moved by less than half a pixel.
+// window: each frame is a direct draw of the picture moved by less than half a pixel. Run whole,
+// and with a budget too small for all of it (what is kept is the target and a margin around).
 TEST_F(MovingPictureTest, IsDrawnWithinHalfAPixelAndExactlyOnceStill) {
-    RefPtr<Texture> tex = picture(900, 300);
+    for (size_t budget : {ScaledPictures::kDefaultBudget, size_t(16) << 20}) {
+        SCOPED_TRACE(budget);
+        renderer.dropCaches();
+        renderer.scaledPictures().setBudget(budget);
+        scroll();
+        EXPECT_LE(renderer.scaledPictures().bytes(), budget);
+    }
+}
+
+void MovingPictureTest::scroll() {
+    RefPtr<Texture> tex = picture(2400, 300);  // 6400 pixels wide at this scale
     const float scale = 8.0f / 3;
     const double y = 640.3;
     double x = -310.2, made = 0;
     const ScaledPictures& cache = renderer.scaledPictures();
+    const uint64_t made0 = cache.made(), shifted0 = cache.shifted();
     for (int i = 0; i < 12; ++i, x -= 1.0 / 3) {
         SCOPED_TRACE(i);
         const QuadCommand q = quad(tex, x, y, scale, scale);
@@ -100,8 +113,8 @@ TEST_F(MovingPictureTest, IsDrawnWithinHalfAPixelAndExactlyOnceStill) {
         ASSERT_LE(std::fabs(placed - x), 0.5);
         EXPECT_LE(maxDiff(fb, direct(quad(tex, placed, y, scale, scale))), 1);
     }
-    EXPECT_EQ(cache.made(), 1u) << "one result for the whole move";
-    EXPECT_GE(cache.shifted(), 6u) << "two frames in three land between whole pixels";
+    EXPECT_EQ(cache.made(), made0 + 1) << "one result for the whole move";
+    EXPECT_GE(cache.shifted(), shifted0 + 6) << "two frames in three land between whole pixels";
     // Stopped where it is not a whole number of pixels from the kept result: from the second
     // still frame on it is drawn as a direct draw is.
     const QuadCommand still = quad(tex, x + 0.2, y, scale, scale);
