@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "image/Texture.h"
+#include "render/PictureSpans.h"
 #include "render/Renderer.h"
 #include "render/ScaledPictures.h"
 #include "render/TurnedQuads.h"
@@ -482,31 +483,57 @@ void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px
 // pixman's own 16.16 fixed point, in which it steps through the source.
 int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e12, 1e12) * 65536.0)); }
 
-// Stage 6, a scaled quad along the pixel grid: drawn from its resampled picture when there is one
-// (made now when the same draw was seen the frame before). The picture covers the quad's part
-// inside the target, sampled at the very texel positions a direct draw would use, so the copy
-// gives the direct draw's pixels. False when the quad is to be drawn directly.
-bool drawScaled(pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd, const Placement& at,
-                const Map& map, Box sb, CompositeScratch& scratch) {
+// Quads of at most this many pixels are not drawn from results of another phase when they move.
+constexpr long kSmallScaled = 128 * 128;
+
+// Stage 6, a scaled quad along the pixel grid: drawn from a resampled picture when there is one
+// (made now when the same draw was seen the frame before). A still quad's picture is sampled at
+// the very texel positions a direct draw uses, so the copy gives the direct draw's pixels; a
+// moving one's is of another phase, moved by whole pixels (within half a pixel of the quad).
+// False when the quad is to be drawn directly.
+bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd,
+                const Placement& at, const Map& map, Box sb, CompositeScratch& scratch) {
     if (!scratch.scaled || !near(map.m[1], 0) || !near(map.m[3], 0)) return false;
-    const Box& full = at.box;
-    const int w = full.x1 - full.x0, h = full.y1 - full.y0;
-    if (w <= 0 || h <= 0) return false;
-    double u0, v0;
-    map.apply(full.x0 + 0.5, full.y0 + 0.5, u0, v0);
-    const ScaledPictures::Key key{cmd.texture->identity(), cmd.texture->revision(), sb.x0, sb.y0, sb.x1, sb.y1,
-                                  w, h, fixed(map.m[0]), fixed(map.m[4]), fixed(u0), fixed(v0)};
-    bool fresh = false;
-    ScaledPictures::Picture* picture = scratch.scaled->find(key, fresh);
+    ScaledPictures::Draw draw;
+    draw.key = {cmd.texture->identity(), cmd.texture->revision(), sb.x0, sb.y0, sb.x1, sb.y1, fixed(map.m[0]),
+                fixed(map.m[4])};
+    draw.scaleU = map.m[0];
+    draw.scaleV = map.m[4];
+    draw.originU = map.m[2];
+    draw.originV = map.m[5];
+    draw.visible = {at.box.x0, at.box.y0, at.box.x1, at.box.y1};
+    const double minX = *std::min_element(at.dx, at.dx + 4), maxX = *std::max_element(at.dx, at.dx + 4);
+    const double minY = *std::min_element(at.dy, at.dy + 4), maxY = *std::max_element(at.dy, at.dy + 4);
+    draw.whole = {pixelCeil(minX - 0.5), pixelCeil(minY - 0.5), pixelCeil(maxX - 0.5), pixelCeil(maxY - 0.5)};
+    // A moving picture's result reaches half a target past each side at most.
+    const int W = target.width(), H = target.height();
+    draw.window = {-W / 2, -H / 2, W + W / 2, H + H / 2};
+    // Small moving quads (particles, many of one size) are drawn directly: cheaper than a
+    // result for each place one of them needs.
+    draw.shiftable = long(draw.whole.x1 - draw.whole.x0) * (draw.whole.y1 - draw.whole.y0) > kSmallScaled;
+    const Box& box = at.draw;
+    const ScaledPictures::Found found = scratch.scaled->find(draw, {box.x0, box.y0, box.x1, box.y1});
+    ScaledPictures::Picture* picture = found.picture;
     if (!picture) return false;
-    Pic cached(pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, picture->pixels.data(), w * 4));
-    if (fresh) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, cached.p, full.x0, full.y0, 0, 0, 0, 0, w, h);
+    Pic cached(pixman_image_create_bits(PIXMAN_a8r8g8b8, picture->width, picture->height, picture->pixels.get(),
+                                        picture->width * 4));
+    if (found.fresh) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, cached.p, picture->x0, picture->y0, 0, 0, 0, 0,
+                                 picture->width, picture->height);
         picture->opaque = cmd.texture->isOpaque();
     }
-    const Box& box = at.draw;
-    compositeSource(dst, cached.p, box, box.x0 - full.x0, box.y0 - full.y0, cmd.color, cmd.additive,
-                    picture->opaque, scratch);
+    const int sx = box.x0 - found.dx - picture->x0, sy = box.y0 - found.dy - picture->y0;
+    const Color4B c = cmd.color;
+    // Its blocks are sorted when it is next drawn: the frame that made it has paid enough.
+    if (!found.fresh && !picture->opaque && !cmd.additive && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) {
+        if (picture->blocks.empty()) picture->blocks = sortBlocks(picture->pixels.get(), picture->width, picture->height);
+        // Plain OVER: what the picture leaves clear is not read at all.
+        for (const Box& b : drawBoxes(scratch, box))
+            drawOverBySpans(target.pixels(), target.width(), picture->pixels.get(), picture->width, picture->blocks,
+                            sx + b.x0 - box.x0, sy + b.y0 - box.y0, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        return true;
+    }
+    compositeSource(dst, cached.p, box, sx, sy, c, cmd.additive, picture->opaque, scratch);
     return true;
 }
 
@@ -577,7 +604,7 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     pixman_image_set_filter(src.p, exact ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
     // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges.
     pixman_image_set_repeat(src.p, PIXMAN_REPEAT_PAD);
-    if (!exact && drawScaled(dst.p, src.p, cmd, at, map, sb, scratch)) return;
+    if (!exact && drawScaled(target, dst.p, src.p, cmd, at, map, sb, scratch)) return;
     compositeSource(dst.p, src.p, at.draw, at.draw.x0, at.draw.y0, cmd.color, cmd.additive, texture.isOpaque(),
                     scratch);
 }

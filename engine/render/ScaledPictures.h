@@ -1,14 +1,24 @@
-// Pictures already resampled to the size they are drawn at. Every layout's factor is fixed for a
-// window, so most pictures land at the same scale and sub-pixel phase frame after frame: the
-// bilinear resample is done once, and later frames copy the result without filtering.
+// Pictures already resampled to the scale they are drawn at. Every layout's factor is fixed for
+// a window, so most pictures land at the same scale frame after frame: the bilinear resample is
+// done once, and later frames copy the result without filtering.
 //
-// A result is made only for a draw seen in two frames running (a picture that moves or grows
-// each frame would fill the cache with results used once). The cache is bounded in bytes; the
-// least recently drawn results go first. The renderer drops it all when a room leaves or the
-// window changes size.
+// A result is the picture resampled at one scale and one sub-pixel phase over a rectangle of
+// device pixels. A picture drawn where it was drawn the frame before (still) is drawn from a
+// result of exactly its phase, made on the second frame, so it looks as a direct draw does. A
+// picture that moves at that scale (a scrolling street, a bone that only slides) lands at a new
+// phase each frame: it is drawn from a result of another phase shifted by whole device pixels,
+// which puts it within half a pixel of where it is, as a scrolling list shows in any 2D engine.
+// That result covers all of the quad and a pixel around it (so the shifted copy still fills
+// every pixel a direct draw would), cut to a window around the target for a vast one.
+//
+// A result is made only for a draw seen in two frames running (a picture that grows each frame
+// would fill the cache with results used once). The cache is bounded in bytes; the least recently
+// drawn results go first. The renderer drops it all when a room leaves or the window changes
+// size.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -16,41 +26,69 @@ namespace qe {
 
 class ScaledPictures {
 public:
-    // What names one resampled result: the picture (identity and revision), the texel
-    // rectangle read, the device size made, and pixman's 16.16 fixed-point step and starting
-    // texel (so equal keys are sampled at the same texel positions).
+    // What a result samples, wherever it lands: the picture (identity and revision), the texel
+    // rectangle read (samples clamp to its edges), and pixman's 16.16 fixed-point steps.
     struct Key {
         uint64_t identity, revision;
         int sx0, sy0, sx1, sy1;
-        int width, height;
-        int64_t stepU, stepV, startU, startV;
+        int64_t stepU, stepV;
         bool operator==(const Key&) const = default;
     };
+    // Device pixels [x0, x1) x [y0, y1).
+    struct Rect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+        bool contains(const Rect& r) const { return r.x0 >= x0 && r.y0 >= y0 && r.x1 <= x1 && r.y1 <= y1; }
+    };
+    // One draw of a picture along the pixel grid, through the map u = scaleU X + originU,
+    // v = scaleV Y + originV from device to texels (device pixel X samples at X + 0.5).
+    struct Draw {
+        Key key;
+        double scaleU, scaleV, originU, originV;
+        Rect visible;  // the pixels it covers on the target
+        Rect whole;    // all the pixels it covers, the target aside
+        Rect window;   // what a moving picture's result may cover at most (around the target)
+        bool shiftable = true;  // may be drawn from a result of another phase when it moves
+    };
     struct Picture {
-        std::vector<uint32_t> pixels;  // width x height, premultiplied a8r8g8b8
+        std::unique_ptr<uint32_t[]> pixels;  // width x height, premultiplied a8r8g8b8 (made unset)
         int width = 0, height = 0;
+        int x0 = 0, y0 = 0;                // the device pixel pixels[0] was sampled for
+        double originU = 0, originV = 0;  // the map's origin it was sampled with
         bool opaque = false;
+        std::vector<uint8_t> blocks;  // what each block of its rows holds (render/PictureSpans.h)
         uint64_t lastUse = 0;
+        size_t byteSize() const { return size_t(width) * size_t(height) * sizeof(uint32_t); }
+    };
+    // What to draw from: `picture` (null: draw directly), its pixel (x, y) shown at device pixel
+    // (x0 + dx + x, y0 + dy + y); `fresh` when the picture is new and must be filled first (at
+    // its own x0, y0, with the draw's map, so dx = dy = 0); `exact` when it was sampled at the
+    // draw's own phase.
+    struct Found {
+        Picture* picture = nullptr;
+        int dx = 0, dy = 0;
+        bool fresh = false, exact = false;
     };
 
     explicit ScaledPictures(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
 
-    // The result for `key` when there is one. Otherwise, when the same key was asked for in the
-    // frame before (or earlier in this one), a fresh picture to fill (`fresh` set), kept from now
-    // on; else null: draw directly this time.
-    Picture* find(const Key& key, bool& fresh);
-    // A filled fresh picture that turned out too large or unusable is let go again.
-    void discard(const Key& key);
-    // Called once a frame (the window's flush): ages the draws seen once.
+    // A result for `draw` covering `needed` (the pixels to draw now, inside `visible`), or a
+    // fresh one to fill, or none.
+    Found find(const Draw& draw, const Rect& needed);
+    // A filled fresh picture that turned out unusable is let go again.
+    void discard(const Picture* picture);
+    // Called once a frame (the window's flush): ages the draws seen when the frame drew any.
     void endFrame();
     void clear();
 
     size_t bytes() const { return bytes_; }
-    size_t count() const { return pictures_.size(); }
+    size_t count() const { return count_; }
     size_t budget() const { return budget_; }
     void setBudget(size_t bytes);
-    // Draws served from a made result, and results made (for benchmarks and tests).
+    // Draws served from a made result (`shifted`: of another phase, moved by whole pixels), and
+    // results made (for benchmarks and tests).
     uint64_t hits() const { return hits_; }
+    uint64_t shifted() const { return shifted_; }
     uint64_t made() const { return made_; }
 
     static constexpr size_t kDefaultBudget = size_t(64) << 20;
@@ -59,15 +97,31 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
+    // A draw's phase: the key and its origin in fixed point.
+    struct Phase {
+        Key key;
+        int64_t originU, originV;
+        bool operator==(const Phase&) const = default;
+    };
+    struct PhaseHash {
+        size_t operator()(const Phase& p) const;
+    };
+    Picture* make(const Key& key, const Draw& draw, const Rect& covered);
     void evictTo(size_t bytes);
 
     size_t budget_;
-    size_t bytes_ = 0;
+    size_t bytes_ = 0, count_ = 0;
     uint64_t frame_ = 1;
-    uint64_t hits_ = 0, made_ = 0;
-    std::unordered_map<Key, Picture, KeyHash> pictures_;
-    // Keys drawn without a result, with the frame each was last seen in.
-    std::unordered_map<Key, uint64_t, KeyHash> seen_;
+    bool looked_ = false;  // find() was called since the last endFrame()
+    uint64_t hits_ = 0, shifted_ = 0, made_ = 0;
+    std::unordered_map<Key, std::vector<Picture>, KeyHash> pictures_;
+    std::unordered_map<uint64_t, uint64_t> revisions_;  // each picture's revision its results were made of
+    // Keys and phases drawn: the frame each was last seen in, and the one it was seen in before.
+    struct Seen {
+        uint64_t last, before;
+    };
+    std::unordered_map<Key, Seen, KeyHash> seenKeys_;
+    std::unordered_map<Phase, Seen, PhaseHash> seenPhases_;
 };
 
 }  // namespace qe
