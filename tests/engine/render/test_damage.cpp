@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,9 +109,12 @@ TEST_F(DamageTest, FramesThatGainLoseOrReorderCommandsAreRedrawnWhereTheyChanged
         auto scattered = [&](int count) {
             std::vector<QuadCommand> out{backdrop, picture};
             for (int k = 0; k < count; ++k)
-                out.push_back(quad(spark, static_cast<float>((k * 7919) % (w - 20)), static_cast<float>((k * 104729) % (h - 20)), 1.4f));
+                out.push_back(quad(spark, static_cast<float>((k * 7919) % (w - 20)),
+                                   static_cast<float>((k * 104729) % (h - 20)), 1.4f));
             return out;
         };
+        // A square picture from the top left corner, of about `share` of the window.
+        auto square = [&](float share) { return quad(still, 0, 0, std::sqrt(share * W * H) / 40); };
         std::vector<QuadCommand> burst{backdrop};
         for (int k = 0; k < 12; ++k) burst.push_back(sparkAt(k, -30));
         burst.push_back(picture);
@@ -137,11 +141,15 @@ TEST_F(DamageTest, FramesThatGainLoseOrReorderCommandsAreRedrawnWhereTheyChanged
             {"a burst of twelve sparks under a still picture", {backdrop, picture}, burst, true},
             {"forty sparks strewn over the window", {backdrop}, strewn(40, 20), true},
             {"two hundred sparks scattered over the window", {backdrop, picture}, scattered(200), true},
-            // Past three quarters of the window: drawn whole.
+            {"a picture over half of the window added", {backdrop, picture},
+             {backdrop, picture, square(0.5f)}, true},
+            // Past three fifths of the window: drawn whole.
+            {"a picture over two thirds of the window added", {backdrop, picture},
+             {backdrop, picture, square(0.7f)}, false},
             {"a picture over most of the window added", {backdrop, picture},
              {backdrop, picture, quad(still, 0, 0, std::max(W, H) / 40 * 0.95f)}, false},
-            {"sparks strewn over all of the window", {backdrop}, strewn(static_cast<int>(W / 100) * static_cast<int>(H / 100), 100),
-             false},
+            {"sparks strewn over all of the window", {backdrop},
+             strewn(static_cast<int>(W / 100) * static_cast<int>(H / 100), 100), false},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
