@@ -231,11 +231,17 @@ uint64_t keyOf(const QuadCommand& q) {
     return mix(h, uint32_t(q.flipX) | uint32_t(q.flipY) << 1 | uint32_t(q.additive) << 2);
 }
 
+// A mesh by a few of its vertices only: a skeleton's has thousands, and a key is only a first
+// sieve (a mesh that moves moves those too; equal keys are compared in full).
 uint64_t keyOf(const MeshCommand& m) {
     uint64_t h = mix(mix(0x2545F4914F6CDD1Dull, m.globalZ), uint32_t(m.additive));
     h = mix(mix(h, uint32_t(m.vertices.size())), uint32_t(m.indices.size()));
-    for (const MeshVertex& v : m.vertices) h = mix(mix(mix(mix(mix(h, v.position.x), v.position.y), v.uv.x), v.uv.y), v.color);
-    for (uint16_t i : m.indices) h = mix(h, uint32_t(i));
+    const size_t n = m.vertices.size();
+    for (size_t i : {size_t(0), n / 4, n / 2, 3 * n / 4, n - 1}) {
+        if (i >= n) continue;
+        const MeshVertex& v = m.vertices[i];
+        h = mix(mix(mix(mix(mix(h, v.position.x), v.position.y), v.uv.x), v.uv.y), v.color);
+    }
     return h;
 }
 
@@ -304,6 +310,26 @@ long gatherOnTiles(int width, int height, long maxRects, std::vector<DamageBox>&
         });
     }
     return area;
+}
+
+long areaOf(const DamageBox& b) { return long(b.x1 - b.x0) * (b.y1 - b.y0); }
+
+// Two boxes whose joint box is no larger than the two are one box (a picture moved a little):
+// fewer rectangles to clip every command to (a mesh's triangles are cut to each one in turn).
+void joinOverlapping(std::vector<DamageBox>& boxes) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < boxes.size() && !joined; ++a)
+            for (size_t b = a + 1; b < boxes.size() && !joined; ++b) {
+                const DamageBox &p = boxes[a], &q = boxes[b];
+                const DamageBox u{std::min(p.x0, q.x0), std::min(p.y0, q.y0), std::max(p.x1, q.x1), std::max(p.y1, q.y1)};
+                if (areaOf(u) <= areaOf(p) + areaOf(q)) {
+                    boxes[a] = u;
+                    boxes.erase(boxes.begin() + static_cast<long>(b));
+                    joined = true;
+                }
+            }
+    }
 }
 
 // The area the boxes cover together (a moved picture's old and new places overlap).
@@ -404,6 +430,7 @@ bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& 
     for (; j < m; ++j)
         if (!added(j)) return false;
     const long maxRects = std::max(long(kExactBoxes), kRectsTimesCommands / long(std::max<size_t>(m, 1)));
+    if (out.size() <= kExactBoxes) joinOverlapping(out);
     const long area = out.size() > kExactBoxes ? gatherOnTiles(whole.x1, whole.y1, maxRects, out) : areaOf(out);
     return area <= limit;
 }

@@ -148,8 +148,8 @@ private:
         std::vector<uint64_t> keys;      // a hash of each command in `order`, its picture included
     };
     static std::vector<uint64_t> picturesOf(const Level& level);
-    // A hash of each command in drawing order (kind, picture and every field sameQuad/sameMesh
-    // compares): commands with different keys differ, equal keys still need comparing.
+    // A hash of each command in drawing order (kind, picture, a quad's every field, a mesh's
+    // counts and a few of its vertices): different keys differ, equal keys still need comparing.
     static std::vector<uint64_t> keysOf(const Level& level, const std::vector<uint64_t>& pictures);
     // Whether the level's sorted commands draw what `kept` drew, command for command.
     static bool sameCommands(const Level& level, const std::vector<uint64_t>& pictures, const Drawn& kept);
