@@ -176,7 +176,19 @@ bool Renderer::flushIfChanged() {
     }
     std::vector<uint64_t> keys = keysOf(level, pictures);
     std::vector<DamageBox> damage;
-    if (damageSinceLast(level, pictures, keys, damage)) {
+    // Finding that most of the window changed costs a walk over most of the frame (tens of us
+    // for hundreds of particles), and such frames come in runs: while they do, every fourth
+    // frame looks again.
+    bool partial = false;
+    const bool comparable = target && last_.target == target && last_.width == target->width() &&
+                            last_.height == target->height();
+    if (!comparable) {
+        wholeFrames_ = 0;
+    } else if (wholeFrames_++ % kLookAgainEvery == 0) {
+        partial = damageSinceLast(level, pictures, keys, damage);
+        if (partial) wholeFrames_ = 0;
+    }
+    if (partial) {
         // Only the changed boxes are drawn again, every command clipped to them.
         pixman_region32_t region;
         std::vector<pixman_box32_t> boxes;
@@ -261,17 +273,36 @@ void runsOf(uint64_t m, Run&& run) {
     }
 }
 
-// The boxes on a grid of at most 64 tiles a row (one bit each), made coarser (rows or columns
-// paired) until it takes at most `maxRects` rectangles: a row's runs, each continued downwards
-// while the rows below are the same. Answers the area covered.
-long gatherOnTiles(int width, int height, long maxRects, std::vector<DamageBox>& boxes) {
-    int tileWide = std::max(16, (width + 63) / 64), tileHigh = 16;
-    std::vector<uint64_t> mask(static_cast<size_t>((height + tileHigh - 1) / tileHigh), 0);
-    for (const DamageBox& b : boxes) {
-        const int c0 = b.x0 / tileWide, c1 = (b.x1 - 1) / tileWide;
+// The tiles of a grid of at most 64 a row (one bit each) that boxes touch, and the area of
+// those (within the target) as they come: a coarser grid covers only more.
+struct Tiles {
+    int width, height, tileWide, tileHigh = 16;
+    std::vector<uint64_t> mask;
+    long area = 0;
+    Tiles(int w, int h)
+        : width(w), height(h), tileWide(std::max(16, (w + 63) / 64)), mask(size_t((h + 15) / 16), 0) {}
+    void add(const DamageBox& b) {
+        const int c0 = b.x0 / tileWide, c1 = (b.x1 - 1) / tileWide, last = (width - 1) / tileWide;
         const uint64_t bits = (c1 - c0 >= 63 ? ~0ull : ((1ull << (c1 - c0 + 1)) - 1)) << c0;
-        for (int r = b.y0 / tileHigh; r <= (b.y1 - 1) / tileHigh; ++r) mask[static_cast<size_t>(r)] |= bits;
+        for (int r = b.y0 / tileHigh; r <= (b.y1 - 1) / tileHigh; ++r) {
+            const uint64_t fresh = bits & ~mask[size_t(r)];
+            if (!fresh) continue;
+            mask[size_t(r)] |= fresh;
+            long wide = long(std::popcount(fresh)) * tileWide;
+            if ((fresh >> last) & 1) wide -= long(last + 1) * tileWide - width;
+            area += wide * (std::min(height, (r + 1) * tileHigh) - r * tileHigh);
+        }
     }
+};
+
+// The tiles made coarser (rows or columns paired) until they take at most `maxRects`
+// rectangles: a row's runs, each continued downwards while the rows below are the same.
+// Answers the area covered.
+long gatherOnTiles(Tiles& tiles, long maxRects, std::vector<DamageBox>& boxes) {
+    std::vector<uint64_t>& mask = tiles.mask;
+    int& tileWide = tiles.tileWide;
+    int& tileHigh = tiles.tileHigh;
+    const int width = tiles.width, height = tiles.height;
     for (;;) {
         long rects = 0;
         for (size_t r = 0; r < mask.size(); ++r)
@@ -386,33 +417,42 @@ bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& 
     // Over three fifths of the window, drawing it whole is cheaper: a backdrop that covers the
     // window is then one long copy, while its cut rows cost as much as the whole at 2048 x 1536.
     const long limit = long(whole.x1) * whole.y1 * 3 / 5;
+    // Past kExactBoxes the boxes go on tiles too, and the walk ends once those are past the limit.
+    Tiles tiles(whole.x1, whole.y1);
     auto damage = [&](DamageBox b) {
         if (b.empty()) return true;
         out.push_back(b);
-        return long(b.x1 - b.x0) * (b.y1 - b.y0) <= limit;
+        if (out.size() == kExactBoxes + 1)
+            for (const DamageBox& d : out) tiles.add(d);
+        else if (out.size() > kExactBoxes)
+            tiles.add(b);
+        return long(b.x1 - b.x0) * (b.y1 - b.y0) <= limit && tiles.area <= limit;
     };
     auto removed = [&](size_t i) { return damage(was[i].isMesh ? meshBounds(*target, last_.meshes[was[i].index])
                                                                : quadBounds(*target, last_.quads[was[i].index])); };
     auto added = [&](size_t j) { return damage(now[j].isMesh ? meshBounds(*target, level.meshes[now[j].index])
                                                              : quadBounds(*target, level.quads[now[j].index])); };
     // Looked ahead: a few steps on both sides at once, further on one side (a burst of particles
-    // born or gone); an unmatched command costs at most 44 + 48 key compares.
-    constexpr size_t kAhead = 8, kAheadOneSide = 32;
-    size_t i = 0, j = 0;
+    // born or gone), 44 + 48 key compares. Particles that all move match nothing, so along a run
+    // of misses only every eighth looks that far, the others two steps (5 compares).
+    constexpr size_t kAhead = 8, kAheadOneSide = 32, kNear = 2, kFarEvery = 8;
+    size_t i = 0, j = 0, misses = 0;
     while (i < n && j < m) {
         if (same(i, j)) {
             ++i, ++j;
+            misses = 0;
             continue;
         }
+        const bool far = misses++ % kFarEvery == 0;
         size_t skipWas = 1, skipNow = 1;  // none found: both changed
         bool found = false;
-        for (size_t s = 1; s <= kAhead && !found; ++s)
+        for (size_t s = 1; s <= (far ? kAhead : kNear) && !found; ++s)
             for (size_t a = 0; a <= s && !found; ++a)
                 if (i + a < n && j + s - a < m && same(i + a, j + s - a)) {
                     skipWas = a, skipNow = s - a;
                     found = true;
                 }
-        for (size_t s = kAhead + 1; s <= kAheadOneSide && !found; ++s)
+        for (size_t s = kAhead + 1; far && s <= kAheadOneSide && !found; ++s)
             if (j + s < m && same(i, j + s)) {
                 skipWas = 0, skipNow = s;
                 found = true;
@@ -431,13 +471,14 @@ bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& 
         if (!added(j)) return false;
     const long maxRects = std::max(long(kExactBoxes), kRectsTimesCommands / long(std::max<size_t>(m, 1)));
     if (out.size() <= kExactBoxes) joinOverlapping(out);
-    const long area = out.size() > kExactBoxes ? gatherOnTiles(whole.x1, whole.y1, maxRects, out) : areaOf(out);
+    const long area = out.size() > kExactBoxes ? gatherOnTiles(tiles, maxRects, out) : areaOf(out);
     return area <= limit;
 }
 
 void Renderer::dropCaches() {
     scaled_.clear();
     last_ = Drawn{};
+    wholeFrames_ = 0;
     lastSink_ = nullptr;
     lastSunk_ = Drawn{};
 }

@@ -136,6 +136,9 @@ private:
         bool sorted = false;  // `order` is in drawing order and nothing came since
     };
     uint64_t partial_ = 0;
+    // Frames in a row flushIfChanged() drew whole though it could have compared them.
+    uint32_t wholeFrames_ = 0;
+    static constexpr uint32_t kLookAgainEvery = 4;
     // What the last flushIfChanged() drew: its target and commands in drawing order, each
     // picture by identity and revision (the texture itself may be gone by the next frame).
     struct Drawn {

@@ -165,4 +165,26 @@ TEST_F(DamageTest, FramesThatGainLoseOrReorderCommandsAreRedrawnWhereTheyChanged
     }
 }
 
+// Frames that changed almost everywhere come in runs, so after one the renderer looks for damage
+// only every few frames: it must come back to it, and draw every frame right meanwhile.
+TEST_F(DamageTest, AfterFramesDrawnWholeSmallChangesAreDrawnPartlyAgain) {
+    const int w = 1080, h = 1920;
+    Framebuffer fb(w, h);
+    const QuadCommand backdrop = quad(back, 100, 300, 8), cover = quad(still, 0, 0, 48);
+    frame(fb, {backdrop});
+    frame(fb, {backdrop, cover});
+    frame(fb, {backdrop});
+    const uint64_t partial = renderer.partialFrames();
+    ASSERT_EQ(firstDifference(fb, whole(w, h, {backdrop})), "");
+    bool resumed = false;
+    for (int k = 1; k <= 4 && !resumed; ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<QuadCommand> quads{backdrop, quad(spark, 200.5f + 9 * k, 700, 1.5f)};
+        frame(fb, quads);
+        EXPECT_EQ(firstDifference(fb, whole(w, h, quads)), "");
+        resumed = renderer.partialFrames() > partial;
+    }
+    EXPECT_TRUE(resumed);
+}
+
 }  // namespace
