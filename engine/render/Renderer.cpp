@@ -434,7 +434,8 @@ bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& 
                                                              : quadBounds(*target, level.quads[now[j].index])); };
     // Looked ahead: a few steps on both sides at once, further on one side (a burst of particles
     // born or gone), 44 + 48 key compares. Particles that all move match nothing, so along a run
-    // of misses only every eighth looks that far, the others two steps (5 compares).
+    // of misses of one picture only every eighth looks that far, the others two steps (5
+    // compares); a miss between different pictures (the walk out of step) always looks far.
     constexpr size_t kAhead = 8, kAheadOneSide = 32, kNear = 2, kFarEvery = 8;
     size_t i = 0, j = 0, misses = 0;
     while (i < n && j < m) {
@@ -443,7 +444,8 @@ bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& 
             misses = 0;
             continue;
         }
-        const bool far = misses++ % kFarEvery == 0;
+        const bool far = misses++ % kFarEvery == 0 || was[i].isMesh != now[j].isMesh ||
+                         last_.pictures[2 * i] != pictures[2 * j];
         size_t skipWas = 1, skipNow = 1;  // none found: both changed
         bool found = false;
         for (size_t s = 1; s <= (far ? kAhead : kNear) && !found; ++s)
