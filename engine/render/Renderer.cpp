@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 
 #include <algorithm>
+#include <bit>
 
 #include <pixman.h>
 
@@ -175,8 +176,21 @@ bool Renderer::flushIfChanged() {
         empty(level);
         return false;
     }
+    std::vector<uint64_t> keys = keysOf(level, pictures);
     std::vector<DamageBox> damage;
-    if (damageSinceLast(level, pictures, damage)) {
+    // Finding that most of the window changed costs a walk over most of the frame (tens of us
+    // for hundreds of particles), and such frames come in runs: while they do, every fourth
+    // frame looks again.
+    bool partial = false;
+    const bool comparable = target && last_.target == target && last_.width == target->width() &&
+                            last_.height == target->height();
+    if (!comparable) {
+        wholeFrames_ = 0;
+    } else if (wholeFrames_++ % kLookAgainEvery == 0) {
+        partial = damageSinceLast(level, pictures, keys, damage);
+        if (partial) wholeFrames_ = 0;
+    }
+    if (partial) {
         // Only the changed boxes are drawn again, every command clipped to them.
         pixman_region32_t region;
         std::vector<pixman_box32_t> boxes;
@@ -198,6 +212,7 @@ bool Renderer::flushIfChanged() {
     last_.width = target ? target->width() : 0;
     last_.height = target ? target->height() : 0;
     last_.pictures = std::move(pictures);
+    last_.keys = std::move(keys);
     // Keep this frame's commands (the level's vectors are emptied and refilled next frame).
     std::swap(last_.quads, level.quads);
     std::swap(last_.meshes, level.meshes);
@@ -207,42 +222,269 @@ bool Renderer::flushIfChanged() {
     return true;
 }
 
-bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& pictures,
-                               std::vector<DamageBox>& out) const {
-    Framebuffer* target = level.target;
-    if (!target || last_.target != target || last_.width != target->width() || last_.height != target->height())
-        return false;
-    // Commands matched one to one in drawing order; a frame that gained or lost some is redrawn.
-    if (last_.order.size() != level.order.size()) return false;
-    auto bounds = [target](const Queued& q, const std::vector<QuadCommand>& quads,
-                           const std::vector<MeshCommand>& meshes) {
-        return q.isMesh ? meshBounds(*target, meshes[q.index]) : quadBounds(*target, quads[q.index]);
-    };
-    long area = 0;
-    const long limit = long(target->width()) * target->height() * 3 / 4;
-    for (size_t i = 0; i < level.order.size(); ++i) {
-        const Queued &q = level.order[i], &p = last_.order[i];
-        bool same = q.isMesh == p.isMesh && pictures[2 * i] == last_.pictures[2 * i] &&
-                    pictures[2 * i + 1] == last_.pictures[2 * i + 1] &&
-                    (q.isMesh ? sameMesh(level.meshes[q.index], last_.meshes[p.index])
-                              : sameQuad(level.quads[q.index], last_.quads[p.index]));
-        if (same) continue;
-        // Where it was and where it is now: mostly the same place, so one box for both.
-        DamageBox b = bounds(p, last_.quads, last_.meshes), now = bounds(q, level.quads, level.meshes);
-        if (b.empty()) b = now;
-        else if (!now.empty())
-            b = {std::min(b.x0, now.x0), std::min(b.y0, now.y0), std::max(b.x1, now.x1), std::max(b.y1, now.y1)};
-        if (b.empty()) continue;
-        area += long(b.x1 - b.x0) * (b.y1 - b.y0);
-        if (area > limit) return false;  // most of the frame: drawing it whole is cheaper
-        out.push_back(b);
+namespace {
+
+// Mixes one 32-bit word into a running hash.
+inline uint64_t mix(uint64_t h, uint32_t v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// A float by value: a zero of either sign hashes alike, as it compares alike.
+inline uint64_t mix(uint64_t h, float f) { return mix(h, std::bit_cast<uint32_t>(f + 0.0f)); }
+
+inline uint64_t mix(uint64_t h, Color4B c) {
+    return mix(h, uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24);
+}
+
+uint64_t keyOf(const QuadCommand& q) {
+    uint64_t h = 0x51ED270B27E0C3A1ull;
+    for (float f : {q.source.origin.x, q.source.origin.y, q.source.size.width, q.source.size.height, q.size.width,
+                    q.size.height, q.transform.a, q.transform.b, q.transform.c, q.transform.d, q.transform.tx,
+                    q.transform.ty, q.globalZ})
+        h = mix(h, f);
+    h = mix(h, q.color);
+    return mix(h, uint32_t(q.flipX) | uint32_t(q.flipY) << 1 | uint32_t(q.additive) << 2);
+}
+
+// A mesh by a few of its vertices only: a skeleton's has thousands, and a key is only a first
+// sieve (a mesh that moves moves those too; equal keys are compared in full).
+uint64_t keyOf(const MeshCommand& m) {
+    uint64_t h = mix(mix(0x2545F4914F6CDD1Dull, m.globalZ), uint32_t(m.additive));
+    h = mix(mix(h, uint32_t(m.vertices.size())), uint32_t(m.indices.size()));
+    const size_t n = m.vertices.size();
+    for (size_t i : {size_t(0), n / 4, n / 2, 3 * n / 4, n - 1}) {
+        if (i >= n) continue;
+        const MeshVertex& v = m.vertices[i];
+        h = mix(mix(mix(mix(mix(h, v.position.x), v.position.y), v.uv.x), v.uv.y), v.color);
     }
-    return true;
+    return h;
+}
+
+// A small damage is kept as its boxes; past this many they are gathered on a grid of tiles, so
+// that however many particles moved, the rectangles stay few: each costs every command that
+// reaches it a step of pixman's clipping (a few ns), so rectangles times commands is bounded.
+constexpr size_t kExactBoxes = 16;
+constexpr long kRectsTimesCommands = 64 * 1024;
+
+// Each run of set tiles in a row: its first column and its length.
+template <class Run>
+void runsOf(uint64_t m, Run&& run) {
+    while (m) {
+        const int c0 = std::countr_zero(m), n = std::countr_one(m >> c0);
+        m = c0 + n >= 64 ? 0 : m & ~(((1ull << n) - 1) << c0);
+        run(c0, n);
+    }
+}
+
+// The tiles of a grid of at most 64 a row (one bit each) that boxes touch, and the area of
+// those (within the target) as they come: a coarser grid covers only more.
+struct Tiles {
+    int width, height, tileWide, tileHigh = 16;
+    std::vector<uint64_t> mask;
+    long area = 0;
+    Tiles(int w, int h)
+        : width(w), height(h), tileWide(std::max(16, (w + 63) / 64)), mask(size_t((h + 15) / 16), 0) {}
+    void add(const DamageBox& b) {
+        const int c0 = b.x0 / tileWide, c1 = (b.x1 - 1) / tileWide, last = (width - 1) / tileWide;
+        const uint64_t bits = (c1 - c0 >= 63 ? ~0ull : ((1ull << (c1 - c0 + 1)) - 1)) << c0;
+        for (int r = b.y0 / tileHigh; r <= (b.y1 - 1) / tileHigh; ++r) {
+            const uint64_t fresh = bits & ~mask[size_t(r)];
+            if (!fresh) continue;
+            mask[size_t(r)] |= fresh;
+            long wide = long(std::popcount(fresh)) * tileWide;
+            if ((fresh >> last) & 1) wide -= long(last + 1) * tileWide - width;
+            area += wide * (std::min(height, (r + 1) * tileHigh) - r * tileHigh);
+        }
+    }
+};
+
+// The tiles made coarser (rows or columns paired) until they take at most `maxRects`
+// rectangles: a row's runs, each continued downwards while the rows below are the same.
+// Answers the area covered.
+long gatherOnTiles(Tiles& tiles, long maxRects, std::vector<DamageBox>& boxes) {
+    std::vector<uint64_t>& mask = tiles.mask;
+    int& tileWide = tiles.tileWide;
+    int& tileHigh = tiles.tileHigh;
+    const int width = tiles.width, height = tiles.height;
+    for (;;) {
+        long rects = 0;
+        for (size_t r = 0; r < mask.size(); ++r)
+            if (r == 0 || mask[r] != mask[r - 1]) runsOf(mask[r], [&](int, int) { ++rects; });
+        if (rects <= maxRects) break;
+        if (tileHigh <= tileWide && mask.size() > 1) {
+            for (size_t r = 0; r < mask.size(); ++r) mask[r / 2] = (r % 2 ? mask[r / 2] : 0) | mask[r];
+            mask.resize((mask.size() + 1) / 2);
+            tileHigh *= 2;
+        } else {
+            for (uint64_t& m : mask) {
+                uint64_t paired = 0;
+                for (int c = 0; c < 32; ++c) paired |= uint64_t((m >> (2 * c)) & 3 ? 1 : 0) << c;
+                m = paired;
+            }
+            tileWide *= 2;
+        }
+    }
+    boxes.clear();
+    long area = 0;
+    std::vector<size_t> above;  // the boxes of the row above, by run
+    for (size_t r = 0; r < mask.size(); ++r) {
+        const int y0 = static_cast<int>(r) * tileHigh, y1 = std::min(height, y0 + tileHigh);
+        const bool sameAsAbove = r > 0 && mask[r] == mask[r - 1];
+        if (!sameAsAbove) above.clear();
+        size_t k = 0;
+        runsOf(mask[r], [&](int c0, int n) {
+            const int x0 = c0 * tileWide, x1 = std::min(width, (c0 + n) * tileWide);
+            area += long(x1 - x0) * (y1 - y0);
+            if (sameAsAbove) {
+                boxes[above[k++]].y1 = y1;
+            } else {
+                above.push_back(boxes.size());
+                boxes.push_back({x0, y0, x1, y1});
+            }
+        });
+    }
+    return area;
+}
+
+long areaOf(const DamageBox& b) { return long(b.x1 - b.x0) * (b.y1 - b.y0); }
+
+// Two boxes whose joint box is no larger than the two are one box (a picture moved a little):
+// fewer rectangles to clip every command to (a mesh's triangles are cut to each one in turn).
+void joinOverlapping(std::vector<DamageBox>& boxes) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < boxes.size() && !joined; ++a)
+            for (size_t b = a + 1; b < boxes.size() && !joined; ++b) {
+                const DamageBox &p = boxes[a], &q = boxes[b];
+                const DamageBox u{std::min(p.x0, q.x0), std::min(p.y0, q.y0), std::max(p.x1, q.x1), std::max(p.y1, q.y1)};
+                if (areaOf(u) <= areaOf(p) + areaOf(q)) {
+                    boxes[a] = u;
+                    boxes.erase(boxes.begin() + static_cast<long>(b));
+                    joined = true;
+                }
+            }
+    }
+}
+
+// The area the boxes cover together (a moved picture's old and new places overlap).
+long areaOf(const std::vector<DamageBox>& boxes) {
+    std::vector<pixman_box32_t> rects;
+    rects.reserve(boxes.size());
+    for (const DamageBox& d : boxes) rects.push_back({d.x0, d.y0, d.x1, d.y1});
+    pixman_region32_t region;
+    pixman_region32_init_rects(&region, rects.data(), static_cast<int>(rects.size()));
+    int n = 0;
+    const pixman_box32_t* r = pixman_region32_rectangles(&region, &n);
+    long area = 0;
+    for (int i = 0; i < n; ++i) area += long(r[i].x2 - r[i].x1) * (r[i].y2 - r[i].y1);
+    pixman_region32_fini(&region);
+    return area;
+}
+
+}  // namespace
+
+std::vector<uint64_t> Renderer::keysOf(const Level& level, const std::vector<uint64_t>& pictures) {
+    std::vector<uint64_t> keys;
+    keys.reserve(level.order.size());
+    for (size_t i = 0; i < level.order.size(); ++i) {
+        const Queued& q = level.order[i];
+        uint64_t h = q.isMesh ? keyOf(level.meshes[q.index]) : keyOf(level.quads[q.index]);
+        h = mix(mix(mix(h, uint32_t(q.isMesh)), uint32_t(pictures[2 * i])), uint32_t(pictures[2 * i] >> 32));
+        keys.push_back(mix(mix(h, uint32_t(pictures[2 * i + 1])), uint32_t(pictures[2 * i + 1] >> 32)));
+    }
+    return keys;
+}
+
+bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& pictures,
+                               const std::vector<uint64_t>& keys, std::vector<DamageBox>& out) const {
+    Framebuffer* target = level.target;
+    if (!target || last_.target != target || last_.width != target->width() || last_.height != target->height() ||
+        last_.keys.size() != last_.order.size())
+        return false;
+    // The last frame's commands and this one's are matched in drawing order: a walk over both
+    // that pairs equal commands and, where they differ, looks a few commands ahead on either side
+    // for the nearest equal pair; what it steps over was removed (its old box is damage) or added
+    // (its new box is). Outside the damage every pixel is covered by the same unchanged commands
+    // in the same order (the matching never crosses), so it keeps the last frame's value.
+    const std::vector<Queued>&was = last_.order, &now = level.order;
+    const size_t n = was.size(), m = now.size();
+    auto same = [&](size_t i, size_t j) {
+        if (last_.keys[i] != keys[j]) return false;
+        const Queued &p = was[i], &q = now[j];
+        return p.isMesh == q.isMesh && last_.pictures[2 * i] == pictures[2 * j] &&
+               last_.pictures[2 * i + 1] == pictures[2 * j + 1] &&
+               (q.isMesh ? sameMesh(level.meshes[q.index], last_.meshes[p.index])
+                         : sameQuad(level.quads[q.index], last_.quads[p.index]));
+    };
+    const DamageBox whole{0, 0, target->width(), target->height()};
+    // Over three fifths of the window, drawing it whole is cheaper: a backdrop that covers the
+    // window is then one long copy, while its cut rows cost as much as the whole at 2048 x 1536.
+    const long limit = long(whole.x1) * whole.y1 * 3 / 5;
+    // Past kExactBoxes the boxes go on tiles too, and the walk ends once those are past the limit.
+    Tiles tiles(whole.x1, whole.y1);
+    auto damage = [&](DamageBox b) {
+        if (b.empty()) return true;
+        out.push_back(b);
+        if (out.size() == kExactBoxes + 1)
+            for (const DamageBox& d : out) tiles.add(d);
+        else if (out.size() > kExactBoxes)
+            tiles.add(b);
+        return long(b.x1 - b.x0) * (b.y1 - b.y0) <= limit && tiles.area <= limit;
+    };
+    auto removed = [&](size_t i) { return damage(was[i].isMesh ? meshBounds(*target, last_.meshes[was[i].index])
+                                                               : quadBounds(*target, last_.quads[was[i].index])); };
+    auto added = [&](size_t j) { return damage(now[j].isMesh ? meshBounds(*target, level.meshes[now[j].index])
+                                                             : quadBounds(*target, level.quads[now[j].index])); };
+    // Looked ahead: a few steps on both sides at once, further on one side (a burst of particles
+    // born or gone), 44 + 48 key compares. Particles that all move match nothing, so along a run
+    // of misses of one picture only every eighth looks that far, the others two steps (5
+    // compares); a miss between different pictures (the walk out of step) always looks far.
+    constexpr size_t kAhead = 8, kAheadOneSide = 32, kNear = 2, kFarEvery = 8;
+    size_t i = 0, j = 0, misses = 0;
+    while (i < n && j < m) {
+        if (same(i, j)) {
+            ++i, ++j;
+            misses = 0;
+            continue;
+        }
+        const bool far = misses++ % kFarEvery == 0 || was[i].isMesh != now[j].isMesh ||
+                         last_.pictures[2 * i] != pictures[2 * j];
+        size_t skipWas = 1, skipNow = 1;  // none found: both changed
+        bool found = false;
+        for (size_t s = 1; s <= (far ? kAhead : kNear) && !found; ++s)
+            for (size_t a = 0; a <= s && !found; ++a)
+                if (i + a < n && j + s - a < m && same(i + a, j + s - a)) {
+                    skipWas = a, skipNow = s - a;
+                    found = true;
+                }
+        for (size_t s = kAhead + 1; far && s <= kAheadOneSide && !found; ++s)
+            if (j + s < m && same(i, j + s)) {
+                skipWas = 0, skipNow = s;
+                found = true;
+            } else if (i + s < n && same(i + s, j)) {
+                skipWas = s, skipNow = 0;
+                found = true;
+            }
+        for (; skipWas > 0; --skipWas, ++i)
+            if (!removed(i)) return false;
+        for (; skipNow > 0; --skipNow, ++j)
+            if (!added(j)) return false;
+    }
+    for (; i < n; ++i)
+        if (!removed(i)) return false;
+    for (; j < m; ++j)
+        if (!added(j)) return false;
+    const long maxRects = std::max(long(kExactBoxes), kRectsTimesCommands / long(std::max<size_t>(m, 1)));
+    if (out.size() <= kExactBoxes) joinOverlapping(out);
+    const long area = out.size() > kExactBoxes ? gatherOnTiles(tiles, maxRects, out) : areaOf(out);
+    return area <= limit;
 }
 
 void Renderer::dropCaches() {
     scaled_.clear();
     last_ = Drawn{};
+    wholeFrames_ = 0;
     lastSink_ = nullptr;
     lastSunk_ = Drawn{};
 }

@@ -140,6 +140,9 @@ private:
         bool sorted = false;  // `order` is in drawing order and nothing came since
     };
     uint64_t partial_ = 0;
+    // Frames in a row flushIfChanged() drew whole though it could have compared them.
+    uint32_t wholeFrames_ = 0;
+    static constexpr uint32_t kLookAgainEvery = 4;
     // What the last flushIfChanged() drew: its target and commands in drawing order, each
     // picture by identity and revision (the texture itself may be gone by the next frame).
     struct Drawn {
@@ -149,14 +152,19 @@ private:
         std::vector<MeshCommand> meshes;
         std::vector<Queued> order;
         std::vector<uint64_t> pictures;  // identity, revision of each command in `order`
+        std::vector<uint64_t> keys;      // a hash of each command in `order`, its picture included
     };
     static std::vector<uint64_t> picturesOf(const Level& level);
+    // A hash of each command in drawing order (kind, picture, a quad's every field, a mesh's
+    // counts and a few of its vertices): different keys differ, equal keys still need comparing.
+    static std::vector<uint64_t> keysOf(const Level& level, const std::vector<uint64_t>& pictures);
     // Whether the level's sorted commands draw what `kept` drew, command for command.
     static bool sameCommands(const Level& level, const std::vector<uint64_t>& pictures, const Drawn& kept);
     void sortQueued(Level& level);
     void composite(Level& level);
     // The boxes where this frame differs from the last one drawn (false: redraw it all).
-    bool damageSinceLast(const Level& level, const std::vector<uint64_t>& pictures, std::vector<DamageBox>& out) const;
+    bool damageSinceLast(const Level& level, const std::vector<uint64_t>& pictures, const std::vector<uint64_t>& keys,
+                         std::vector<DamageBox>& out) const;
     void empty(Level& level);
 
     std::vector<Level> levels_;

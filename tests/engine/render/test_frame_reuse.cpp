@@ -165,7 +165,7 @@ TEST_F(FrameReuseTest, StillFramesAreKeptAndChangesRedrawnWhereTheyAre) {
     EXPECT_TRUE(frame(quads, true));
     EXPECT_LE(maxDiff(fb, direct(quads)), 1);
 
-    // A command fewer: drawn whole again, the removed one gone.
+    // A command fewer: the removed one gone.
     quads.pop_back();
     EXPECT_TRUE(frame(quads, true));
     EXPECT_LE(maxDiff(fb, direct(quads)), 1);
