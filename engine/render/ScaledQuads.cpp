@@ -1,0 +1,184 @@
+// Small scaled quads in one pass; see ScaledQuads.h. pixman's transform would be the map
+// rounded to 16.16 entries and each row's first pixel centre pushed through it with its
+// rounding, then stepped along the row; padding clamps both texels of a pair to the edge,
+// which its bilinear loops give too (a pair of one texel weighs the same whatever the weight).
+#include "render/ScaledQuads.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "render/Framebuffer.h"
+
+namespace qe {
+namespace {
+
+// A map entry as a 16.16 transform entry (rounded to nearest, as pixman converts doubles).
+int64_t fixedEntry(double a) { return static_cast<int64_t>(std::floor(std::clamp(a, -1e9, 1e9) * 65536.0 + 0.5)); }
+
+// The texel position a pixel's bilinear sample starts from along one axis: pixman's rounding
+// of the transformed centre, less the half texel its filter steps back.
+int64_t startOf(int64_t scale, int64_t origin, int pixel) {
+    return scale * pixel + origin + ((scale * 32768 + 32768) >> 16) - 32768;
+}
+
+// Where one column (or row) reads: its two texels' offsets and the weight of the second, of 128.
+struct Step {
+    int first, second, weight;
+};
+
+inline Step stepAt(int64_t at, int size) {
+    const int64_t i = at >> 16;
+    return {static_cast<int>(std::clamp<int64_t>(i, 0, size - 1)), static_cast<int>(std::clamp<int64_t>(i + 1, 0, size - 1)),
+            static_cast<int>((at >> 9) & 0x7F)};
+}
+
+// The tint as the quads' mask: b, g, r, a factors of 255 (rgb by tint * opacity, a by opacity).
+struct Tint {
+    uint32_t b, g, r, a;
+};
+
+#if defined(__SSE2__)
+// x * y / 255 per 16-bit lane, rounded as pixman's combiners do.
+inline __m128i multiply(__m128i x, __m128i y) {
+    return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, y), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x0101));
+}
+
+// Columns first at full precision, then rows, truncated by 14 bits: pixman's 7-bit sums.
+inline __m128i sample(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dx, int dy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(tl)),
+                                                           _mm_cvtsi32_si128(static_cast<int>(tr))), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(bl)),
+                                                           _mm_cvtsi32_si128(static_cast<int>(br))), zero);
+    const __m128i columns = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(static_cast<short>(128 - dy))),
+                                          _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(dy))));
+    const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
+    const __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32((dx << 16) | (128 - dx)));
+    return _mm_packs_epi32(_mm_srli_epi32(sum, 14), zero);
+}
+
+template <bool Tinted, bool Additive>
+inline void blend(uint32_t& pixel, __m128i s, __m128i tint) {
+    const __m128i zero = _mm_setzero_si128();
+    if (Tinted) s = multiply(s, tint);
+    const __m128i bytes = _mm_packus_epi16(s, zero);
+    const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    if (packed == 0) return;
+    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(pixel));
+    if (Additive) {
+        pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(bytes, d)));
+        return;
+    }
+    const uint32_t alpha = packed >> 24;
+    if (alpha == 255) {
+        pixel = packed;
+        return;
+    }
+    const __m128i under = multiply(_mm_unpacklo_epi8(d, zero), _mm_set1_epi16(static_cast<short>(255 - alpha)));
+    pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(bytes, _mm_packus_epi16(under, zero))));
+}
+#else
+inline uint32_t multiply(uint32_t x, uint32_t y) {
+    const uint32_t t = x * y + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+#endif
+
+template <bool Tinted, bool Additive>
+inline void drawPixel(uint32_t& pixel, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dx, int dy,
+                      [[maybe_unused]] const Tint& tint, [[maybe_unused]] const void* tintLanes) {
+    if ((tl | tr | bl | br) == 0) return;
+    // Inside a flat colour the weights cancel out exactly.
+    const bool flat = tl == tr && tl == bl && tl == br;
+    if (flat && !Tinted && !Additive && tl >> 24 == 255) {
+        pixel = tl;
+        return;
+    }
+#if defined(__SSE2__)
+    const __m128i s = flat ? _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tl)), _mm_setzero_si128())
+                           : sample(tl, tr, bl, br, dx, dy);
+    blend<Tinted, Additive>(pixel, s, *static_cast<const __m128i*>(tintLanes));
+#else
+    const uint32_t factor[4] = {tint.b, tint.g, tint.r, tint.a};
+    uint32_t s[4];
+    for (int k = 0; k < 4; ++k) {
+        const int shift = 8 * k;
+        auto c = [shift](uint32_t p) { return (p >> shift) & 0xFF; };
+        const uint32_t top = c(tl) * (128 - dx) + c(tr) * dx, bottom = c(bl) * (128 - dx) + c(br) * dx;
+        s[k] = (top * (128 - dy) + bottom * dy) >> 14;
+        if (Tinted) s[k] = multiply(s[k], factor[k]);
+    }
+    if ((s[0] | s[1] | s[2] | s[3]) == 0) return;
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int shift = 8 * k;
+        const uint32_t d = (pixel >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, s[k] + (Additive ? d : multiply(d, 255 - s[3]))) << shift;
+    }
+    pixel = out;
+#endif
+}
+
+template <bool Tinted, bool Additive>
+void drawRows(Framebuffer& target, const ScaledTexels& texels, const ScaledMap& map, const Tint& tint,
+              const ScaledClip& clip, const Step* columns) {
+    const int64_t sv = fixedEntry(map.scaleV), ov = fixedEntry(map.originV);
+#if defined(__SSE2__)
+    const __m128i lanes = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(tint.a), static_cast<short>(tint.r),
+                                        static_cast<short>(tint.g), static_cast<short>(tint.b));
+    const void* tintLanes = &lanes;
+#else
+    const void* tintLanes = nullptr;
+#endif
+    const int n = clip.x1 - clip.x0;
+    for (int row = clip.y0; row < clip.y1; ++row) {
+        const Step r = stepAt(startOf(sv, ov, row), texels.height);
+        const uint32_t* top = texels.base + static_cast<size_t>(r.first) * texels.stride;
+        const uint32_t* bottom = texels.base + static_cast<size_t>(r.second) * texels.stride;
+        uint32_t* out = target.pixels() + static_cast<size_t>(row) * target.width() + clip.x0;
+        for (int i = 0; i < n; ++i) {
+            const Step& c = columns[clip.x0 + i];
+            drawPixel<Tinted, Additive>(out[i], top[c.first], top[c.second], bottom[c.first], bottom[c.second],
+                                        c.weight, r.weight, tint, tintLanes);
+        }
+    }
+}
+
+}  // namespace
+
+void drawScaledQuad(Framebuffer& target, const ScaledTexels& texels, const ScaledMap& map, Color4B color,
+                    bool additive, const ScaledClip* clips, size_t clipCount) {
+    if (texels.width <= 0 || texels.height <= 0 || color.a == 0) return;
+    for (double m : {map.scaleU, map.originU, map.scaleV, map.originV})
+        if (!std::isfinite(m)) return;
+    auto scale = [&](uint8_t c) { return static_cast<uint32_t>((c * color.a + 127) / 255); };
+    const Tint tint{scale(color.b), scale(color.g), scale(color.r), color.a};
+    const bool tinted = !(color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255);
+    // Every clip's columns read where the quad's do: worked out once, over the columns of all.
+    int from = target.width(), to = 0;
+    for (size_t i = 0; i < clipCount; ++i)
+        if (clips[i].x0 < clips[i].x1) from = std::min(from, std::max(clips[i].x0, 0)), to = std::max(to, std::min(clips[i].x1, target.width()));
+    if (from >= to) return;
+    thread_local std::vector<Step> steps;
+    steps.resize(static_cast<size_t>(to - from));
+    const int64_t su = fixedEntry(map.scaleU), ou = fixedEntry(map.originU);
+    for (int x = from; x < to; ++x) steps[x - from] = stepAt(startOf(su, ou, x), texels.width);
+    const Step* columns = steps.data() - from;
+    for (size_t i = 0; i < clipCount; ++i) {
+        ScaledClip c = clips[i];
+        c.x0 = std::max(c.x0, 0), c.y0 = std::max(c.y0, 0);
+        c.x1 = std::min(c.x1, target.width()), c.y1 = std::min(c.y1, target.height());
+        if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
+        if (tinted && additive) drawRows<true, true>(target, texels, map, tint, c, columns);
+        else if (tinted) drawRows<true, false>(target, texels, map, tint, c, columns);
+        else if (additive) drawRows<false, true>(target, texels, map, tint, c, columns);
+        else drawRows<false, false>(target, texels, map, tint, c, columns);
+    }
+}
+
+}  // namespace qe
