@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "render/Framebuffer.h"
@@ -26,7 +27,7 @@ int64_t startOf(int64_t scale, int64_t origin, int pixel) {
     return scale * pixel + origin + ((scale * 32768 + 32768) >> 16) - 32768;
 }
 
-// Where one column (or row) reads: its two texels' offsets and the weight of the second, of 128.
+// Where one row reads: its two rows' offsets and the weight of the second, of 128.
 struct Step {
     int first, second, weight;
 };
@@ -35,6 +36,20 @@ inline Step stepAt(int64_t at, int size) {
     const int64_t i = at >> 16;
     return {static_cast<int>(std::clamp<int64_t>(i, 0, size - 1)), static_cast<int>(std::clamp<int64_t>(i + 1, 0, size - 1)),
             static_cast<int>((at >> 9) & 0x7F)};
+}
+
+// Where one column reads: a pair of neighbouring texels from `first` and the weight of the
+// second, of 128. Past an edge the pair stays inside and the weight takes all of the edge
+// texel, which is what clamping both texels to it gives (texels at least two wide).
+struct Column {
+    int first, weight;
+};
+
+inline Column columnAt(int64_t at, int size) {
+    const int64_t i = at >> 16;
+    if (i < 0) return {0, 0};
+    if (i >= size - 1) return {size - 2, 128};
+    return {static_cast<int>(i), static_cast<int>((at >> 9) & 0x7F)};
 }
 
 // The tint as the quads' mask: b, g, r, a factors of 255 (rgb by tint * opacity, a by opacity).
@@ -49,12 +64,11 @@ inline __m128i multiply(__m128i x, __m128i y) {
 }
 
 // Columns first at full precision, then rows, truncated by 14 bits: pixman's 7-bit sums.
-inline __m128i sample(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dx, int dy) {
+// `top` holds the top left texel and, above it, the top right one; `bottom` likewise.
+inline __m128i sample(uint64_t top, uint64_t bottom, int dx, int dy) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i t = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(tl)),
-                                                           _mm_cvtsi32_si128(static_cast<int>(tr))), zero);
-    const __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(bl)),
-                                                           _mm_cvtsi32_si128(static_cast<int>(br))), zero);
+    const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bottom)), zero);
     const __m128i columns = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(static_cast<short>(128 - dy))),
                                           _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(dy))));
     const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
@@ -90,20 +104,23 @@ inline uint32_t multiply(uint32_t x, uint32_t y) {
 #endif
 
 template <bool Tinted, bool Additive>
-inline void drawPixel(uint32_t& pixel, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int dx, int dy,
+inline void drawPixel(uint32_t& pixel, uint64_t top, uint64_t bottom, int dx, int dy,
                       [[maybe_unused]] const Tint& tint, [[maybe_unused]] const void* tintLanes) {
-    if ((tl | tr | bl | br) == 0) return;
+    if ((top | bottom) == 0) return;
     // Inside a flat colour the weights cancel out exactly.
-    const bool flat = tl == tr && tl == bl && tl == br;
+    const uint32_t tl = static_cast<uint32_t>(top);
+    const bool flat = top == bottom && tl == static_cast<uint32_t>(top >> 32);
     if (flat && !Tinted && !Additive && tl >> 24 == 255) {
         pixel = tl;
         return;
     }
 #if defined(__SSE2__)
     const __m128i s = flat ? _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tl)), _mm_setzero_si128())
-                           : sample(tl, tr, bl, br, dx, dy);
+                           : sample(top, bottom, dx, dy);
     blend<Tinted, Additive>(pixel, s, *static_cast<const __m128i*>(tintLanes));
 #else
+    const uint32_t tr = static_cast<uint32_t>(top >> 32), bl = static_cast<uint32_t>(bottom),
+                   br = static_cast<uint32_t>(bottom >> 32);
     const uint32_t factor[4] = {tint.b, tint.g, tint.r, tint.a};
     uint32_t s[4];
     for (int k = 0; k < 4; ++k) {
@@ -126,7 +143,7 @@ inline void drawPixel(uint32_t& pixel, uint32_t tl, uint32_t tr, uint32_t bl, ui
 
 template <bool Tinted, bool Additive>
 void drawRows(Framebuffer& target, const ScaledTexels& texels, const ScaledMap& map, const Tint& tint,
-              const ScaledClip& clip, const Step* columns) {
+              const ScaledClip& clip, const Column* columns) {
     const int64_t sv = fixedEntry(map.scaleV), ov = fixedEntry(map.originV);
 #if defined(__SSE2__)
     const __m128i lanes = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(tint.a), static_cast<short>(tint.r),
@@ -141,10 +158,12 @@ void drawRows(Framebuffer& target, const ScaledTexels& texels, const ScaledMap& 
         const uint32_t* top = texels.base + static_cast<size_t>(r.first) * texels.stride;
         const uint32_t* bottom = texels.base + static_cast<size_t>(r.second) * texels.stride;
         uint32_t* out = target.pixels() + static_cast<size_t>(row) * target.width() + clip.x0;
+        const Column* c = columns + clip.x0;
         for (int i = 0; i < n; ++i) {
-            const Step& c = columns[clip.x0 + i];
-            drawPixel<Tinted, Additive>(out[i], top[c.first], top[c.second], bottom[c.first], bottom[c.second],
-                                        c.weight, r.weight, tint, tintLanes);
+            uint64_t t, b;
+            std::memcpy(&t, top + c[i].first, sizeof t);
+            std::memcpy(&b, bottom + c[i].first, sizeof b);
+            drawPixel<Tinted, Additive>(out[i], t, b, c[i].weight, r.weight, tint, tintLanes);
         }
     }
 }
@@ -164,20 +183,28 @@ void drawScaledQuad(Framebuffer& target, const ScaledTexels& texels, const Scale
     for (size_t i = 0; i < clipCount; ++i)
         if (clips[i].x0 < clips[i].x1) from = std::min(from, std::max(clips[i].x0, 0)), to = std::max(to, std::min(clips[i].x1, target.width()));
     if (from >= to) return;
-    thread_local std::vector<Step> steps;
+    // One texel wide: read from a copy two wide, each texel twice, so every pair is a pair.
+    ScaledTexels t = texels;
+    thread_local std::vector<uint32_t> doubled;
+    if (t.width == 1) {
+        doubled.resize(static_cast<size_t>(t.height) * 2);
+        for (int y = 0; y < t.height; ++y) doubled[2 * y] = doubled[2 * y + 1] = t.base[static_cast<size_t>(y) * t.stride];
+        t = {doubled.data(), 2, 2, t.height};
+    }
+    thread_local std::vector<Column> steps;
     steps.resize(static_cast<size_t>(to - from));
     const int64_t su = fixedEntry(map.scaleU), ou = fixedEntry(map.originU);
-    for (int x = from; x < to; ++x) steps[x - from] = stepAt(startOf(su, ou, x), texels.width);
-    const Step* columns = steps.data() - from;
+    for (int x = from; x < to; ++x) steps[x - from] = columnAt(startOf(su, ou, x), t.width);
+    const Column* columns = steps.data() - from;
     for (size_t i = 0; i < clipCount; ++i) {
         ScaledClip c = clips[i];
         c.x0 = std::max(c.x0, 0), c.y0 = std::max(c.y0, 0);
         c.x1 = std::min(c.x1, target.width()), c.y1 = std::min(c.y1, target.height());
         if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
-        if (tinted && additive) drawRows<true, true>(target, texels, map, tint, c, columns);
-        else if (tinted) drawRows<true, false>(target, texels, map, tint, c, columns);
-        else if (additive) drawRows<false, true>(target, texels, map, tint, c, columns);
-        else drawRows<false, false>(target, texels, map, tint, c, columns);
+        if (tinted && additive) drawRows<true, true>(target, t, map, tint, c, columns);
+        else if (tinted) drawRows<true, false>(target, t, map, tint, c, columns);
+        else if (additive) drawRows<false, true>(target, t, map, tint, c, columns);
+        else drawRows<false, false>(target, t, map, tint, c, columns);
     }
 }
 

@@ -124,6 +124,8 @@ TEST(SmallScaledQuads, GivePixmansPixels) {
         {"mirrored across", 16, 11, -2.1, 1.7, 40.3, 3.3, plain, false, false},
         {"mirrored both ways", 13, 13, -1.45, -1.45, 30.6, 29.9, plain, false, false},
         {"one texel high", 20, 1, 2.2, 4.0, 2.1, 10.6, plain, false, false},
+        {"one texel wide, faded", 1, 9, 7.5, 2.5, 20.2, 3.3, {255, 255, 255, 140}, false, false},
+        {"two texels wide, tinted", 2, 6, 9.1, 3.0, 12.7, 5.5, {120, 255, 200, 230}, false, false},
         {"faded", 21, 14, 1.9, 1.9, 6.6, 5.4, {255, 255, 255, 100}, false, false},
         {"tinted", 21, 14, 1.3, 2.6, 4.2, 3.9, {250, 120, 10, 255}, false, false},
         {"tinted and faded", 15, 15, 2.75, 2.75, 2.3, 1.8, {40, 200, 160, 190}, false, false},
