@@ -43,13 +43,14 @@ inline Step stepAt(int64_t at, int size) {
 // texel, which is what clamping both texels to it gives (texels at least two wide).
 struct Column {
     int first, weight;
+    int32_t weights;  // both weights as 16-bit lanes: the first texel's low
 };
 
 inline Column columnAt(int64_t at, int size) {
     const int64_t i = at >> 16;
-    if (i < 0) return {0, 0};
-    if (i >= size - 1) return {size - 2, 128};
-    return {static_cast<int>(i), static_cast<int>((at >> 9) & 0x7F)};
+    const int first = i < 0 ? 0 : i >= size - 1 ? size - 2 : static_cast<int>(i);
+    const int weight = i < 0 ? 0 : i >= size - 1 ? 128 : static_cast<int>((at >> 9) & 0x7F);
+    return {first, weight, weight << 16 | (128 - weight)};
 }
 
 // The tint as the quads' mask: b, g, r, a factors of 255 (rgb by tint * opacity, a by opacity).
@@ -153,6 +154,41 @@ void drawRows(Framebuffer& target, const ScaledTexels& texels, const ScaledMap& 
     const void* tintLanes = nullptr;
 #endif
     const int n = clip.x1 - clip.x0;
+#if defined(__SSE2__)
+    if constexpr (Tinted) {
+        // Every step in the vector lanes, no branch but the clear footprints': a blend of
+        // nothing leaves the pixel as it is (x * 255 / 255 rounds back to x).
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+        for (int row = clip.y0; row < clip.y1; ++row) {
+            const Step r = stepAt(startOf(sv, ov, row), texels.height);
+            const uint32_t* top = texels.base + static_cast<size_t>(r.first) * texels.stride;
+            const uint32_t* bottom = texels.base + static_cast<size_t>(r.second) * texels.stride;
+            uint32_t* out = target.pixels() + static_cast<size_t>(row) * target.width() + clip.x0;
+            const Column* c = columns + clip.x0;
+            const __m128i upper = _mm_set1_epi16(static_cast<short>(128 - r.weight)), lower = _mm_set1_epi16(static_cast<short>(r.weight));
+            for (int i = 0; i < n; ++i) {
+                const __m128i t8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + c[i].first));
+                const __m128i b8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + c[i].first));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(t8, b8), zero)) == 0xFFFF) continue;
+                const __m128i columnsSum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t8, zero), upper),
+                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b8, zero), lower));
+                const __m128i pairs = _mm_unpacklo_epi16(columnsSum, _mm_srli_si128(columnsSum, 8));
+                const __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32(c[i].weights));
+                __m128i src = multiply(_mm_packs_epi32(_mm_srli_epi32(sum, 14), zero), lanes);
+                const __m128i d = _mm_cvtsi32_si128(static_cast<int>(out[i]));
+                if (Additive) {
+                    out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(src, zero), d)));
+                } else {
+                    const __m128i keep = _mm_sub_epi16(full, _mm_shufflelo_epi16(src, 0xFF));
+                    const __m128i under = multiply(_mm_unpacklo_epi8(d, zero), keep);
+                    out[i] = static_cast<uint32_t>(
+                        _mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(src, zero), _mm_packus_epi16(under, zero))));
+                }
+            }
+        }
+        return;
+    }
+#endif
     for (int row = clip.y0; row < clip.y1; ++row) {
         const Step r = stepAt(startOf(sv, ov, row), texels.height);
         const uint32_t* top = texels.base + static_cast<size_t>(r.first) * texels.stride;
