@@ -321,8 +321,11 @@ std::vector<Box> drawBoxes(const CompositeScratch& scratch, Box within) {
     }
     int n = 0;
     const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(scratch.damage), &n);
-    for (int i = 0; i < n; ++i) {
-        if (rects[i].y1 >= within.y1) break;  // bands run down the target
+    // Bands run down the target: those above the box end before it, those below start after.
+    const pixman_box32_t* first =
+        std::partition_point(rects, rects + n, [&](const pixman_box32_t& r) { return r.y2 <= within.y0; });
+    for (int i = static_cast<int>(first - rects); i < n; ++i) {
+        if (rects[i].y1 >= within.y1) break;
         Box b = intersect(within, Box{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
         if (!b.empty()) boxes.push_back(b);
     }
@@ -539,8 +542,6 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
     return true;
 }
 
-constexpr long kSmallFaded = 16 * 16;
-
 // Stage 7, a small scaled quad along the pixel grid drawn directly (a particle): sampled,
 // tinted and blended in one pass of our own rather than pixman's set-up, and its scratch
 // picture and second composite for a tint. False when the quad is not such a quad.
@@ -549,12 +550,9 @@ bool drawSmallScaled(Framebuffer& target, const Texture& texture, Box sb, const 
     if (!near(map.m[1], 0) || !near(map.m[3], 0)) return false;
     const long area = long(at.box.x1 - at.box.x0) * (at.box.y1 - at.box.y0);
     if (area > kSmallScaled) return false;
-    // pixman draws a plain quad, and a faded one of more than a few hundred pixels, in one
-    // step of its own at least as fast; a tinted OVER it draws in two.
+    // pixman draws a plain quad in one step of its own as fast (a tinted OVER it draws in two).
     const Color4B c = cmd.color;
-    const bool white = c.r == 255 && c.g == 255 && c.b == 255;
-    if (white && c.a == 255) return false;
-    if (white && !cmd.additive && area > kSmallFaded) return false;
+    if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return false;
     const Texels t = texelsOf(texture, sb);
     const std::vector<Box> boxes = drawBoxes(scratch, at.draw);
     std::vector<ScaledClip> clips;

@@ -159,6 +159,7 @@ void drawRows(Framebuffer& target, const ScaledTexels& texels, const ScaledMap& 
         // Every step in the vector lanes, no branch but the clear footprints': a blend of
         // nothing leaves the pixel as it is (x * 255 / 255 rounds back to x).
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+        const __m128i tints = _mm_unpacklo_epi64(lanes, lanes);
         for (int row = clip.y0; row < clip.y1; ++row) {
             const Step r = stepAt(startOf(sv, ov, row), texels.height);
             const uint32_t* top = texels.base + static_cast<size_t>(r.first) * texels.stride;
@@ -166,24 +167,37 @@ void drawRows(Framebuffer& target, const ScaledTexels& texels, const ScaledMap& 
             uint32_t* out = target.pixels() + static_cast<size_t>(row) * target.width() + clip.x0;
             const Column* c = columns + clip.x0;
             const __m128i upper = _mm_set1_epi16(static_cast<short>(128 - r.weight)), lower = _mm_set1_epi16(static_cast<short>(r.weight));
-            for (int i = 0; i < n; ++i) {
-                const __m128i t8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + c[i].first));
-                const __m128i b8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + c[i].first));
+            // The bilinear sum of column i's footprint, b, g, r, a as 32-bit lanes.
+            auto sum = [&](int i, __m128i t8, __m128i b8) {
+                const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t8, zero), upper),
+                                                _mm_mullo_epi16(_mm_unpacklo_epi8(b8, zero), lower));
+                const __m128i pairs = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+                return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(c[i].weights)), 14);
+            };
+            auto load = [](const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+            // One or two pixels at once: `src` holds their tinted samples in 16-bit lanes, `d`
+            // the target's pixels as bytes; the blend of both, as bytes.
+            auto blendTo = [&](__m128i src, __m128i d) {
+                src = multiply(src, tints);
+                if (Additive) return _mm_adds_epu8(_mm_packus_epi16(src, zero), d);
+                const __m128i keep = _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, 0xFF), 0xFF));
+                const __m128i under = multiply(_mm_unpacklo_epi8(d, zero), keep);
+                return _mm_adds_epu8(_mm_packus_epi16(src, zero), _mm_packus_epi16(under, zero));
+            };
+            int i = 0;
+            for (; i + 1 < n; i += 2) {
+                const __m128i ta = load(top + c[i].first), ba = load(bottom + c[i].first);
+                const __m128i tb = load(top + c[i + 1].first), bb = load(bottom + c[i + 1].first);
+                const __m128i any = _mm_or_si128(_mm_or_si128(ta, ba), _mm_or_si128(tb, bb));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) continue;
+                const __m128i src = _mm_packs_epi32(sum(i, ta, ba), sum(i + 1, tb, bb));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), blendTo(src, load(out + i)));
+            }
+            if (i < n) {
+                const __m128i t8 = load(top + c[i].first), b8 = load(bottom + c[i].first);
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(t8, b8), zero)) == 0xFFFF) continue;
-                const __m128i columnsSum = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t8, zero), upper),
-                                                         _mm_mullo_epi16(_mm_unpacklo_epi8(b8, zero), lower));
-                const __m128i pairs = _mm_unpacklo_epi16(columnsSum, _mm_srli_si128(columnsSum, 8));
-                const __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32(c[i].weights));
-                __m128i src = multiply(_mm_packs_epi32(_mm_srli_epi32(sum, 14), zero), lanes);
-                const __m128i d = _mm_cvtsi32_si128(static_cast<int>(out[i]));
-                if (Additive) {
-                    out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(src, zero), d)));
-                } else {
-                    const __m128i keep = _mm_sub_epi16(full, _mm_shufflelo_epi16(src, 0xFF));
-                    const __m128i under = multiply(_mm_unpacklo_epi8(d, zero), keep);
-                    out[i] = static_cast<uint32_t>(
-                        _mm_cvtsi128_si32(_mm_adds_epu8(_mm_packus_epi16(src, zero), _mm_packus_epi16(under, zero))));
-                }
+                const __m128i src = _mm_packs_epi32(sum(i, t8, b8), zero);
+                out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(blendTo(src, _mm_cvtsi32_si128(static_cast<int>(out[i])))));
             }
         }
         return;
