@@ -227,7 +227,12 @@ void drawScaledQuad(Framebuffer& target, const ScaledTexels& texels, const Scale
         if (!std::isfinite(m)) return;
     auto scale = [&](uint8_t c) { return static_cast<uint32_t>((c * color.a + 127) / 255); };
     const Tint tint{scale(color.b), scale(color.g), scale(color.r), color.a};
+#if defined(__SSE2__)
+    // The vector loop multiplies by 255 for no tint, which gives the sample back exactly.
+    const bool tinted = true;
+#else
     const bool tinted = !(color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255);
+#endif
     // Every clip's columns read where the quad's do: worked out once, over the columns of all.
     int from = target.width(), to = 0;
     for (size_t i = 0; i < clipCount; ++i)
