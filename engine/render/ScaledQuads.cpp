@@ -39,11 +39,11 @@ inline Step stepAt(int64_t at, int size) {
 }
 
 // Where one column reads: a pair of neighbouring texels from `first` and the weight of the
-// second, of 128. Past an edge the pair stays inside and the weight takes all of the edge
+// second, of 128 (and both weights as 16-bit lanes, the first texel's low). Past an edge the pair stays inside and the weight takes all of the edge
 // texel, which is what clamping both texels to it gives (texels at least two wide).
 struct Column {
     int first, weight;
-    int32_t weights;  // both weights as 16-bit lanes: the first texel's low
+    int32_t weights;
 };
 
 inline Column columnAt(int64_t at, int size) {
@@ -64,39 +64,6 @@ inline __m128i multiply(__m128i x, __m128i y) {
     return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, y), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x0101));
 }
 
-// Columns first at full precision, then rows, truncated by 14 bits: pixman's 7-bit sums.
-// `top` holds the top left texel and, above it, the top right one; `bottom` likewise.
-inline __m128i sample(uint64_t top, uint64_t bottom, int dx, int dy) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i t = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(top)), zero);
-    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bottom)), zero);
-    const __m128i columns = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(static_cast<short>(128 - dy))),
-                                          _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(dy))));
-    const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
-    const __m128i sum = _mm_madd_epi16(pairs, _mm_set1_epi32((dx << 16) | (128 - dx)));
-    return _mm_packs_epi32(_mm_srli_epi32(sum, 14), zero);
-}
-
-template <bool Tinted, bool Additive>
-inline void blend(uint32_t& pixel, __m128i s, __m128i tint) {
-    const __m128i zero = _mm_setzero_si128();
-    if (Tinted) s = multiply(s, tint);
-    const __m128i bytes = _mm_packus_epi16(s, zero);
-    const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-    if (packed == 0) return;
-    const __m128i d = _mm_cvtsi32_si128(static_cast<int>(pixel));
-    if (Additive) {
-        pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(bytes, d)));
-        return;
-    }
-    const uint32_t alpha = packed >> 24;
-    if (alpha == 255) {
-        pixel = packed;
-        return;
-    }
-    const __m128i under = multiply(_mm_unpacklo_epi8(d, zero), _mm_set1_epi16(static_cast<short>(255 - alpha)));
-    pixel = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(bytes, _mm_packus_epi16(under, zero))));
-}
 #else
 inline uint32_t multiply(uint32_t x, uint32_t y) {
     const uint32_t t = x * y + 0x80;
@@ -104,34 +71,21 @@ inline uint32_t multiply(uint32_t x, uint32_t y) {
 }
 #endif
 
-template <bool Tinted, bool Additive>
-inline void drawPixel(uint32_t& pixel, uint64_t top, uint64_t bottom, int dx, int dy,
-                      [[maybe_unused]] const Tint& tint, [[maybe_unused]] const void* tintLanes) {
+#if !defined(__SSE2__)
+// One pixel from its footprint's texel pairs (the left one low), weights dx, dy of 128.
+template <bool Additive>
+inline void drawPixel(uint32_t& pixel, uint64_t top, uint64_t bottom, int dx, int dy, const Tint& tint) {
     if ((top | bottom) == 0) return;
-    // Inside a flat colour the weights cancel out exactly.
-    const uint32_t tl = static_cast<uint32_t>(top);
-    const bool flat = top == bottom && tl == static_cast<uint32_t>(top >> 32);
-    if (flat && !Tinted && !Additive && tl >> 24 == 255) {
-        pixel = tl;
-        return;
-    }
-#if defined(__SSE2__)
-    const __m128i s = flat ? _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tl)), _mm_setzero_si128())
-                           : sample(top, bottom, dx, dy);
-    blend<Tinted, Additive>(pixel, s, *static_cast<const __m128i*>(tintLanes));
-#else
-    const uint32_t tr = static_cast<uint32_t>(top >> 32), bl = static_cast<uint32_t>(bottom),
-                   br = static_cast<uint32_t>(bottom >> 32);
+    const uint32_t tl = static_cast<uint32_t>(top), tr = static_cast<uint32_t>(top >> 32),
+                   bl = static_cast<uint32_t>(bottom), br = static_cast<uint32_t>(bottom >> 32);
     const uint32_t factor[4] = {tint.b, tint.g, tint.r, tint.a};
     uint32_t s[4];
     for (int k = 0; k < 4; ++k) {
         const int shift = 8 * k;
         auto c = [shift](uint32_t p) { return (p >> shift) & 0xFF; };
-        const uint32_t top = c(tl) * (128 - dx) + c(tr) * dx, bottom = c(bl) * (128 - dx) + c(br) * dx;
-        s[k] = (top * (128 - dy) + bottom * dy) >> 14;
-        if (Tinted) s[k] = multiply(s[k], factor[k]);
+        const uint32_t upper = c(tl) * (128 - dx) + c(tr) * dx, lower = c(bl) * (128 - dx) + c(br) * dx;
+        s[k] = multiply((upper * (128 - dy) + lower * dy) >> 14, factor[k]);
     }
-    if ((s[0] | s[1] | s[2] | s[3]) == 0) return;
     uint32_t out = 0;
     for (int k = 0; k < 4; ++k) {
         const int shift = 8 * k;
@@ -139,33 +93,28 @@ inline void drawPixel(uint32_t& pixel, uint64_t top, uint64_t bottom, int dx, in
         out |= std::min<uint32_t>(255, s[k] + (Additive ? d : multiply(d, 255 - s[3]))) << shift;
     }
     pixel = out;
-#endif
 }
+#endif
 
-template <bool Tinted, bool Additive>
+template <bool Additive>
 void drawRows(Framebuffer& target, const ScaledTexels& texels, const ScaledMap& map, const Tint& tint,
               const ScaledClip& clip, const Column* columns) {
     const int64_t sv = fixedEntry(map.scaleV), ov = fixedEntry(map.originV);
-#if defined(__SSE2__)
-    const __m128i lanes = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(tint.a), static_cast<short>(tint.r),
-                                        static_cast<short>(tint.g), static_cast<short>(tint.b));
-    const void* tintLanes = &lanes;
-#else
-    const void* tintLanes = nullptr;
-#endif
     const int n = clip.x1 - clip.x0;
 #if defined(__SSE2__)
-    if constexpr (Tinted) {
-        // Every step in the vector lanes, no branch but the clear footprints': a blend of
-        // nothing leaves the pixel as it is (x * 255 / 255 rounds back to x).
-        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-        const __m128i tints = _mm_unpacklo_epi64(lanes, lanes);
+    // Every step in the vector lanes, no branch but the clear footprints': a blend of nothing
+    // leaves the pixel as it is (x * 255 / 255 rounds back to x), and no tint is a tint of 255.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i tints = _mm_set_epi16(static_cast<short>(tint.a), static_cast<short>(tint.r), static_cast<short>(tint.g),
+                                        static_cast<short>(tint.b), static_cast<short>(tint.a), static_cast<short>(tint.r),
+                                        static_cast<short>(tint.g), static_cast<short>(tint.b));
+    {
         for (int row = clip.y0; row < clip.y1; ++row) {
             const Step r = stepAt(startOf(sv, ov, row), texels.height);
             const uint32_t* top = texels.base + static_cast<size_t>(r.first) * texels.stride;
             const uint32_t* bottom = texels.base + static_cast<size_t>(r.second) * texels.stride;
             uint32_t* out = target.pixels() + static_cast<size_t>(row) * target.width() + clip.x0;
-            const Column* c = columns + clip.x0;
+            const Column* c = columns;
             const __m128i upper = _mm_set1_epi16(static_cast<short>(128 - r.weight)), lower = _mm_set1_epi16(static_cast<short>(r.weight));
             // The bilinear sum of column i's footprint, b, g, r, a as 32-bit lanes.
             auto sum = [&](int i, __m128i t8, __m128i b8) {
@@ -200,22 +149,21 @@ void drawRows(Framebuffer& target, const ScaledTexels& texels, const ScaledMap& 
                 out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(blendTo(src, _mm_cvtsi32_si128(static_cast<int>(out[i])))));
             }
         }
-        return;
     }
-#endif
+#else
     for (int row = clip.y0; row < clip.y1; ++row) {
         const Step r = stepAt(startOf(sv, ov, row), texels.height);
         const uint32_t* top = texels.base + static_cast<size_t>(r.first) * texels.stride;
         const uint32_t* bottom = texels.base + static_cast<size_t>(r.second) * texels.stride;
         uint32_t* out = target.pixels() + static_cast<size_t>(row) * target.width() + clip.x0;
-        const Column* c = columns + clip.x0;
         for (int i = 0; i < n; ++i) {
             uint64_t t, b;
-            std::memcpy(&t, top + c[i].first, sizeof t);
-            std::memcpy(&b, bottom + c[i].first, sizeof b);
-            drawPixel<Tinted, Additive>(out[i], t, b, c[i].weight, r.weight, tint, tintLanes);
+            std::memcpy(&t, top + columns[i].first, sizeof t);
+            std::memcpy(&b, bottom + columns[i].first, sizeof b);
+            drawPixel<Additive>(out[i], t, b, columns[i].weight, r.weight, tint);
         }
     }
+#endif
 }
 
 }  // namespace
@@ -227,12 +175,6 @@ void drawScaledQuad(Framebuffer& target, const ScaledTexels& texels, const Scale
         if (!std::isfinite(m)) return;
     auto scale = [&](uint8_t c) { return static_cast<uint32_t>((c * color.a + 127) / 255); };
     const Tint tint{scale(color.b), scale(color.g), scale(color.r), color.a};
-#if defined(__SSE2__)
-    // The vector loop multiplies by 255 for no tint, which gives the sample back exactly.
-    const bool tinted = true;
-#else
-    const bool tinted = !(color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255);
-#endif
     // Every clip's columns read where the quad's do: worked out once, over the columns of all.
     int from = target.width(), to = 0;
     for (size_t i = 0; i < clipCount; ++i)
@@ -250,16 +192,14 @@ void drawScaledQuad(Framebuffer& target, const ScaledTexels& texels, const Scale
     steps.resize(static_cast<size_t>(to - from));
     const int64_t su = fixedEntry(map.scaleU), ou = fixedEntry(map.originU);
     for (int x = from; x < to; ++x) steps[x - from] = columnAt(startOf(su, ou, x), t.width);
-    const Column* columns = steps.data() - from;
     for (size_t i = 0; i < clipCount; ++i) {
         ScaledClip c = clips[i];
         c.x0 = std::max(c.x0, 0), c.y0 = std::max(c.y0, 0);
         c.x1 = std::min(c.x1, target.width()), c.y1 = std::min(c.y1, target.height());
         if (c.x0 >= c.x1 || c.y0 >= c.y1) continue;
-        if (tinted && additive) drawRows<true, true>(target, t, map, tint, c, columns);
-        else if (tinted) drawRows<true, false>(target, t, map, tint, c, columns);
-        else if (additive) drawRows<false, true>(target, t, map, tint, c, columns);
-        else drawRows<false, false>(target, t, map, tint, c, columns);
+        const Column* columns = steps.data() + (c.x0 - from);
+        if (additive) drawRows<true>(target, t, map, tint, c, columns);
+        else drawRows<false>(target, t, map, tint, c, columns);
     }
 }
 
