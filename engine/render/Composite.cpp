@@ -554,12 +554,19 @@ bool drawSmallScaled(Framebuffer& target, const Texture& texture, Box sb, const 
     const Color4B c = cmd.color;
     if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return false;
     const Texels t = texelsOf(texture, sb);
+    const ScaledTexels texels{t.base, t.stride, t.width, t.height};
+    const ScaledMap scaled{map.m[0], map.m[2], map.m[4], map.m[5]};
+    // Most frames are drawn whole: one clip, and nothing allocated for each of many particles.
+    if (!scratch.damage) {
+        const ScaledClip clip{at.draw.x0, at.draw.y0, at.draw.x1, at.draw.y1};
+        drawScaledQuad(target, texels, scaled, cmd.color, cmd.additive, &clip, 1);
+        return true;
+    }
     const std::vector<Box> boxes = drawBoxes(scratch, at.draw);
     std::vector<ScaledClip> clips;
     clips.reserve(boxes.size());
     for (const Box& b : boxes) clips.push_back({b.x0, b.y0, b.x1, b.y1});
-    drawScaledQuad(target, ScaledTexels{t.base, t.stride, t.width, t.height},
-                   ScaledMap{map.m[0], map.m[2], map.m[4], map.m[5]}, cmd.color, cmd.additive, clips.data(), clips.size());
+    drawScaledQuad(target, texels, scaled, cmd.color, cmd.additive, clips.data(), clips.size());
     return true;
 }
 
