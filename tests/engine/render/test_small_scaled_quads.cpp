@@ -166,6 +166,66 @@ TEST(SmallScaledQuads, GivePixmansPixels) {
     }
 }
 
+// Through the renderer's entry: a mirrored, tinted particle from an atlas, redrawn only inside
+// two damage boxes, takes the one pass and gives pixman's pixels for the same placement, and
+// leaves the rest alone.
+TEST(SmallScaledQuads, ParticlesOfTheRendererGivePixmansPixels) {
+    const int aw = 50, ah = 40, sx = 17, sy = 11, sw = 21, sh = 15;
+    std::vector<uint32_t> pixels = atlas(aw, ah, 5);
+    RefPtr<Texture> texture = new Texture();
+    texture->autorelease();
+    ASSERT_TRUE(texture->initWithPixels(aw, ah, pixels));
+    const int W = 64, H = 64;
+    const double k = 2.5, tx = 6.25, ty = 10.75;
+    struct Variant {
+        const char* name;
+        bool flipX, additive;
+        Color4B color;
+    };
+    for (const Variant& v : {Variant{"mirrored, tinted", true, false, {240, 200, 90, 230}},
+                             Variant{"faded, additive", false, true, {255, 255, 255, 150}}}) {
+        SCOPED_TRACE(v.name);
+        QuadCommand q;
+        q.texture = texture;
+        q.source = Rect(sx, sy, sw, sh);
+        q.size = Size(sw, sh);
+        q.flipX = v.flipX;
+        q.additive = v.additive;
+        q.color = v.color;
+        q.transform = {float(k), 0, 0, float(k), float(tx), float(ty)};
+        // Device X = tx + k lx, Y = H - ty - k ly; the frame's rows run down from its top.
+        const ScaledMap map{v.flipX ? -1 / k : 1 / k, v.flipX ? sw + tx / k : -tx / k, 1 / k, sh - (H - ty) / k};
+        const ScaledClip box{int(std::ceil(tx - 0.5)), int(std::ceil(H - ty - sh * k - 0.5)),
+                             int(std::ceil(tx + sw * k - 0.5)), int(std::ceil(H - ty - 0.5))};
+
+        Canvas canvas(W, H);
+        Framebuffer fb(W, H);
+        std::copy(canvas.ours.begin(), canvas.ours.end(), fb.pixels());
+        const pixman_box32_t boxes[] = {{0, 0, 64, 30}, {20, 40, 64, 64}};
+        pixman_region32_t damage;
+        pixman_region32_init_rects(&damage, boxes, 2);
+        CompositeScratch scratch;
+        scratch.damage = &damage;
+        scratch.damageExtents = DamageBox{0, 0, 64, 64};
+        compositeQuad(fb, q, scratch);
+        pixman_region32_fini(&damage);
+        std::copy(fb.pixels(), fb.pixels() + canvas.ours.size(), canvas.ours.begin());
+        const ScaledTexels frame{pixels.data() + sy * aw + sx, aw, sw, sh};
+        pixmanDraw(canvas, frame, map, q.color, q.additive, box, {{0, 0, 64, 30}, {20, 40, 64, 64}});
+        EXPECT_EQ(canvas.firstDifference(), "");
+        // Rows 30 to 39 lie outside the damage, and so do the first 20 columns below them.
+        const Canvas untouched(W, H);
+        int changed = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const size_t i = static_cast<size_t>(y) * W + x;
+                changed += canvas.ours[i] != untouched.ours[i];
+                if (y >= 30 && x < (y < 40 ? W : 20)) ASSERT_EQ(canvas.ours[i], untouched.ours[i]) << x << "," << y;
+            }
+        EXPECT_GT(changed, 500);
+    }
+}
+
 // A clip reaching past the target draws what lies on it and nothing past its edges.
 TEST(SmallScaledQuads, ClipsPastTheTargetAreCutByIt) {
     std::vector<uint32_t> texels = atlas(10, 10, 7);
