@@ -21,6 +21,7 @@
 #include "render/PictureSpans.h"
 #include "render/Renderer.h"
 #include "render/ScaledPictures.h"
+#include "render/ScaledQuads.h"
 #include "render/TurnedQuads.h"
 
 namespace qe {
@@ -320,7 +321,11 @@ std::vector<Box> drawBoxes(const CompositeScratch& scratch, Box within) {
     }
     int n = 0;
     const pixman_box32_t* rects = pixman_region32_rectangles(const_cast<pixman_region32_t*>(scratch.damage), &n);
-    for (int i = 0; i < n; ++i) {
+    // Bands run down the target: those above the box end before it, those below start after.
+    const pixman_box32_t* first =
+        std::partition_point(rects, rects + n, [&](const pixman_box32_t& r) { return r.y2 <= within.y0; });
+    for (int i = static_cast<int>(first - rects); i < n; ++i) {
+        if (rects[i].y1 >= within.y1) break;
         Box b = intersect(within, Box{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
         if (!b.empty()) boxes.push_back(b);
     }
@@ -537,6 +542,34 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
     return true;
 }
 
+// Stage 7, a small scaled quad along the pixel grid drawn directly (a particle): sampled,
+// tinted and blended in one pass of our own rather than pixman's set-up, and its scratch
+// picture and second composite for a tint. False when the quad is not such a quad.
+bool drawSmallScaled(Framebuffer& target, const Texture& texture, Box sb, const Map& map, const QuadCommand& cmd,
+                     const Placement& at, const CompositeScratch& scratch) {
+    if (!near(map.m[1], 0) || !near(map.m[3], 0)) return false;
+    const long area = long(at.box.x1 - at.box.x0) * (at.box.y1 - at.box.y0);
+    if (area > kSmallScaled) return false;
+    // pixman draws a plain quad in one step of its own as fast (a tinted OVER it draws in two).
+    const Color4B c = cmd.color;
+    if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return false;
+    const Texels t = texelsOf(texture, sb);
+    const ScaledTexels texels{t.base, t.stride, t.width, t.height};
+    const ScaledMap scaled{map.m[0], map.m[2], map.m[4], map.m[5]};
+    // Most frames are drawn whole: one clip, and nothing allocated for each of many particles.
+    if (!scratch.damage) {
+        const ScaledClip clip{at.draw.x0, at.draw.y0, at.draw.x1, at.draw.y1};
+        drawScaledQuad(target, texels, scaled, cmd.color, cmd.additive, &clip, 1);
+        return true;
+    }
+    const std::vector<Box> boxes = drawBoxes(scratch, at.draw);
+    std::vector<ScaledClip> clips;
+    clips.reserve(boxes.size());
+    for (const Box& b : boxes) clips.push_back({b.x0, b.y0, b.x1, b.y1});
+    drawScaledQuad(target, texels, scaled, cmd.color, cmd.additive, clips.data(), clips.size());
+    return true;
+}
+
 }  // namespace
 
 DamageBox quadBounds(const Framebuffer& target, const QuadCommand& cmd) {
@@ -605,6 +638,7 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
     // Axis-aligned quads are cut by the box, so clamping gives hard, GPU-like edges.
     pixman_image_set_repeat(src.p, PIXMAN_REPEAT_PAD);
     if (!exact && drawScaled(target, dst.p, src.p, cmd, at, map, sb, scratch)) return;
+    if (!exact && drawSmallScaled(target, texture, sb, map, cmd, at, scratch)) return;
     compositeSource(dst.p, src.p, at.draw, at.draw.x0, at.draw.y0, cmd.color, cmd.additive, texture.isOpaque(),
                     scratch);
 }
