@@ -86,7 +86,8 @@ std::string firstDifference(const Framebuffer& a, const Framebuffer& b) {
 }
 
 TEST_F(DamageTest, FramesThatGainLoseOrReorderCommandsAreRedrawnWhereTheyChanged) {
-    for (auto [w, h] : {std::pair{2048, 1536}, std::pair{1080, 1920}}) {
+    for (auto size : {std::pair{2048, 1536}, std::pair{1080, 1920}}) {
+        const int w = size.first, h = size.second;  // lambdas below take them (not bindings: clang 14)
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         const float W = static_cast<float>(w), H = static_cast<float>(h);
         // A backdrop over a third of the window, a still picture on it, sparks near and over it.
