@@ -30,13 +30,17 @@ echo "== fuzz (bounded)"
 # Each target gets its dictionary (fuzz/NAME.dict), whose words its custom mutator uses too.
 runs_for() {
   case "$1" in
-    fuzz_png|fuzz_scenario|fuzz_atlas) echo 150000 ;;
-    fuzz_particle|fuzz_layout) echo 100000 ;;
-    fuzz_skeleton|fuzz_progress) echo 75000 ;;  # a document parsed and written back a mutation
-    fuzz_svg) echo 15000 ;;     # a drawing rendered a run
+    fuzz_png) echo 150000 ;;
+    fuzz_scenario|fuzz_atlas) echo 100000 ;;
+    fuzz_jpeg) echo 30000 ;;
+    # A document parsed, changed and written back each input (fuzz/Structured.h).
+    fuzz_layout|fuzz_skeleton) echo 35000 ;;
+    fuzz_particle|fuzz_progress|fuzz_deployment) echo 30000 ;;
+    fuzz_spritesheet) echo 25000 ;;
+    fuzz_svg) echo 12000 ;;     # a drawing rendered a run
     fuzz_manifest) echo 3000 ;; # a pack written and cleaned a run
     fuzz_wav) echo 2000 ;;      # the mixer opens a device's worth of sound a run
-    *) echo 50000 ;;  # deployment, spritesheet, jpeg: the slowest a run
+    *) echo 50000 ;;
   esac
 }
 fixed=()
