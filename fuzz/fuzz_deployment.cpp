@@ -11,6 +11,8 @@
 #include "base/Log.h"
 #include "state/GameData.h"
 
+#include "Structured.h"
+
 namespace {
 // A folder of our own holding the file; the reader finds it through the search root.
 const std::string& folder() {
@@ -23,6 +25,8 @@ const std::string& folder() {
     return path;
 }
 }  // namespace
+
+QE_FUZZ_MUTATE_AS(Json)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (qe::Log::setEcho(false), true);

@@ -7,6 +7,10 @@
 #include "base/Ref.h"
 #include "layout/LayoutLoader.h"
 
+#include "Structured.h"
+
+QE_FUZZ_MUTATE_AS(Json)
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (qe::Log::setEcho(false), true);
     (void)quiet;

@@ -27,16 +27,21 @@ const fs::path& root() {
     return path;
 }
 
-// Drawings and tones grow with their numbers; the reading, not the drawing, is what is fuzzed.
+// Drawings and tones grow with a line's second and third words (a picture's sides, a sound's
+// seconds); the reading, not the drawing, is what is fuzzed. Past the tool's own limits (8192 a
+// side, 600 seconds) the line is refused before anything is drawn, so such numbers stay in.
 bool small(const std::string& text) {
-    std::istringstream words(text);
-    int lines = 0;
-    for (char c : text) lines += c == '\n';
-    if (lines > 32) return false;
-    for (std::string w; words >> w;) {
-        char* end = nullptr;
-        double v = strtod(w.c_str(), &end);
-        if (end != w.c_str() && !(v <= 16)) return false;
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (++count > 32) return false;
+        std::istringstream words(line);
+        std::string w;
+        for (int i = 0; i < 3 && words >> w; ++i) {
+            if (i == 0) continue;
+            double v = strtod(w.c_str(), nullptr);
+            if (v > 16 && v <= 8192) return false;
+        }
     }
     return true;
 }

@@ -6,6 +6,10 @@
 #include "base/Ref.h"
 #include "scene/ParticleSystem.h"
 
+#include "Structured.h"
+
+QE_FUZZ_MUTATE_AS(Xml)
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (qe::Log::setEcho(false), true);
     (void)quiet;

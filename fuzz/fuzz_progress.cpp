@@ -6,6 +6,10 @@
 
 #include "state/Progress.h"
 
+#include "Structured.h"
+
+QE_FUZZ_MUTATE_AS(Json)
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > ProgressFolder::kMaxStateBytes) return 0;  // the loader sets such a file aside unread
     std::string text(reinterpret_cast<const char*>(data), size), face, why;

@@ -9,6 +9,8 @@
 #include "skeleton/AnimationState.h"
 #include "skeleton/Skeleton.h"
 
+#include "Structured.h"
+
 namespace {
 
 qe::Atlas* atlas() {
@@ -21,6 +23,8 @@ qe::Atlas* atlas() {
 }
 
 }  // namespace
+
+QE_FUZZ_MUTATE_AS(Json)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size > (1u << 20)) return 0;

@@ -17,6 +17,8 @@
 #include "image/Texture.h"
 #include "layout/SpriteSheet.h"
 
+#include "Structured.h"
+
 namespace {
 constexpr int kSide = 16;  // the picture beside the sheet, "sheet.png"
 
@@ -32,6 +34,8 @@ const std::string& folder() {
     return path;
 }
 }  // namespace
+
+QE_FUZZ_MUTATE_AS(Json)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (qe::Log::setEcho(false), true);

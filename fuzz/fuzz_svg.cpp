@@ -11,10 +11,16 @@
 #include "Pack.h"
 #include "image/Image.h"
 
+#include "Structured.h"
+
 namespace fs = std::filesystem;
 
-// fontconfig (under librsvg's text) keeps its font cache for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// fontconfig (under librsvg's text) keeps its font cache for the life of the process. And
+// librsvg 2.54 leaks the value of every entity a drawing declares (<!ENTITY a "b">, 100 bytes
+// from libxml2's xmlParseEntityValue), which no caller can free: a tool run's worth, let through.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:xmlParseEntityValue\n";
+}
 
 namespace {
 const fs::path& root() {
@@ -26,6 +32,8 @@ const fs::path& root() {
     return path;
 }
 }  // namespace
+
+QE_FUZZ_MUTATE_AS(Xml)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path source = root() / "source", pack = root() / "pack";

@@ -27,14 +27,20 @@ echo "== fuzz (bounded)"
 # the same order; the deployment target, whose scratch folder has a fresh name each run, may drift
 # from it a little. QE_FUZZ_RUNS sets one count for all, QE_FUZZ_SEED=0 picks a fresh seed;
 # QE_FUZZ_SECONDS adds a time cap for exploring, and then the clock, not the count, ends a target.
+# Each target gets its dictionary (fuzz/NAME.dict), whose words its custom mutator uses too.
 runs_for() {
   case "$1" in
-    fuzz_png|fuzz_particle|fuzz_scenario|fuzz_atlas|fuzz_layout|fuzz_progress) echo 150000 ;;
-    fuzz_skeleton) echo 100000 ;;
-    fuzz_svg) echo 20000 ;;     # a drawing rendered a run
+    fuzz_png) echo 150000 ;;
+    fuzz_scenario|fuzz_atlas) echo 100000 ;;
+    fuzz_jpeg) echo 30000 ;;
+    # A document parsed, changed and written back each input (fuzz/Structured.h).
+    fuzz_layout|fuzz_skeleton) echo 35000 ;;
+    fuzz_particle|fuzz_progress|fuzz_deployment) echo 30000 ;;
+    fuzz_spritesheet) echo 25000 ;;
+    fuzz_svg) echo 12000 ;;     # a drawing rendered a run
     fuzz_manifest) echo 3000 ;; # a pack written and cleaned a run
     fuzz_wav) echo 2000 ;;      # the mixer opens a device's worth of sound a run
-    *) echo 50000 ;;  # deployment, spritesheet, jpeg: the slowest a run
+    *) echo 50000 ;;
   esac
 }
 fixed=()
@@ -48,9 +54,11 @@ for target in build-san/fuzz/fuzz_*; do
   runs="${QE_FUZZ_RUNS:-$(runs_for "$name")}"
   clock=()
   [ -n "${QE_FUZZ_SECONDS:-}" ] && clock=(-max_total_time="$QE_FUZZ_SECONDS")
+  dict=()
+  [ -f "fuzz/${name#fuzz_}.dict" ] && dict=(-dict="fuzz/${name#fuzz_}.dict")
   echo "-- $name ($runs runs)"
   log="$work.log"
-  if ! "${fixed[@]}" "$target" -seed="${QE_FUZZ_SEED:-1}" -runs="$runs" "${clock[@]}" \
+  if ! "${fixed[@]}" "$target" -seed="${QE_FUZZ_SEED:-1}" -runs="$runs" "${clock[@]}" "${dict[@]}" \
        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work-" "$work" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$name failed: its log ends above"

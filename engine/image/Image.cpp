@@ -50,13 +50,26 @@ void jpegFail(j_common_ptr info) {
 
 void jpegSilence(j_common_ptr, int) {}
 
+// libpng allocates what a chunk claims before reading it, so a 69-byte file whose text chunk
+// claims 2 GiB costs 2 GiB. Every chunk read before the pixels (which are read piece by piece)
+// must fit in the bytes there are; one that does not would fail in libpng anyway, after that.
+bool chunksFit(const uint8_t* bytes, size_t length) {
+    for (size_t at = 8; at + 8 <= length;) {
+        if (memcmp(bytes + at + 4, "IDAT", 4) == 0) return true;
+        size_t claimed = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (claimed > length - at - 8) return false;
+        at += 12 + claimed;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool decodePng(const uint8_t* bytes, size_t length, int& width, int& height, std::vector<uint8_t>& rgba, size_t maxBytes) {
     png_image image;
     memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes, length)) return false;
+    if (!chunksFit(bytes, length) || !png_image_begin_read_from_memory(&image, bytes, length)) return false;
     if (!sizeAllowed(image.width, image.height, maxBytes)) {
         png_image_free(&image);
         return refuse(image.width, image.height);

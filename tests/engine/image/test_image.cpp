@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "base/Log.h"
@@ -260,6 +262,77 @@ TEST_F(ImageFiles, APictureLargerThanItMayDecodeToIsRefusedFromItsHeader) {
         EXPECT_TRUE(image->empty());
         ASSERT_EQ(Log::lines().size(), 1u);
         EXPECT_NE(Log::lines()[0].find("Image: \"claim\" would be "), std::string::npos) << Log::lines()[0];
+    }
+}
+
+// Peak resident memory while `work` runs, beyond what was resident before (Linux: the peak is
+// reset through /proc/self/clear_refs). -1 where that cannot be read.
+static long long peakGrowthKiB(const std::function<void()>& work) {
+    auto field = [](const char* name) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(name, 0) == 0) return std::stoll(line.substr(std::strlen(name)));
+        return -1LL;
+    };
+    if (!std::ofstream("/proc/self/clear_refs").write("5", 1)) return -1;
+    long long before = field("VmRSS:");
+    work();
+    long long peak = field("VmHWM:");
+    return before < 0 || peak < 0 ? -1 : peak - before;
+}
+
+// A chunk before the pixels that claims more than the file holds is refused before libpng
+// allocates its claim (a 69-byte file found by fuzzing cost 2 GiB); a damaged chunk after the
+// pixels, which libpng never reads, and a missing end chunk leave the picture as it was.
+TEST_F(ImageFiles, APngChunkClaimingMoreThanTheFileHoldsCostsNothing) {
+    auto chunk = [](const std::string& type, const std::vector<uint8_t>& data, uint32_t claimed, bool whole) {
+        std::vector<uint8_t> b = {uint8_t(claimed >> 24), uint8_t(claimed >> 16), uint8_t(claimed >> 8), uint8_t(claimed)};
+        for (char c : type) b.push_back(static_cast<uint8_t>(c));
+        b.insert(b.end(), data.begin(), data.end());
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 4; i < b.size(); ++i) {
+            crc ^= b[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        crc = ~crc;
+        if (whole) b.insert(b.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+        return b;
+    };
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    auto whole = [&](const std::string& type, const std::vector<uint8_t>& data) {
+        return chunk(type, data, static_cast<uint32_t>(data.size()), true);
+    };
+    // 1 x 1 grey: a filter byte and one pixel, deflated (stored).
+    const auto header = whole("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0});
+    const auto pixels = whole("IDAT", {0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00, 0x80, 0x00, 0x82, 0x00, 0x81});
+    const auto end = whole("IEND", {});
+    const auto claims2GiB = chunk("iTXt", {'x', 0x9C, 0, 0x0B}, 0x789C000Bu, false);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    } cases[] = {
+        {"a picture as it is", join({header, pixels, end}), true},
+        {"a text chunk before the pixels claiming 2 GiB", join({header, claims2GiB}), false},
+        {"the same claim after the pixels", join({header, pixels, claims2GiB}), true},
+        {"no end chunk", join({header, pixels}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<Image> image = Image::create();
+        bool loaded = false;
+        long long grew = peakGrowthKiB([&] { loaded = image->initWithEncodedData(c.bytes.data(), c.bytes.size(), "claim"); });
+        EXPECT_EQ(loaded, c.loads);
+        if (loaded) {
+            EXPECT_EQ(image->getWidth(), 1);
+        }
+        if (grew >= 0) {
+            EXPECT_LT(grew, 64 * 1024) << "KiB more resident while reading";
+        }
     }
 }
 
