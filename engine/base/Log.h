@@ -1,4 +1,5 @@
 // The log: printf-style lines to stderr, kept in memory so tests and dumps can read them.
+// Any thread may write it (pictures are read and decoded on worker threads).
 #pragma once
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ void debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 class Log {
 public:
-    static const std::vector<std::string>& lines();
+    // A copy: a worker thread may add a line while the caller reads.
+    static std::vector<std::string> lines();
     static void clear();
     // Whether lines also go to stderr (on by default).
     static void setEcho(bool echo);

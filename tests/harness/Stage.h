@@ -39,7 +39,7 @@ public:
     // What the audio engine was asked (the recording back-end, installed fresh by the stage).
     RecordingAudioEngine& audio() const;
     // The log lines written since the stage started.
-    const std::vector<std::string>& log() const { return Log::lines(); }
+    std::vector<std::string> log() const { return Log::lines(); }
 
     bool screenshot(const std::string& path) { return frontend_.screenshot(path); }
     const Framebuffer& render() { return Director::getInstance()->render(); }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "base/FileUtils.h"
 #include "base/Geometry.h"
@@ -109,6 +112,32 @@ TEST(Log, DebugLinesAreKeptButPrintedOnlyWhenVerbose) {
     ASSERT_EQ(Log::lines().size(), 4u);
     EXPECT_EQ(Log::lines()[1], "a trace 2");
     EXPECT_EQ(Log::lines()[3], "a trace 2");
+}
+
+// Picture workers log a file they cannot read while the game logs and reads the log.
+TEST(Log, LinesFromSeveralThreadsAreEachKeptWhole) {
+    Log::clear();
+    Log::setEcho(false);
+    constexpr int kThreads = 4, kEach = 1000;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i) qe::log("worker %d line %d", t, i);
+        });
+    size_t seen = 0;
+    for (int i = 0; i < kEach; ++i) {
+        qe::log("main line %d", i);
+        seen = std::max(seen, Log::lines().size());
+        EXPECT_TRUE(Log::contains("main line 0"));
+    }
+    for (auto& w : workers) w.join();
+    Log::setEcho(true);
+    const auto lines = Log::lines();
+    ASSERT_EQ(lines.size(), size_t(kThreads + 1) * kEach);  // under the log's limit, so none dropped
+    EXPECT_LE(seen, lines.size());
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "worker " + std::to_string(t) + " line " + std::to_string(kEach - 1)), 1);
+    Log::clear();
 }
 
 namespace {

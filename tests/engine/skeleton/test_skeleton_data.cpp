@@ -107,7 +107,8 @@ TEST_F(SkeletonTest, PagesDecodedTogetherAreThePicturesLoadedAlone) {
     EXPECT_TRUE(std::equal(alone.pixels(), alone.pixels() + count, pages[0].texture->pixels()));
 
     auto said = [](const std::string& fragment) {
-        return std::count_if(Log::lines().begin(), Log::lines().end(),
+        const auto lines = Log::lines();
+        return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
     };
     EXPECT_EQ(said("\"broken.png\" is not a readable"), 1);

@@ -385,7 +385,8 @@ TEST(PaintEngine, OneInstancePerSceneAtZ1000) {
     EXPECT_EQ(first->getParent(), stage.scene());
     EXPECT_EQ(first->getLocalZOrder(), 1000);
     EXPECT_EQ(std::count(stage.scene()->getChildren().begin(), stage.scene()->getChildren().end(), first), 1);
-    EXPECT_EQ(std::count(Log::lines().begin(), Log::lines().end(), "DrawImageManger"), 1);
+    const auto lines = Log::lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "DrawImageManger"), 1);
 
     // The instance goes with its scene; the next call makes one in the new scene.
     Director::getInstance()->replaceScene(Scene::create());

@@ -484,7 +484,8 @@ TEST(ShowMissingFiles, APackWithoutTheShowsFilesStillPlaysTheShowAndSaysWhatIsMi
         show.stage.advance(0.5);
     }
     auto said = [&](const std::string& part) {
-        return std::any_of(show.stage.log().begin(), show.stage.log().end(),
+        const auto lines = show.stage.log();
+        return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.find(part) != std::string::npos; });
     };
     EXPECT_TRUE(said("show_ui.csb"));
