@@ -99,15 +99,26 @@ void vectorRow(uint32_t* d, int n, MeshSpan s, const MeshTexels& t, Color4B colo
     const __m128i tints =
         _mm_set_epi16(static_cast<short>(f.a), static_cast<short>(f.r), static_cast<short>(f.g), static_cast<short>(f.b),
                       static_cast<short>(f.a), static_cast<short>(f.r), static_cast<short>(f.g), static_cast<short>(f.b));
-    auto pair = [](uint32_t a, uint32_t b) {
-        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
+    // A footprint's pair of texels at the top and the pair below it, the left texel low.
+    struct Pairs {
+        __m128i top, bottom;
+    };
+    auto pairsAt = [&](int64_t U, int64_t V) {
+        if (Inside) {
+            const uint32_t* r0 = t.base + static_cast<size_t>(V >> 16) * t.stride + (U >> 16);
+            return Pairs{_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + t.stride))};
+        }
+        const Footprint p = footprintAt<false>(t, U, V);
+        auto pair = [](uint32_t a, uint32_t b) {
+            return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
+        };
+        return Pairs{pair(p.p00, p.p01), pair(p.p10, p.p11)};
     };
     // Two pixels' samples, tinted and blended with `dst` (their pixels as bytes); the result as bytes.
-    auto draw = [&](const Footprint& a, const Footprint& b, int64_t Ua, int64_t Va, int64_t Ub, int64_t Vb,
-                    __m128i dst) {
+    auto draw = [&](const Pairs& a, const Pairs& b, int64_t Ua, int64_t Va, int64_t Ub, int64_t Vb, __m128i dst) {
         // Lanes of bytes: the first pixel's left texel, the second's, the first's right, the second's.
-        const __m128i top = _mm_unpacklo_epi64(pair(a.p00, b.p00), pair(a.p01, b.p01));
-        const __m128i bottom = _mm_unpacklo_epi64(pair(a.p10, b.p10), pair(a.p11, b.p11));
+        const __m128i top = _mm_unpacklo_epi32(a.top, b.top), bottom = _mm_unpacklo_epi32(a.bottom, b.bottom);
         const __m128i y = weights(static_cast<uint32_t>(Va >> 8) & 0xFF, static_cast<uint32_t>(Vb >> 8) & 0xFF);
         const __m128i x = weights(static_cast<uint32_t>(Ua >> 8) & 0xFF, static_cast<uint32_t>(Ub >> 8) & 0xFF);
         const __m128i iy = _mm_sub_epi16(all, y), ix = _mm_sub_epi16(all, x);
@@ -125,17 +136,18 @@ void vectorRow(uint32_t* d, int n, MeshSpan s, const MeshTexels& t, Color4B colo
         const __m128i under = multiply(_mm_unpacklo_epi8(dst, zero), keep);
         return _mm_adds_epu8(_mm_packus_epi16(src, zero), _mm_packus_epi16(under, zero));
     };
+    auto clear = [&](__m128i texels) { return _mm_movemask_epi8(_mm_cmpeq_epi8(texels, zero)) == 0xFFFF; };
     int64_t U = s.u, V = s.v;
     int i = 0;
     for (; i + 1 < n; i += 2, U += 2 * s.du, V += 2 * s.dv) {
-        const Footprint a = footprintAt<Inside>(t, U, V), b = footprintAt<Inside>(t, U + s.du, V + s.dv);
-        if ((a.p00 | a.p01 | a.p10 | a.p11 | b.p00 | b.p01 | b.p10 | b.p11) == 0) continue;
+        const Pairs a = pairsAt(U, V), b = pairsAt(U + s.du, V + s.dv);
+        if (clear(_mm_or_si128(_mm_or_si128(a.top, a.bottom), _mm_or_si128(b.top, b.bottom)))) continue;
         __m128i* at = reinterpret_cast<__m128i*>(d + i);
         _mm_storel_epi64(at, draw(a, b, U, V, U + s.du, V + s.dv, _mm_loadl_epi64(at)));
     }
     if (i < n) {
-        const Footprint a = footprintAt<Inside>(t, U, V);
-        if ((a.p00 | a.p01 | a.p10 | a.p11) == 0) return;
+        const Pairs a = pairsAt(U, V);
+        if (clear(_mm_or_si128(a.top, a.bottom))) return;
         d[i] = static_cast<uint32_t>(
             _mm_cvtsi128_si32(draw(a, a, U, V, U, V, _mm_cvtsi32_si128(static_cast<int>(d[i])))));
     }
