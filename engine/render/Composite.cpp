@@ -375,6 +375,9 @@ void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px
     }
     const int tw = texels.width, th = texels.height;
     const MeshTexels rows{texels.base, texels.stride, tw, th};
+    // 16.16 fixed point along a row (far-off texels clamp to the edge anyway).
+    auto toFixed = [](double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e9, 1e9) * 65536.0)); };
+    const int64_t dU = toFixed(map.m[0]), dV = toFixed(map.m[3]);
     uint32_t* out = target.pixels();
     const int stride = target.width();
     for (int row = box.y0; row < box.y1; ++row) {
@@ -392,10 +395,7 @@ void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px
         if (x0 > x1) continue;
         double u, v;
         map.apply(x0 + 0.5, Y, u, v);
-        // 16.16 fixed point along the row (far-off texels clamp to the edge anyway).
-        auto toFixed = [](double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e9, 1e9) * 65536.0)); };
-        int64_t U = toFixed(u - 0.5), V = toFixed(v - 0.5);
-        const int64_t dU = toFixed(map.m[0]), dV = toFixed(map.m[3]);
+        const int64_t U = toFixed(u - 0.5), V = toFixed(v - 0.5);
         // The samples move linearly along the row: when both ends read inside the texels, every
         // sample between does, and needs no clamping.
         const int64_t lastU = U + dU * (x1 - x0), lastV = V + dV * (x1 - x0);
