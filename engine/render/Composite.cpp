@@ -19,6 +19,7 @@
 
 #include "image/Texture.h"
 #include "render/PictureSpans.h"
+#include "render/MeshRows.h"
 #include "render/Renderer.h"
 #include "render/ScaledPictures.h"
 #include "render/ScaledQuads.h"
@@ -349,24 +350,6 @@ void drawTurned(Framebuffer& target, const Texture& texture, Box sb, const Map& 
                    cmd.color, cmd.additive, clips.data(), clips.size());
 }
 
-#if defined(__SSE2__)
-// The four texels around a sample weighed by (wx, wy) of 256, all channels at once.
-inline uint32_t bilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wx, uint32_t wy) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)), _mm_cvtsi32_si128(static_cast<int>(p01))), zero);
-    const __m128i bottom = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p10)), _mm_cvtsi32_si128(static_cast<int>(p11))), zero);
-    const short y = static_cast<short>(wy), iy = static_cast<short>(256 - wy);
-    const short x = static_cast<short>(wx), ix = static_cast<short>(256 - wx);
-    const __m128i column = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(iy)), _mm_mullo_epi16(bottom, _mm_set1_epi16(y))), 8);
-    const __m128i m = _mm_mullo_epi16(column, _mm_set_epi16(x, x, x, x, ix, ix, ix, ix));
-    const __m128i h = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
-}
-#endif
-
 // One textured triangle straight into the target, inside `clip`: the pixels whose centres lie in
 // it (an edge shared by two triangles gives its pixels to exactly one of them, so meshes have
 // no seams and no pixel blended twice), each a bilinear sample of the texture (clamped at its
@@ -390,16 +373,13 @@ void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px
         b[i] = x[j] - x[i];
         c[i] = x[i] * y[j] - x[j] * y[i];
     }
-    const int tw = texels.width, th = texels.height, pitch = texels.stride;
-    const uint32_t* tex = texels.base;
+    const int tw = texels.width, th = texels.height;
+    const MeshTexels rows{texels.base, texels.stride, tw, th};
+    // 16.16 fixed point along a row (far-off texels clamp to the edge anyway).
+    auto toFixed = [](double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e9, 1e9) * 65536.0)); };
+    const int64_t dU = toFixed(map.m[0]), dV = toFixed(map.m[3]);
     uint32_t* out = target.pixels();
     const int stride = target.width();
-    const bool white = color.r == 255 && color.g == 255 && color.b == 255;
-    const bool plain = white && color.a == 255;
-    // The tint as 0..256 factors per channel (a, r, g, b), as the quads' tint mask does.
-    auto factor = [](uint32_t v) { return v + (v >> 7); };
-    const uint32_t ma = factor(color.a), mr = factor((color.r * color.a + 127) / 255),
-                   mg = factor((color.g * color.a + 127) / 255), mb = factor((color.b * color.a + 127) / 255);
     for (int row = box.y0; row < box.y1; ++row) {
         const double Y = row + 0.5;
         double lo = box.x0 + 0.5, hi = box.x1 - 0.5;
@@ -415,73 +395,15 @@ void rasterTriangle(Framebuffer& target, const Texels& texels, const double (&px
         if (x0 > x1) continue;
         double u, v;
         map.apply(x0 + 0.5, Y, u, v);
-        // 16.16 fixed point along the row (far-off texels clamp to the edge anyway).
-        auto toFixed = [](double a) { return static_cast<int64_t>(std::llround(std::clamp(a, -1e9, 1e9) * 65536.0)); };
-        int64_t U = toFixed(u - 0.5), V = toFixed(v - 0.5);
-        const int64_t dU = toFixed(map.m[0]), dV = toFixed(map.m[3]);
-        uint32_t* d = out + static_cast<size_t>(row) * stride;
-#if !defined(__SSE2__)
-        // Two channels at a time in 16-bit lanes.
-        auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
-            const uint32_t rb = ((p & 0x00FF00FF) * (256 - w) + (q & 0x00FF00FF) * w) >> 8 & 0x00FF00FF;
-            const uint32_t ag = (((p >> 8) & 0x00FF00FF) * (256 - w) + ((q >> 8) & 0x00FF00FF) * w) & 0xFF00FF00;
-            return rb | ag;
-        };
-#endif
+        const int64_t U = toFixed(u - 0.5), V = toFixed(v - 0.5);
         // The samples move linearly along the row: when both ends read inside the texels, every
         // sample between does, and needs no clamping.
         const int64_t lastU = U + dU * (x1 - x0), lastV = V + dV * (x1 - x0);
         auto within = [](int64_t a, int64_t b, int size) {
             return std::min(a, b) >= 0 && (std::max(a, b) >> 16) <= size - 2;
         };
-        const bool inside = within(U, lastU, tw) && within(V, lastV, th);
-        for (int col = x0; col <= x1; ++col, U += dU, V += dV) {
-            const int64_t ix = U >> 16, iy = V >> 16;
-            const uint32_t wx = static_cast<uint32_t>(U >> 8) & 0xFF, wy = static_cast<uint32_t>(V >> 8) & 0xFF;
-            uint32_t p00, p01, p10, p11;
-            if (inside) {
-                const uint32_t* r0 = tex + static_cast<size_t>(iy) * pitch + ix;
-                p00 = r0[0], p01 = r0[1], p10 = r0[pitch], p11 = r0[pitch + 1];
-            } else {
-                const int xa = static_cast<int>(std::clamp<int64_t>(ix, 0, tw - 1)),
-                          xb = static_cast<int>(std::clamp<int64_t>(ix + 1, 0, tw - 1));
-                const int ya = static_cast<int>(std::clamp<int64_t>(iy, 0, th - 1)),
-                          yb = static_cast<int>(std::clamp<int64_t>(iy + 1, 0, th - 1));
-                const uint32_t* r0 = tex + static_cast<size_t>(ya) * pitch;
-                const uint32_t* r1 = tex + static_cast<size_t>(yb) * pitch;
-                p00 = r0[xa], p01 = r0[xb], p10 = r1[xa], p11 = r1[xb];
-            }
-            if ((p00 | p01 | p10 | p11) == 0) continue;
-#if defined(__SSE2__)
-            uint32_t s = bilinear(p00, p01, p10, p11, wx, wy);
-#else
-            uint32_t s = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
-#endif
-            if (!plain) {
-                const uint32_t sa = (s >> 24) * ma >> 8, sr = ((s >> 16) & 0xFF) * mr >> 8,
-                               sg = ((s >> 8) & 0xFF) * mg >> 8, sb = (s & 0xFF) * mb >> 8;
-                s = (sa << 24) | (sr << 16) | (sg << 8) | sb;
-            }
-            if (s == 0) continue;
-            uint32_t& t = d[col];
-            if (additive) {
-                uint32_t sum = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                    sum |= std::min<uint32_t>(255, ((s >> shift) & 0xFF) + ((t >> shift) & 0xFF)) << shift;
-                t = sum;
-            } else {
-                const uint32_t keep = 255 - (s >> 24);
-                if (keep == 0) {
-                    t = s;
-                    continue;
-                }
-                uint32_t rb = (t & 0x00FF00FF) * keep + 0x00800080;
-                rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-                uint32_t ag = ((t >> 8) & 0x00FF00FF) * keep + 0x00800080;
-                ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
-                t = s + (rb | ag);
-            }
-        }
+        const MeshSpan span{U, V, dU, dV, within(U, lastU, tw) && within(V, lastV, th)};
+        drawMeshRow(out + static_cast<size_t>(row) * stride + x0, x1 - x0 + 1, span, rows, color, additive);
     }
 }
 
