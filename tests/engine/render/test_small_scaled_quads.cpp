@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DamagedComposite.h"
 #include "RenderTestUtil.h"
 #include "render/Renderer.h"
 #include "render/ScaledQuads.h"
@@ -199,17 +200,7 @@ TEST(SmallScaledQuads, ParticlesOfTheRendererGivePixmansPixels) {
                              int(std::ceil(tx + sw * k - 0.5)), int(std::ceil(H - ty - 0.5))};
 
         Canvas canvas(W, H);
-        Framebuffer fb(W, H);
-        std::copy(canvas.ours.begin(), canvas.ours.end(), fb.pixels());
-        const pixman_box32_t boxes[] = {{0, 0, 64, 30}, {20, 40, 64, 64}};
-        pixman_region32_t damage;
-        pixman_region32_init_rects(&damage, boxes, 2);
-        CompositeScratch scratch;
-        scratch.damage = &damage;
-        scratch.damageExtents = DamageBox{0, 0, 64, 64};
-        compositeQuad(fb, q, scratch);
-        pixman_region32_fini(&damage);
-        std::copy(fb.pixels(), fb.pixels() + canvas.ours.size(), canvas.ours.begin());
+        test::compositeInsideBoxes(canvas.ours, W, H, q, {{0, 0, 64, 30}, {20, 40, 64, 64}});
         const ScaledTexels frame{pixels.data() + sy * aw + sx, aw, sw, sh};
         pixmanDraw(canvas, frame, map, q.color, q.additive, box, {{0, 0, 64, 30}, {20, 40, 64, 64}});
         EXPECT_EQ(canvas.firstDifference(), "");

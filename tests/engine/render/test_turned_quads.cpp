@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DamagedComposite.h"
 #include "RenderTestUtil.h"
 #include "render/Renderer.h"
 #include "render/TurnedQuads.h"
@@ -230,17 +231,8 @@ TEST(TurnedSampler, TurnedQuadsOfTheRendererGivePixmansPixels) {
     const TurnedMap map = placedMap(q, H);
 
     Canvas canvas(W, H, 0xff102030u);
-    Framebuffer fb(W, H);
-    std::copy(canvas.ours.begin(), canvas.ours.end(), fb.pixels());
-    const pixman_box32_t boxes[] = {{0, 0, 64, 30}, {20, 40, 64, 64}};
-    pixman_region32_t damage;
-    pixman_region32_init_rects(&damage, boxes, 2);
-    CompositeScratch scratch;
-    scratch.damage = &damage;
-    scratch.damageExtents = DamageBox{0, 0, 64, 64};
-    compositeQuad(fb, q, scratch);
-    pixman_region32_fini(&damage);
-    std::copy(fb.pixels(), fb.pixels() + canvas.ours.size(), canvas.ours.begin());
+    const std::vector<pixman_box32_t> boxes{{0, 0, 64, 30}, {20, 40, 64, 64}};
+    test::compositeInsideBoxes(canvas.ours, W, H, q, boxes);
     for (const pixman_box32_t& b : boxes)
         pixmanDraw(canvas, picture, sw, sh, map, q.color, false, TurnedClip{b.x1, b.y1, b.x2, b.y2});
 
