@@ -26,6 +26,19 @@ public:
     void down(Vec2 p) { frontend_.touchDown(p); }
     void move(Vec2 p) { frontend_.touchMove(p); }
     void up(Vec2 p) { frontend_.touchUp(p); }
+    // The three ways a held finger ends: lifted, taken by the host, or lost with the game going
+    // to the background (and coming back).
+    enum class TouchEnd { Lift, HostCancel, Background };
+    void end(TouchEnd how, Vec2 p) {
+        if (how == TouchEnd::Lift) {
+            up(p);
+        } else if (how == TouchEnd::HostCancel) {
+            frontend_.touchCancel(p);
+        } else {
+            frontend_.enterBackground();
+            frontend_.enterForeground();
+        }
+    }
     // Down, one frame, up.
     void tap(Vec2 p);
     // Down at `from`, moves spread over `seconds` (one a frame), up at `to`.

@@ -308,7 +308,7 @@ TEST(Carriage, ASwipeOnTheTrayPutsNothingOn) {
 // A finger resting on a part ends without choosing it when the touch is cancelled (the host took
 // it, the game went to the background); the same press lifted puts the part on.
 TEST(Carriage, ACancelledPressOnAPartPutsNothingOn) {
-    enum class End { Lift, HostCancel, Background };
+    using End = test::Stage::TouchEnd;
     for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
         for (End end : {End::Lift, End::HostCancel, End::Background}) {
             SCOPED_TRACE(testing::Message() << window.width << " end " << static_cast<int>(end));
@@ -317,14 +317,7 @@ TEST(Carriage, ACancelledPressOnAPartPutsNothingOn) {
             Vec2 at = w.centre(w.icon(2)->getItemPicture());
             w.stage.down(at);
             w.stage.advance(0.1);
-            if (end == End::Lift) {
-                w.stage.up(at);
-            } else if (end == End::HostCancel) {
-                w.stage.frontend().touchCancel(at);
-            } else {
-                w.stage.frontend().enterBackground();
-                w.stage.frontend().enterForeground();
-            }
+            w.stage.end(end, at);
             w.stage.advance(1.5);
             EXPECT_EQ(w.wears("chuanglian1_mache", "pifu3"), end == End::Lift);
             EXPECT_EQ(w.wears("chuanglian1_mache", "pifu1"), end != End::Lift);

@@ -206,7 +206,7 @@ TEST(WardrobePanel, DraggingAListChoosesNothing) {
 // A finger resting on a list item chooses nothing when its touch is cancelled (the host took it,
 // the game went to the background); the same press lifted puts the item on.
 TEST(WardrobePanel, ACancelledPressOnAnItemChoosesNothing) {
-    enum class End { Lift, HostCancel, Background };
+    using End = test::Stage::TouchEnd;
     for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
         for (End end : {End::Lift, End::HostCancel, End::Background}) {
             SCOPED_TRACE(testing::Message() << window.width << " end " << static_cast<int>(end));
@@ -220,14 +220,7 @@ TEST(WardrobePanel, ACancelledPressOnAnItemChoosesNothing) {
             Vec2 at = centre(w.list()->getTableView()->cellAtIndex(1));
             w.stage.down(at);
             w.stage.advance(0.1);
-            if (end == End::Lift) {
-                w.stage.up(at);
-            } else if (end == End::HostCancel) {
-                w.stage.frontend().touchCancel(at);
-            } else {
-                w.stage.frontend().enterBackground();
-                w.stage.frontend().enterForeground();
-            }
+            w.stage.end(end, at);
             w.stage.advance(0.5);
             EXPECT_EQ(data->getHairIndex() != before, end == End::Lift);
             EXPECT_EQ(w.effects("liftbutton.mp3") > 0, end == End::Lift);

@@ -291,7 +291,7 @@ TEST(MakeupBrushes, LeavingMidStrokeLeavesNothingForTheNextVisit) {
 // ends as a lifted one does: what it painted stays, the brush is back in the tray, and the next
 // stroke paints on.
 TEST(MakeupBrushes, ACancelledStrokeKeepsItsPaintAndTheBrushGoesHome) {
-    enum class End { Lift, HostCancel, Background };
+    using End = test::Stage::TouchEnd;
     for (Size window : {Size(768, 1024), Size(2048, 1536)}) {
         for (End end : {End::Lift, End::HostCancel, End::Background}) {
             SCOPED_TRACE(testing::Message() << window.width << " end " << static_cast<int>(end));
@@ -311,14 +311,7 @@ TEST(MakeupBrushes, ACancelledStrokeKeepsItsPaintAndTheBrushGoesHome) {
                 r.stage.move(finger);
                 r.stage.frames(1);
             }
-            if (end == End::Lift) {
-                r.stage.up(finger);
-            } else if (end == End::HostCancel) {
-                r.stage.frontend().touchCancel(finger);
-            } else {
-                r.stage.frontend().enterBackground();
-                r.stage.frontend().enterForeground();
-            }
+            r.stage.end(end, finger);
             r.stage.advance(0.5);
             const int painted = paintedPixels(layer);
             EXPECT_GT(painted, 0);

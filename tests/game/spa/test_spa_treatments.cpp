@@ -183,7 +183,7 @@ TEST(SpaTreatments, TheRoseComesAfterAMaskAndOnlyAHitPetalIsTakenFromIt) {
 // the finger, the game went to the background) puts nothing on: the petal goes back into the
 // rose and is not counted. A cancelled stroke keeps its paint and stops its loop.
 TEST(SpaTreatments, ACancelledDragPutsNoPetalOnAndKeepsAStrokesPaint) {
-    enum class End { Lift, HostCancel, Background };
+    using End = test::Stage::TouchEnd;
     struct Row {
         Size window;
         End end;
@@ -201,16 +201,7 @@ TEST(SpaTreatments, ACancelledDragPutsNoPetalOnAndKeepsAStrokesPaint) {
                 return Vec2(t.x * k.x, t.y * k.y);
             };
         };
-        auto finish = [&s, &row] {
-            if (row.end == End::Lift) {
-                s.stage.up(s.finger);
-            } else if (row.end == End::HostCancel) {
-                s.stage.frontend().touchCancel(s.finger);
-            } else {
-                s.stage.frontend().enterBackground();
-                s.stage.frontend().enterForeground();
-            }
-        };
+        auto finish = [&s, &row] { s.stage.end(row.end, s.finger); };
         const bool lifted = row.end == End::Lift;
         Node* faceMask = s.face()->getChildByName("face_mask");
         const float k = GameOther::getWindowSmallScale();
