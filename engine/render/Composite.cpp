@@ -418,9 +418,9 @@ constexpr long kSmallScaled = 128 * 128;
 // the very texel positions a direct draw uses, so the copy gives the direct draw's pixels; a
 // moving one's is of another phase, moved by whole pixels (within half a pixel of the quad).
 // False when the quad is to be drawn directly.
-bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd,
-                const Placement& at, const Map& map, Box sb, CompositeScratch& scratch) {
-    if (!scratch.scaled || !near(map.m[1], 0) || !near(map.m[3], 0)) return false;
+// The resampled picture a scaled quad along the pixel grid would be drawn from.
+ScaledPictures::Draw scaledDraw(const Framebuffer& target, const QuadCommand& cmd, const Placement& at, const Map& map,
+                                Box sb) {
     ScaledPictures::Draw draw;
     draw.key = {cmd.texture->identity(), cmd.texture->revision(), sb.x0, sb.y0, sb.x1, sb.y1, fixed(map.m[0]),
                 fixed(map.m[4])};
@@ -435,13 +435,39 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
     // A moving picture's result reaches half a target past each side at most.
     const int W = target.width(), H = target.height();
     draw.window = {-W / 2, -H / 2, W + W / 2, H + H / 2};
+    draw.clip = {0, 0, W, H};
     // Small moving quads (particles, many of one size) are drawn directly: cheaper than a
     // result for each place one of them needs.
     draw.shiftable = long(draw.whole.x1 - draw.whole.x0) * (draw.whole.y1 - draw.whole.y0) > kSmallScaled;
-    const Box& box = at.draw;
-    const ScaledPictures::Found found = scratch.scaled->find(draw, {box.x0, box.y0, box.x1, box.y1});
+    return draw;
+}
+
+// A draw of another phase covers the pixels its picture's draw covered, moved: that with the
+// picture and the move is where it shows, whatever the sub-pixel place the command asks for.
+ScaledPlacement placementOf(const ScaledPictures::Found& found, const QuadCommand& cmd, const Placement& at,
+                            const Framebuffer& target) {
+    const ScaledPictures::Rect& w = found.picture->whole;
+    const Box box = found.exact ? at.box : clipTo(Box{w.x0 + found.dx, w.y0 + found.dy, w.x1 + found.dx, w.y1 + found.dy}, target);
+    return {found.picture->serial, found.dx, found.dy, found.exact, {box.x0, box.y0, box.x1, box.y1}, cmd.color,
+            cmd.additive};
+}
+
+bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd,
+                const Placement& at, const Map& map, Box sb, CompositeScratch& scratch) {
+    if (!scratch.scaled || !near(map.m[1], 0) || !near(map.m[3], 0)) return false;
+    ScaledPictures::Draw draw = scaledDraw(target, cmd, at, map, sb);
+    if (scratch.unshifted) draw.shiftable = false;
+    if (scratch.damage) {
+        const DamageBox& d = scratch.damageExtents;
+        draw.clip = {std::max(0, d.x0), std::max(0, d.y0), std::min(target.width(), d.x1), std::min(target.height(), d.y1)};
+    }
+    const ScaledPictures::Found found =
+        scratch.scaled->find(draw, {at.draw.x0, at.draw.y0, at.draw.x1, at.draw.y1}, scratch.pinned);
     ScaledPictures::Picture* picture = found.picture;
     if (!picture) return false;
+    if (scratch.placed) *scratch.placed = placementOf(found, cmd, at, target);
+    const Box box{found.box.x0, found.box.y0, found.box.x1, found.box.y1};
+    if (box.empty()) return true;
     Pic cached(pixman_image_create_bits(PIXMAN_a8r8g8b8, picture->width, picture->height, picture->pixels.get(),
                                         picture->width * 4));
     if (found.fresh) {
@@ -532,22 +558,52 @@ bool coversTarget(const Framebuffer& target, const QuadCommand& cmd) {
     return !cmd.texture || cmd.texture->isOpaque();  // last: it may read every texel
 }
 
-void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch& scratch) {
-    if (target.width() <= 0 || target.height() <= 0 || cmd.color.a == 0) return;
-    if (cmd.size.width <= 0 || cmd.size.height <= 0) return;
-    if (cmd.texture && (cmd.texture->empty() || cmd.source.size.width <= 0 || cmd.source.size.height <= 0)) return;
+namespace {
+
+// Where a quad lands and, when it has a texture, the texels it reads and how. False when it draws
+// nothing.
+bool placeCommand(const Framebuffer& target, const QuadCommand& cmd, Placement& at, Box& sb, Map& map) {
+    if (target.width() <= 0 || target.height() <= 0 || cmd.color.a == 0) return false;
+    if (cmd.size.width <= 0 || cmd.size.height <= 0) return false;
+    if (cmd.texture && (cmd.texture->empty() || cmd.source.size.width <= 0 || cmd.source.size.height <= 0)) return false;
+    if (!place(target, cmd, at)) return false;
+    if (!cmd.texture) return true;
+    sb = sourceBox(*cmd.texture, cmd.source);
+    if (sb.empty()) return false;
+    map = textureMap(cmd, at, sb, target.height());
+    return true;
+}
+
+}  // namespace
+
+ScaledPlacement planScaled(const Framebuffer& target, const QuadCommand& cmd, ScaledPictures& scaled) {
     Placement at;
-    if (!place(target, cmd, at)) return;
+    Box sb{};
+    Map map{};
+    // Only what drawScaled() would draw from a result.
+    if (!cmd.texture || !placeCommand(target, cmd, at, sb, map) || !at.axisAligned || samplesTexelCentres(map) ||
+        !near(map.m[1], 0) || !near(map.m[3], 0))
+        return {};
+    const ScaledPictures::Draw draw = scaledDraw(target, cmd, at, map, sb);
+    if (!draw.shiftable) return {};
+    const ScaledPictures::Found found = scaled.plan(draw, {at.box.x0, at.box.y0, at.box.x1, at.box.y1});
+    return found.picture ? placementOf(found, cmd, at, target) : ScaledPlacement{};
+}
+
+void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch& scratch) {
+    Placement at;
+    Box sb{};
+    Map map{};
+    if (!placeCommand(target, cmd, at, sb, map)) return;
     Pic dst(wrap(target));
     if (!clipToDamage(dst.p, scratch, at.draw)) return;
+    // Drawn now: how, if from a result, drawScaled() says.
+    if (scratch.placed) *scratch.placed = {};
     if (!cmd.texture) {
         fillSolid(dst.p, target, cmd, at);
         return;
     }
     const Texture& texture = *cmd.texture;
-    const Box sb = sourceBox(texture, cmd.source);
-    if (sb.empty()) return;
-    const Map map = textureMap(cmd, at, sb, target.height());
     if (!at.axisAligned) {
         drawTurned(target, texture, sb, map, cmd, at, scratch);
         return;
@@ -634,7 +690,44 @@ bool rectangleQuad(const MeshCommand& cmd, size_t tri, const Map& map, double H,
     return out.source.size.width > 0 && out.source.size.height > 0;
 }
 
+// The device-to-texel map of a triangle with device corners (px, py): false when it is flat.
+bool triangleMap(const MeshVertex* const (&v)[3], const double (&px)[3], const double (&py)[3], Map& map) {
+    // Device edges P = [p1-p0, p2-p0]; texel edges U likewise; device->uv = U P^-1.
+    const double p00 = px[1] - px[0], p01 = px[2] - px[0], p10 = py[1] - py[0], p11 = py[2] - py[0];
+    const double det = p00 * p11 - p01 * p10;
+    if (std::fabs(det) < 1e-9) return false;
+    const double q00 = p11 / det, q01 = -p01 / det, q10 = -p10 / det, q11 = p00 / det;
+    const double u00 = v[1]->uv.x - v[0]->uv.x, u01 = v[2]->uv.x - v[0]->uv.x;
+    const double u10 = v[1]->uv.y - v[0]->uv.y, u11 = v[2]->uv.y - v[0]->uv.y;
+    map.m[0] = u00 * q00 + u01 * q10;
+    map.m[1] = u00 * q01 + u01 * q11;
+    map.m[3] = u10 * q00 + u11 * q10;
+    map.m[4] = u10 * q01 + u11 * q11;
+    map.m[2] = v[0]->uv.x - map.m[0] * px[0] - map.m[1] * py[0];
+    map.m[5] = v[0]->uv.y - map.m[3] * px[0] - map.m[4] * py[0];
+    return true;
+}
+
 }  // namespace
+
+ScaledPlacement planScaled(const Framebuffer& target, const MeshCommand& cmd, ScaledPictures& scaled) {
+    // A mesh that is one rectangle along the pixel grid (a bone's picture) is drawn as its quad.
+    if (target.width() <= 0 || target.height() <= 0 || !cmd.texture || cmd.texture->empty() || cmd.indices.size() != 6)
+        return {};
+    const MeshVertex* v[3];
+    double px[3], py[3];
+    const double H = target.height();
+    for (int k = 0; k < 3; ++k) {
+        if (cmd.indices[k] >= cmd.vertices.size()) return {};
+        v[k] = &cmd.vertices[cmd.indices[k]];
+        px[k] = v[k]->position.x;
+        py[k] = H - v[k]->position.y;
+    }
+    Map map;
+    QuadCommand rectangle;
+    if (v[0]->color.a == 0 || !triangleMap(v, px, py, map) || !rectangleQuad(cmd, 0, map, H, rectangle)) return {};
+    return planScaled(target, rectangle, scaled);
+}
 
 // Each triangle maps uv to position affinely and is drawn with its first vertex's colour (tint
 // and opacity) by rasterTriangle. Two triangles that make a rectangle along the pixel grid with
@@ -668,21 +761,8 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
             px[k] = v[k]->position.x;
             py[k] = H - v[k]->position.y;
         }
-        // Device edges P = [p1-p0, p2-p0]; texel edges U likewise; device->uv = U P^-1.
-        const double p00 = px[1] - px[0], p01 = px[2] - px[0], p10 = py[1] - py[0], p11 = py[2] - py[0];
-        const double det = p00 * p11 - p01 * p10;
-        if (std::fabs(det) < 1e-9) continue;
-        const double q00 = p11 / det, q01 = -p01 / det, q10 = -p10 / det, q11 = p00 / det;
-        const double u00 = v[1]->uv.x - v[0]->uv.x, u01 = v[2]->uv.x - v[0]->uv.x;
-        const double u10 = v[1]->uv.y - v[0]->uv.y, u11 = v[2]->uv.y - v[0]->uv.y;
         Map map;
-        map.m[0] = u00 * q00 + u01 * q10;
-        map.m[1] = u00 * q01 + u01 * q11;
-        map.m[3] = u10 * q00 + u11 * q10;
-        map.m[4] = u10 * q01 + u11 * q11;
-        map.m[2] = v[0]->uv.x - map.m[0] * px[0] - map.m[1] * py[0];
-        map.m[5] = v[0]->uv.y - map.m[3] * px[0] - map.m[4] * py[0];
-
+        if (!triangleMap(v, px, py, map)) continue;
         QuadCommand rectangle;
         if (rectangleQuad(cmd, tri, map, H, rectangle)) {
             compositeQuad(target, rectangle, scratch);

@@ -51,7 +51,7 @@ void Renderer::sortQueued(Level& level) {
     level.sorted = true;
 }
 
-void Renderer::composite(Level& level) {
+void Renderer::composite(Level& level, std::vector<ScaledPlacement>* placed, const std::vector<Redraw>* redraw) {
     if (level.sink) {
         // Another back-end draws these: every command, in drawing order.
         for (const Queued& q : level.order) {
@@ -75,11 +75,20 @@ void Renderer::composite(Level& level) {
     }
     for (size_t i = first; i < level.order.size(); ++i) {
         const Queued& q = level.order[i];
+        if (placed) {
+            scratch_.placed = &(*placed)[i];
+            const Redraw how = redraw ? (*redraw)[i] : Redraw::Free;
+            scratch_.pinned = how == Redraw::Pinned ? (*placed)[i].result : 0;
+            scratch_.unshifted = how == Redraw::Unshifted;
+        }
         if (q.isMesh)
             compositeMesh(*level.target, level.meshes[q.index], scratch_);
         else
             compositeQuad(*level.target, level.quads[q.index], scratch_);
     }
+    scratch_.placed = nullptr;
+    scratch_.pinned = 0;
+    scratch_.unshifted = false;
     // The window's flush ends a frame for the resampled pictures.
     if (levels_.size() == 1) scaled_.endFrame();
 }
@@ -169,8 +178,9 @@ bool Renderer::flushIfChanged() {
     std::vector<uint64_t> pictures = picturesOf(level);
     Framebuffer* target = level.target;
     lastDamage_.clear();
+    // A picture left where a result of another phase stands in for it is drawn again exactly.
     const bool same = target && last_.target == target && last_.width == target->width() &&
-                      last_.height == target->height() && sameCommands(level, pictures, last_);
+                      last_.height == target->height() && !last_.anyShifted && sameCommands(level, pictures, last_);
     if (same) {
         if (levels_.size() == 1) scaled_.endFrame();
         empty(level);
@@ -178,6 +188,8 @@ bool Renderer::flushIfChanged() {
     }
     std::vector<uint64_t> keys = keysOf(level, pictures);
     std::vector<DamageBox> damage;
+    std::vector<ScaledPlacement> placed(level.order.size());
+    std::vector<Redraw> redraw;
     // Finding that most of the window changed costs a walk over most of the frame (tens of us
     // for hundreds of particles), and such frames come in runs: while they do, every fourth
     // frame looks again.
@@ -187,8 +199,19 @@ bool Renderer::flushIfChanged() {
     if (!comparable) {
         wholeFrames_ = 0;
     } else if (wholeFrames_++ % kLookAgainEvery == 0) {
-        partial = damageSinceLast(level, pictures, keys, damage);
+        partial = damageSinceLast(level, pictures, keys, damage, placed, redraw);
         if (partial) wholeFrames_ = 0;
+    }
+    if (partial && damage.empty()) {
+        // Every change is a picture that stays on the same pixels: nothing to draw.
+        if (levels_.size() == 1) scaled_.endFrame();
+        remember(level, std::move(pictures), std::move(keys), std::move(placed));
+        return false;
+    }
+    if (!partial) {
+        // Drawn whole: every command says how it is drawn.
+        placed.assign(level.order.size(), ScaledPlacement{});
+        redraw.clear();
     }
     if (partial) {
         // Only the changed boxes are drawn again, every command clipped to them.
@@ -199,27 +222,35 @@ bool Renderer::flushIfChanged() {
         const pixman_box32_t* e = pixman_region32_extents(&region);
         scratch_.damage = &region;
         scratch_.damageExtents = DamageBox{e->x1, e->y1, e->x2, e->y2};
-        composite(level);
+        composite(level, &placed, &redraw);
         scratch_.damage = nullptr;
         pixman_region32_fini(&region);
         ++partial_;
         lastDamage_ = std::move(damage);
     } else {
-        composite(level);
+        composite(level, &placed);
         if (target) lastDamage_.push_back({0, 0, target->width(), target->height()});
     }
+    remember(level, std::move(pictures), std::move(keys), std::move(placed));
+    return true;
+}
+
+void Renderer::remember(Level& level, std::vector<uint64_t> pictures, std::vector<uint64_t> keys,
+                        std::vector<ScaledPlacement> placed) {
+    Framebuffer* target = level.target;
     last_.target = target;
     last_.width = target ? target->width() : 0;
     last_.height = target ? target->height() : 0;
     last_.pictures = std::move(pictures);
     last_.keys = std::move(keys);
+    last_.anyShifted = std::any_of(placed.begin(), placed.end(), [](const ScaledPlacement& p) { return p.shifted(); });
+    last_.placed = std::move(placed);
     // Keep this frame's commands (the level's vectors are emptied and refilled next frame).
     std::swap(last_.quads, level.quads);
     std::swap(last_.meshes, level.meshes);
     std::swap(last_.order, level.order);
     empty(level);
     drawn_ = last_.order.size();
-    return true;
 }
 
 namespace {
@@ -397,25 +428,42 @@ std::vector<uint64_t> Renderer::keysOf(const Level& level, const std::vector<uin
 }
 
 bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& pictures,
-                               const std::vector<uint64_t>& keys, std::vector<DamageBox>& out) const {
+                               const std::vector<uint64_t>& keys, std::vector<DamageBox>& out,
+                               std::vector<ScaledPlacement>& placed, std::vector<Redraw>& redraw) {
     Framebuffer* target = level.target;
     if (!target || last_.target != target || last_.width != target->width() || last_.height != target->height() ||
-        last_.keys.size() != last_.order.size())
+        last_.keys.size() != last_.order.size() || last_.placed.size() != last_.order.size())
         return false;
     // The last frame's commands and this one's are matched in drawing order: a walk over both
     // that pairs equal commands and, where they differ, looks a few commands ahead on either side
     // for the nearest equal pair; what it steps over was removed (its old box is damage) or added
     // (its new box is). Outside the damage every pixel is covered by the same unchanged commands
     // in the same order (the matching never crosses), so it keeps the last frame's value.
+    // A command also matches one that drew its picture from the same result moved by the same
+    // whole pixels over the same pixels, as this one would be drawn (a picture moving by parts
+    // of a pixel): its pixels are the same.
     const std::vector<Queued>&was = last_.order, &now = level.order;
     const size_t n = was.size(), m = now.size();
+    placed.assign(m, ScaledPlacement{});
+    redraw.assign(m, Redraw::Free);
+    std::vector<ScaledPlacement> plans(m);
+    std::vector<bool> planned(m, false);
+    enum Match { kDiffer, kSame, kMoved };
     auto same = [&](size_t i, size_t j) {
-        if (last_.keys[i] != keys[j]) return false;
         const Queued &p = was[i], &q = now[j];
-        return p.isMesh == q.isMesh && last_.pictures[2 * i] == pictures[2 * j] &&
-               last_.pictures[2 * i + 1] == pictures[2 * j + 1] &&
-               (q.isMesh ? sameMesh(level.meshes[q.index], last_.meshes[p.index])
-                         : sameQuad(level.quads[q.index], last_.quads[p.index]));
+        if (p.isMesh != q.isMesh || last_.pictures[2 * i] != pictures[2 * j] ||
+            last_.pictures[2 * i + 1] != pictures[2 * j + 1])
+            return kDiffer;
+        if (last_.keys[i] == keys[j] && (q.isMesh ? sameMesh(level.meshes[q.index], last_.meshes[p.index])
+                                                  : sameQuad(level.quads[q.index], last_.quads[p.index])))
+            return kSame;
+        if (!last_.placed[i].result) return kDiffer;
+        if (!planned[j]) {
+            plans[j] = q.isMesh ? planScaled(*target, level.meshes[q.index], scaled_)
+                                : planScaled(*target, level.quads[q.index], scaled_);
+            planned[j] = true;
+        }
+        return plans[j].result && plans[j] == last_.placed[i] ? kMoved : kDiffer;
     };
     const DamageBox whole{0, 0, target->width(), target->height()};
     // Over three fifths of the window, drawing it whole is cheaper: a backdrop that covers the
@@ -443,7 +491,16 @@ bool Renderer::damageSinceLast(const Level& level, const std::vector<uint64_t>& 
     constexpr size_t kAhead = 8, kAheadOneSide = 32, kNear = 2, kFarEvery = 8;
     size_t i = 0, j = 0, misses = 0;
     while (i < n && j < m) {
-        if (same(i, j)) {
+        if (const Match match = same(i, j); match != kDiffer) {
+            // It shows as the last frame drew it; one drawn from a result of another phase that
+            // has stopped is drawn again, exactly where it is.
+            placed[j] = last_.placed[i];
+            redraw[j] = match == kMoved ? Redraw::Pinned : Redraw::Unshifted;
+            if (match == kSame && placed[j].shifted()) {
+                placed[j] = {};
+                redraw[j] = Redraw::Free;
+                if (!added(j)) return false;
+            }
             ++i, ++j;
             misses = 0;
             continue;

@@ -70,16 +70,41 @@ public:
 struct DamageBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool operator==(const DamageBox&) const = default;
+};
+
+// How a command was drawn from a resampled picture: which result, moved by how many pixels,
+// over which target pixels, tinted and blended how. Two draws alike in all of it put the same
+// pixels on the target, wherever their commands say the picture is.
+struct ScaledPlacement {
+    uint64_t result = 0;  // the result's serial; 0: not drawn from a result
+    int dx = 0, dy = 0;
+    bool exact = false;  // sampled at the draw's own phase, as a direct draw is
+    DamageBox box;
+    Color4B color{255, 255, 255, 255};
+    bool additive = false;
+    bool shifted() const { return result && !exact; }
+    // The same pixels: a result's own phase drawn over what its draw covered is the same draw
+    // whether it came as exact or as moved by no pixels.
+    bool operator==(const ScaledPlacement& o) const {
+        return result == o.result && dx == o.dx && dy == o.dy && box == o.box && color == o.color &&
+               additive == o.additive;
+    }
 };
 
 // Memory the compositing steps reuse from one command to the next (a tinted draw's picture),
 // the resampled pictures they may draw from instead of filtering again (none: filter), and the
-// damage being redrawn (none: everything), with its extents.
+// damage being redrawn (none: everything), with its extents. For the command being drawn: the
+// result to draw it from if it serves (0: any), whether it must not be drawn from a result of
+// another phase (it is drawn as it was, exactly), and where to say how it was drawn.
 struct CompositeScratch {
     std::vector<uint32_t> pixels;
     ScaledPictures* scaled = nullptr;
     const pixman_region32* damage = nullptr;
     DamageBox damageExtents;
+    uint64_t pinned = 0;
+    bool unshifted = false;
+    ScaledPlacement* placed = nullptr;
 };
 
 class Renderer {
@@ -97,8 +122,10 @@ public:
     // Composites the current target's queued commands and empties its queue.
     void flush();
     // flush() for a target drawn whole each frame (the window): when the queued commands are
-    // the ones the last call drew into the same target, of the same pictures unchanged, it
-    // draws nothing and answers false (the target still holds that frame).
+    // the ones the last call drew into the same target, of the same pictures unchanged, or
+    // differ only in where pictures drawn from one resampled result lie within a pixel (they
+    // would be drawn from it moved by the same whole pixels), it draws nothing and answers false
+    // (the target still holds that frame).
     bool flushIfChanged();
     size_t queuedCommands() const;
     // For a back-end's level (a CommandSink): whether the queued commands differ from the ones
@@ -153,6 +180,14 @@ private:
         std::vector<Queued> order;
         std::vector<uint64_t> pictures;  // identity, revision of each command in `order`
         std::vector<uint64_t> keys;      // a hash of each command in `order`, its picture included
+        std::vector<ScaledPlacement> placed;  // how each command in `order` shows drawn from a result
+        bool anyShifted = false;              // one of those is of another phase
+    };
+    // How a command of a frame drawn partly is drawn where the damage reaches it.
+    enum class Redraw : uint8_t {
+        Free,       // changed: as it comes
+        Pinned,     // moved within a pixel: from the result it shows drawn from (its placement)
+        Unshifted,  // unchanged: exactly as before, never from a result of another phase
     };
     static std::vector<uint64_t> picturesOf(const Level& level);
     // A hash of each command in drawing order (kind, picture, a quad's every field, a mesh's
@@ -161,10 +196,19 @@ private:
     // Whether the level's sorted commands draw what `kept` drew, command for command.
     static bool sameCommands(const Level& level, const std::vector<uint64_t>& pictures, const Drawn& kept);
     void sortQueued(Level& level);
-    void composite(Level& level);
-    // The boxes where this frame differs from the last one drawn (false: redraw it all).
+    // With `placed`: each command's placement, kept where it is not drawn and told where it is,
+    // and with `redraw`, how each is drawn.
+    void composite(Level& level, std::vector<ScaledPlacement>* placed = nullptr,
+                   const std::vector<Redraw>* redraw = nullptr);
+    // The boxes where this frame differs from the last one drawn (false: redraw it all), each
+    // command's placement as the last frame shows it, and how each is to be drawn.
     bool damageSinceLast(const Level& level, const std::vector<uint64_t>& pictures, const std::vector<uint64_t>& keys,
-                         std::vector<DamageBox>& out) const;
+                         std::vector<DamageBox>& out, std::vector<ScaledPlacement>& placed,
+                         std::vector<Redraw>& redraw);
+    // Keeps the frame just flushed (its commands, pictures, keys and placements) to compare the
+    // next one with.
+    void remember(Level& level, std::vector<uint64_t> pictures, std::vector<uint64_t> keys,
+                  std::vector<ScaledPlacement> placed);
     void empty(Level& level);
 
     std::vector<Level> levels_;
@@ -185,6 +229,11 @@ void compositeQuad(Framebuffer& target, const QuadCommand& command, CompositeScr
 void compositeMesh(Framebuffer& target, const MeshCommand& command, CompositeScratch& scratch);
 void compositeQuad(Framebuffer& target, const QuadCommand& command);
 void compositeMesh(Framebuffer& target, const MeshCommand& command);
+// How the quad, or a mesh that is one rectangle along the pixel grid, would be drawn now from a
+// result `scaled` already holds (none: made now, or drawn another way); `scaled` sees the draw as
+// drawing it would.
+ScaledPlacement planScaled(const Framebuffer& target, const QuadCommand& command, ScaledPictures& scaled);
+ScaledPlacement planScaled(const Framebuffer& target, const MeshCommand& command, ScaledPictures& scaled);
 // Whether two commands draw alike, their pictures aside (compared by identity and revision).
 bool sameQuad(const QuadCommand& a, const QuadCommand& b);
 bool sameMesh(const MeshCommand& a, const MeshCommand& b);

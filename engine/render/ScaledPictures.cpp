@@ -35,7 +35,15 @@ size_t ScaledPictures::PhaseHash::operator()(const Phase& p) const {
     return static_cast<size_t>(h);
 }
 
-ScaledPictures::Found ScaledPictures::find(const Draw& draw, const Rect& needed) {
+ScaledPictures::Found ScaledPictures::find(const Draw& draw, const Rect& needed, uint64_t pinned) {
+    return look(draw, needed, pinned, true);
+}
+
+ScaledPictures::Found ScaledPictures::plan(const Draw& draw, const Rect& needed) {
+    return look(draw, needed, 0, false);
+}
+
+ScaledPictures::Found ScaledPictures::look(const Draw& draw, const Rect& needed, uint64_t pinned, bool mayMake) {
     if (needed.empty() || draw.scaleU == 0 || draw.scaleV == 0) return {};
     looked_ = true;
     // Seen in the frame before, not only earlier in this one: a frame also drawn into a picture
@@ -51,40 +59,49 @@ ScaledPictures::Found ScaledPictures::find(const Draw& draw, const Rect& needed)
     Picture* nearest = nullptr;
     int nearestDx = 0, nearestDy = 0;
     double nearestOff = 1;
+    // A draw from a result counts when it is drawn, not when it is planned.
+    auto use = [this, mayMake](Picture& p, int dx, int dy, bool exact, const Rect& box) {
+        p.lastUse = frame_;
+        if (mayMake) {
+            ++hits_;
+            if (!exact) ++shifted_;
+        }
+        return Found{&p, dx, dy, false, exact, box};
+    };
+    Rect nearestBox;
     if (auto it = pictures_.find(draw.key); it != pictures_.end()) {
         for (Picture& p : it->second) {
             // Its pixel X - dx samples what the draw's pixel X does, dx = (its origin - ours) / scale.
             const double fu = (p.originU - draw.originU) / draw.scaleU, fv = (p.originV - draw.originV) / draw.scaleV;
             if (!(std::fabs(fu) < 1e8 && std::fabs(fv) < 1e8)) continue;
             const int dx = static_cast<int>(std::lround(fu)), dy = static_cast<int>(std::lround(fv));
-            const Rect read{needed.x0 - dx, needed.y0 - dy, needed.x1 - dx, needed.y1 - dy};
-            if (!Rect{p.x0, p.y0, p.x0 + p.width, p.y0 + p.height}.contains(read)) continue;
             // The same texel positions as far as pixman's fixed point tells them apart.
             const double offU = p.originU - draw.originU - draw.scaleU * dx;
             const double offV = p.originV - draw.originV - draw.scaleV * dy;
-            if (std::fabs(offU) * 65536 < 0.5 && std::fabs(offV) * 65536 < 0.5) {
-                p.lastUse = frame_;
-                ++hits_;
-                return {&p, dx, dy, false, true};
-            }
+            const bool exact = std::fabs(offU) * 65536 < 0.5 && std::fabs(offV) * 65536 < 0.5;
+            const Rect& c = draw.clip;
+            const Rect box = exact ? needed
+                                   : Rect{std::max(c.x0, p.whole.x0 + dx), std::max(c.y0, p.whole.y0 + dy),
+                                          std::min(c.x1, p.whole.x1 + dx), std::min(c.y1, p.whole.y1 + dy)};
+            const Rect read{box.x0 - dx, box.y0 - dy, box.x1 - dx, box.y1 - dy};
+            if (!box.empty() && !Rect{p.x0, p.y0, p.x0 + p.width, p.y0 + p.height}.contains(read)) continue;
+            if (exact || (pinned && p.serial == pinned)) return use(p, dx, dy, exact, box);
             const double off = std::max(std::fabs(fu - dx), std::fabs(fv - dy));
-            if (off < nearestOff && draw.shiftable) nearest = &p, nearestDx = dx, nearestDy = dy, nearestOff = off;
+            if (off < nearestOff && draw.shiftable)
+                nearest = &p, nearestDx = dx, nearestDy = dy, nearestOff = off, nearestBox = box;
         }
     }
     const bool still = seenBefore(seenPhases_, Phase{draw.key, fixed(draw.originU), fixed(draw.originV)});
     if (still) {
         // Drawn here the frame before: a result of its own phase, of what it covers on the target.
+        if (!mayMake) return {};
         Picture* p = make(draw.key, draw, draw.visible);
-        return p ? Found{p, 0, 0, true, true} : Found{};
+        return p ? Found{p, 0, 0, true, true, needed} : Found{};
     }
     if (!known || !draw.shiftable) return {};
     // Moving at a scale seen the frame before.
-    if (nearest) {
-        nearest->lastUse = frame_;
-        ++hits_;
-        ++shifted_;
-        return {nearest, nearestDx, nearestDy, false, false};
-    }
+    if (nearest) return use(*nearest, nearestDx, nearestDy, false, nearestBox);
+    if (!mayMake) return {};
     // All of it and a pixel around (a shifted copy may start a pixel early or end a pixel late),
     // within the window; too large for the budget, what is on the target and a margin around.
     const Rect& w = draw.whole;
@@ -99,7 +116,7 @@ ScaledPictures::Found ScaledPictures::find(const Draw& draw, const Rect& needed)
     }
     if (covered.empty() || !covered.contains(needed)) return {};
     Picture* p = make(draw.key, draw, covered);
-    return p ? Found{p, 0, 0, true, true} : Found{};
+    return p ? Found{p, 0, 0, true, true, needed} : Found{};
 }
 
 ScaledPictures::Picture* ScaledPictures::make(const Key& key, const Draw& draw, const Rect& covered) {
@@ -119,12 +136,17 @@ ScaledPictures::Picture* ScaledPictures::make(const Key& key, const Draw& draw, 
             ++it;
         }
     }
-    evictTo(budget_ - need);
+    // Results drawn or planned in this frame stay (a frame that needs more than the budget draws
+    // the rest directly rather than making results it lets go again at once).
+    evictTo(budget_ - need, true);
+    if (bytes_ + need > budget_) return nullptr;
     Picture& p = pictures_[key].emplace_back();
+    p.serial = ++serials_;
     p.width = covered.x1 - covered.x0;
     p.height = covered.y1 - covered.y0;
     p.x0 = covered.x0;
     p.y0 = covered.y0;
+    p.whole = draw.whole;
     p.originU = draw.originU;
     p.originV = draw.originV;
     // Filled by the caller at once: not cleared first.
@@ -173,17 +195,20 @@ void ScaledPictures::clear() {
 
 void ScaledPictures::setBudget(size_t bytes) {
     budget_ = bytes;
-    evictTo(budget_);
+    evictTo(budget_, false);
 }
 
-void ScaledPictures::evictTo(size_t bytes) {
+void ScaledPictures::evictTo(size_t bytes, bool sparingThisFrame) {
     while (bytes_ > bytes && !pictures_.empty()) {
         auto oldestList = pictures_.end();
         size_t oldest = 0;
         for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
-            for (size_t i = 0; i < it->second.size(); ++i)
+            for (size_t i = 0; i < it->second.size(); ++i) {
+                if (sparingThisFrame && it->second[i].lastUse == frame_) continue;
                 if (oldestList == pictures_.end() || it->second[i].lastUse < oldestList->second[oldest].lastUse)
                     oldestList = it, oldest = i;
+            }
+        if (oldestList == pictures_.end()) return;
         auto& list = oldestList->second;
         bytes_ -= list[oldest].byteSize();
         --count_;

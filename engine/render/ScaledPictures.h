@@ -48,33 +48,45 @@ public:
         Rect visible;  // the pixels it covers on the target
         Rect whole;    // all the pixels it covers, the target aside
         Rect window;   // what a moving picture's result may cover at most (around the target)
+        Rect clip;     // where it may be drawn now (the target, within the damage being redrawn)
         bool shiftable = true;  // may be drawn from a result of another phase when it moves
     };
     struct Picture {
         std::unique_ptr<uint32_t[]> pixels;  // width x height, premultiplied a8r8g8b8 (made unset)
         int width = 0, height = 0;
         int x0 = 0, y0 = 0;                // the device pixel pixels[0] was sampled for
+        Rect whole;                        // the pixels its draw covered, the target aside
         double originU = 0, originV = 0;  // the map's origin it was sampled with
         bool opaque = false;
         std::vector<uint8_t> blocks;  // what each block of its rows holds (render/PictureSpans.h)
         uint64_t lastUse = 0;
+        uint64_t serial = 0;  // never given to another result (a frame may name the one it drew from)
         size_t byteSize() const { return size_t(width) * size_t(height) * sizeof(uint32_t); }
     };
     // What to draw from: `picture` (null: draw directly), its pixel (x, y) shown at device pixel
     // (x0 + dx + x, y0 + dy + y); `fresh` when the picture is new and must be filled first (at
     // its own x0, y0, with the draw's map, so dx = dy = 0); `exact` when it was sampled at the
-    // draw's own phase.
+    // draw's own phase. `box` is what to draw: the pixels needed, or for a picture of another
+    // phase all that its draw covered moved by (dx, dy) within the clip (so that where it shows
+    // is a matter of the picture and the whole pixels alone).
     struct Found {
         Picture* picture = nullptr;
         int dx = 0, dy = 0;
         bool fresh = false, exact = false;
+        Rect box;
     };
 
     explicit ScaledPictures(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
 
     // A result for `draw` covering `needed` (the pixels to draw now, inside `visible`), or a
-    // fresh one to fill, or none.
-    Found find(const Draw& draw, const Rect& needed);
+    // fresh one to fill, or none. `pinned` names a result to draw from if it serves at all (the
+    // one plan() gave for this draw earlier in the frame).
+    Found find(const Draw& draw, const Rect& needed, uint64_t pinned = 0);
+    // What find() would draw `draw` from now when that is a result already made (none when it
+    // would make one or draw directly), seen as find() sees a draw. A result planned or drawn
+    // from in a frame is not let go to make room for another in that frame, so a pinned find()
+    // later in the frame draws from it.
+    Found plan(const Draw& draw, const Rect& needed);
     // A filled fresh picture that turned out unusable is let go again.
     void discard(const Picture* picture);
     // Called once a frame (the window's flush): ages the draws seen when the frame drew any.
@@ -106,12 +118,16 @@ private:
     struct PhaseHash {
         size_t operator()(const Phase& p) const;
     };
+    Found look(const Draw& draw, const Rect& needed, uint64_t pinned, bool mayMake);
     Picture* make(const Key& key, const Draw& draw, const Rect& covered);
-    void evictTo(size_t bytes);
+    // Lets the least recently drawn results go until `bytes` are kept; with `sparingThisFrame`,
+    // none drawn or planned in this frame.
+    void evictTo(size_t bytes, bool sparingThisFrame);
 
     size_t budget_;
     size_t bytes_ = 0, count_ = 0;
     uint64_t frame_ = 1;
+    uint64_t serials_ = 0;
     bool looked_ = false;  // find() was called since the last endFrame()
     uint64_t hits_ = 0, shifted_ = 0, made_ = 0;
     std::unordered_map<Key, std::vector<Picture>, KeyHash> pictures_;
