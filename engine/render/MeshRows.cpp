@@ -162,9 +162,47 @@ void drawMeshRowScalar(uint32_t* out, int count, const MeshSpan& span, const Mes
     else scalarRow<false>(out, count, span, texels, color, additive);
 }
 
+namespace {
+
+// The pixels k in [first, last) of a row of `count` at which lo <= a + k step <= hi.
+void withinBounds(int64_t a, int64_t step, int64_t lo, int64_t hi, int count, int& first, int& last) {
+    auto floorDiv = [](int64_t x, int64_t y) { return x / y - ((x % y != 0) && ((x < 0) != (y < 0))); };
+    auto ceilDiv = [&](int64_t x, int64_t y) { return -floorDiv(-x, y); };
+    int64_t k0 = 0, k1 = count - 1;
+    if (step == 0) {
+        if (a < lo || a > hi) k1 = -1;
+    } else if (step > 0) {
+        k0 = std::max(k0, ceilDiv(lo - a, step));
+        k1 = std::min(k1, floorDiv(hi - a, step));
+    } else {
+        k0 = std::max(k0, ceilDiv(hi - a, step));
+        k1 = std::min(k1, floorDiv(lo - a, step));
+    }
+    first = std::max(first, static_cast<int>(std::clamp<int64_t>(k0, 0, count)));
+    last = std::min(last, static_cast<int>(std::clamp<int64_t>(k1 + 1, 0, count)));
+}
+
+}  // namespace
+
 void drawMeshRow(uint32_t* out, int count, const MeshSpan& span, const MeshTexels& texels, Color4B color,
                  bool additive) {
 #if defined(__SSE2__)
+    // A picture drawn to its edges reads past them only at the ends of a row: the pixels between
+    // take the loop that does not clamp (the same samples, so the same pixels).
+    if (!span.inside && count >= 8 && texels.width >= 2 && texels.height >= 2) {
+        int first = 0, last = count;
+        withinBounds(span.u, span.du, 0, (int64_t(texels.width - 1) << 16) - 1, count, first, last);
+        withinBounds(span.v, span.dv, 0, (int64_t(texels.height - 1) << 16) - 1, count, first, last);
+        if (last - first >= 4) {
+            auto at = [&](int k, bool inside) {
+                return MeshSpan{span.u + k * span.du, span.v + k * span.dv, span.du, span.dv, inside};
+            };
+            if (first > 0) drawMeshRow(out, first, at(0, false), texels, color, additive);
+            drawMeshRow(out + first, last - first, at(first, true), texels, color, additive);
+            if (last < count) drawMeshRow(out + last, count - last, at(last, false), texels, color, additive);
+            return;
+        }
+    }
     if (span.inside) {
         if (additive) vectorRow<true, true>(out, count, span, texels, color);
         else vectorRow<true, false>(out, count, span, texels, color);
