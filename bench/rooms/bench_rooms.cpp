@@ -33,7 +33,6 @@ void BM_SpaFrame(benchmark::State& s) { roomFrames(s, spa); }
 // The intro's page turn, the same curl the story runs between its pages (3 s over a 16 x 16
 // grid), started again on the top page whenever the last one ends, so every timed frame turns.
 // `captures` is the share of frames that drew the page into its picture again.
-// `captures` is the share of frames that drew the page into its picture again.
 NodeGrid* lastTop = nullptr;
 uint64_t lastCaptures = 0, pageCaptures = 0, pageFrames = 0;
 
