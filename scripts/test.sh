@@ -75,4 +75,6 @@ echo "== benchmarks (short pass)"
 for bench in $(find build/bench -type f -name 'bench_*' -perm -u+x | sort); do
   "$bench" --benchmark_min_time=0.05 2>&1 | tail -n +1
 done
+# The title in a real window, briefly: the script runs (its figures want the default span).
+bash bench/window-idle.sh --settle 3 --span 2
 echo "== all tests passed"
