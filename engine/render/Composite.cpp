@@ -413,11 +413,6 @@ int64_t fixed(double a) { return static_cast<int64_t>(std::llround(std::clamp(a,
 // Quads of at most this many pixels are not drawn from results of another phase when they move.
 constexpr long kSmallScaled = 128 * 128;
 
-// Stage 6, a scaled quad along the pixel grid: drawn from a resampled picture when there is one
-// (made now when the same draw was seen the frame before). A still quad's picture is sampled at
-// the very texel positions a direct draw uses, so the copy gives the direct draw's pixels; a
-// moving one's is of another phase, moved by whole pixels (within half a pixel of the quad).
-// False when the quad is to be drawn directly.
 // The resampled picture a scaled quad along the pixel grid would be drawn from.
 ScaledPictures::Draw scaledDraw(const Framebuffer& target, const QuadCommand& cmd, const Placement& at, const Map& map,
                                 Box sb) {
@@ -447,11 +442,18 @@ ScaledPictures::Draw scaledDraw(const Framebuffer& target, const QuadCommand& cm
 ScaledPlacement placementOf(const ScaledPictures::Found& found, const QuadCommand& cmd, const Placement& at,
                             const Framebuffer& target) {
     const ScaledPictures::Rect& w = found.picture->whole;
-    const Box box = found.exact ? at.box : clipTo(Box{w.x0 + found.dx, w.y0 + found.dy, w.x1 + found.dx, w.y1 + found.dy}, target);
+    const Box moved{w.x0 + found.dx, w.y0 + found.dy, w.x1 + found.dx, w.y1 + found.dy};
+    const Box box = found.exact ? at.box : clipTo(moved, target);
     return {found.picture->serial, found.dx, found.dy, found.exact, {box.x0, box.y0, box.x1, box.y1}, cmd.color,
             cmd.additive};
 }
 
+// Stage 6, a scaled quad along the pixel grid: drawn from a resampled picture when there is one
+// (made now when the same draw was seen the frame before). A still quad's picture is sampled at
+// the very texel positions a direct draw uses, so the copy gives the direct draw's pixels; a
+// moving one's is of another phase, moved by whole pixels (within half a pixel of the quad).
+// Says how it was drawn in `scratch.placed`. False when the quad is to be drawn
+// directly.
 bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, const QuadCommand& cmd,
                 const Placement& at, const Map& map, Box sb, CompositeScratch& scratch) {
     if (!scratch.scaled || !near(map.m[1], 0) || !near(map.m[3], 0)) return false;
@@ -459,7 +461,8 @@ bool drawScaled(Framebuffer& target, pixman_image_t* dst, pixman_image_t* src, c
     if (scratch.unshifted) draw.shiftable = false;
     if (scratch.damage) {
         const DamageBox& d = scratch.damageExtents;
-        draw.clip = {std::max(0, d.x0), std::max(0, d.y0), std::min(target.width(), d.x1), std::min(target.height(), d.y1)};
+        const Box clip = clipTo(Box{d.x0, d.y0, d.x1, d.y1}, target);
+        draw.clip = {clip.x0, clip.y0, clip.x1, clip.y1};
     }
     const ScaledPictures::Found found =
         scratch.scaled->find(draw, {at.draw.x0, at.draw.y0, at.draw.x1, at.draw.y1}, scratch.pinned);
