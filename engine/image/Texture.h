@@ -44,6 +44,12 @@ public:
     uint64_t identity() const { return identity_; }
     uint64_t revision() const { return revision_; }
     void markChanged() { ++revision_; }
+    // The pixels changed, and the one who changed them knows every one is opaque now.
+    void markChangedOpaque() {
+        ++revision_;
+        opaque_ = !pixels_.empty();
+        opaqueRevision_ = revision_;
+    }
     // Every pixel fully opaque (worked out once per revision).
     bool isOpaque() const;
 

@@ -14,9 +14,23 @@ Renderer& Renderer::instance() {
     return renderer;
 }
 
-void Renderer::pushTarget(Framebuffer* target) { levels_.push_back(Level{target, nullptr, {}, {}, {}}); }
+void Renderer::pushTarget(Framebuffer* target) {
+    Level level;
+    level.target = target;
+    levels_.push_back(std::move(level));
+}
 
-void Renderer::pushTarget(CommandSink* sink) { levels_.push_back(Level{nullptr, sink, {}, {}, {}}); }
+void Renderer::pushTarget(Framebuffer* target, Color4B clear) {
+    pushTarget(target);
+    levels_.back().clearFirst = true;
+    levels_.back().clearColor = clear;
+}
+
+void Renderer::pushTarget(CommandSink* sink) {
+    Level level;
+    level.sink = sink;
+    levels_.push_back(std::move(level));
+}
 
 void Renderer::popTarget() {
     if (!levels_.empty()) levels_.pop_back();
@@ -66,13 +80,17 @@ void Renderer::composite(Level& level, std::vector<ScaledPlacement>* placed, con
     if (!level.target) return;
     // Nothing under the last command that covers the target opaque can show.
     size_t first = 0;
+    level.covered = false;
     for (size_t i = level.order.size(); i-- > 0;) {
         const Queued& q = level.order[i];
         if (!q.isMesh && coversTarget(*level.target, level.quads[q.index])) {
             first = i;
+            level.covered = true;
             break;
         }
     }
+    if (level.clearFirst && !level.covered) level.target->clear(level.clearColor);
+    level.clearFirst = false;
     for (size_t i = first; i < level.order.size(); ++i) {
         const Queued& q = level.order[i];
         if (placed) {
@@ -100,14 +118,15 @@ void Renderer::empty(Level& level) {
     level.meshes.clear();
 }
 
-void Renderer::flush() {
-    if (levels_.empty()) return;
+bool Renderer::flush() {
+    if (levels_.empty()) return false;
     Level& level = levels_.back();
     sortQueued(level);
     composite(level);
     empty(level);
     if (level.target == last_.target) last_.target = nullptr;  // no longer holds that frame alone
     if (levels_.size() == 1 && level.target) lastDamage_.assign(1, {0, 0, level.target->width(), level.target->height()});
+    return level.covered;
 }
 
 bool sameQuad(const QuadCommand& a, const QuadCommand& b) {

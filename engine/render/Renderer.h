@@ -113,14 +113,18 @@ public:
 
     // Targets nest: a render texture pushes its framebuffer, draws, pops.
     void pushTarget(Framebuffer* target);
+    // The target is cleared to `clear` by the flush, before its commands, unless one of them
+    // covers it opaque (nothing of the clear would show).
+    void pushTarget(Framebuffer* target, Color4B clear);
     void pushTarget(CommandSink* sink);
     void popTarget();
     Framebuffer* currentTarget() const;
 
     void addQuad(const QuadCommand& command);
     void addMesh(MeshCommand command);
-    // Composites the current target's queued commands and empties its queue.
-    void flush();
+    // Composites the current target's queued commands and empties its queue. Answers whether
+    // one of them covered the target opaque (then every pixel of it is opaque now).
+    bool flush();
     // flush() for a target drawn whole each frame (the window): when the queued commands are
     // the ones the last call drew into the same target, of the same pictures unchanged, or
     // differ only in where pictures drawn from one resampled result lie within a pixel (they
@@ -165,6 +169,9 @@ private:
         std::vector<MeshCommand> meshes;
         std::vector<Queued> order;
         bool sorted = false;  // `order` is in drawing order and nothing came since
+        bool clearFirst = false;  // clear the target to `clearColor` before the commands
+        Color4B clearColor;
+        bool covered = false;  // the last composite drew a cover of the whole target
     };
     uint64_t partial_ = 0;
     // Frames in a row flushIfChanged() drew whole though it could have compared them.

@@ -27,16 +27,17 @@ void RenderTexture::begin() {
 }
 
 void RenderTexture::beginWithClear(const Color4B& color) {
-    clear(color);
-    begin();
+    // Cleared by the flush, and not at all where a picture covers it all (a page's backdrop).
+    Renderer::instance().pushTarget(&buffer_, color);
+    drawing_ = true;
 }
 
 void RenderTexture::end() {
     if (!drawing_) return;
-    Renderer::instance().flush();
+    const bool covered = Renderer::instance().flush();
     Renderer::instance().popTarget();
     drawing_ = false;
-    refreshTexture();
+    refreshTexture(covered);
 }
 
 void RenderTexture::clear(const Color4B& color) {
@@ -44,10 +45,11 @@ void RenderTexture::clear(const Color4B& color) {
     refreshTexture();
 }
 
-void RenderTexture::refreshTexture() {
+void RenderTexture::refreshTexture(bool opaque) {
     // The framebuffer and the texture share a pixel layout, so this is one copy.
     memcpy(texture_->pixels(), buffer_.pixels(), sizeof(uint32_t) * buffer_.width() * buffer_.height());
-    texture_->markChanged();
+    // Drawn over an opaque cover of it all, it is opaque: no need to look at every pixel.
+    if (opaque) texture_->markChangedOpaque();
 }
 
 Image* RenderTexture::newImage() const {

@@ -19,6 +19,7 @@ public:
     bool init(int width, int height, bool depthStencil);
 
     void begin();
+    // begin(), the target cleared to `color` first (by the flush: see Renderer::pushTarget).
     void beginWithClear(const Color4B& color);
     // Composites what was visited since begin() and refreshes the sprite's texture.
     void end();
@@ -34,7 +35,7 @@ public:
     bool hasDepthStencil() const { return depthStencil_; }
 
 private:
-    void refreshTexture();
+    void refreshTexture(bool opaque = false);
 
     Framebuffer buffer_;
     RefPtr<Texture> texture_;

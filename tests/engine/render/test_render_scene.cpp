@@ -171,6 +171,36 @@ TEST_F(RenderTextureTest, ReadsBackRowsTopFirst) {
     EXPECT_EQ(px(0, 0), Color4B(0, 0, 0, 0));
 }
 
+// Captured again and again, as a page or a list is each frame: each capture is cleared where it
+// does not draw (the clear is left out only under a cover of the whole target), and its picture
+// is opaque exactly when a cover was drawn.
+TEST_F(RenderTextureTest, EachCaptureIsClearedWhereItDoesNotDraw) {
+    RefPtr<Texture> cover = solidTexture(16, 8, kBlue), red = solidTexture(2, 2, kRed);
+    auto capture = [&](Texture* picture, Color4B clear) {
+        RefPtr<Sprite> sprite = Sprite::createWithTexture(picture);
+        sprite->setAnchorPoint(Vec2());
+        rt->beginWithClear(clear);
+        sprite->visit();
+        rt->end();
+    };
+    auto pixel = [&](int x, int y) { return rt->getFramebuffer().colorAt(x, y); };
+    const Color4B clear{0, 0, 0, 0};
+    capture(cover, clear);
+    EXPECT_EQ(pixel(8, 4), kBlue);
+    EXPECT_TRUE(rt->getSprite()->getTexture()->isOpaque());
+    capture(red, clear);
+    EXPECT_EQ(pixel(0, 0), kRed);
+    EXPECT_EQ(pixel(8, 4), clear) << "the cover of the capture before is cleared away";
+    EXPECT_FALSE(rt->getSprite()->getTexture()->isOpaque());
+    capture(red, kBlack);
+    EXPECT_EQ(pixel(8, 4), kBlack);
+    EXPECT_TRUE(rt->getSprite()->getTexture()->isOpaque()) << "an opaque clear under it all";
+    // Nothing drawn at all: cleared still.
+    rt->beginWithClear(clear);
+    rt->end();
+    EXPECT_EQ(pixel(0, 0), clear);
+}
+
 TEST_F(RenderTextureTest, ItsSpriteDrawsTheContents) {
     rt->setPosition(Vec2(30, 20));
     stage.scene()->addChild(rt);
