@@ -30,44 +30,81 @@ void BM_TitleFrame(benchmark::State& s) { roomFrames(s, title); }
 void BM_MapFrame(benchmark::State& s) { roomFrames(s, map); }
 void BM_SpaFrame(benchmark::State& s) { roomFrames(s, spa); }
 
-// The intro's page turn, the same curl the story runs between its pages (3 s over a 16 x 16
-// grid), started again on the top page whenever the last one ends, so every timed frame turns.
-// `captures` is the share of frames that drew the page into its picture again.
+// The intro's page turns, the same curl the story runs between its pages (3 s over a 16 x 16
+// grid), started again whenever the last one ends, so every timed frame turns: the first page
+// over the second, and the second (its characters moving, so it is captured afresh each frame)
+// over the third, as after the story's first turn. The story is held on its page meanwhile (its
+// lines would turn the page away for good). `captures` is the share of frames that drew the
+// turning page into its picture again.
 NodeGrid* lastTop = nullptr;
 uint64_t lastCaptures = 0, pageCaptures = 0, pageFrames = 0;
 
-// The captures the top page made in the frame since the last call.
-void countCaptures() {
+// The page the benchmark turns: the first (the last in `pages`) or the second.
+NodeGrid* turningPage(size_t fromTop) {
     AnimationMediator* room = AnimationMediator::animationMediatorInstance;
-    NodeGrid* top = room && !room->pages.empty() ? room->pages.back().get() : nullptr;
+    if (!room || room->pages.size() <= fromTop) return nullptr;
+    return room->pages[room->pages.size() - 1 - fromTop].get();
+}
+
+// The story's lines go on showing, but never end the page.
+void holdTheStory() {
+    if (AnimationMediator* room = AnimationMediator::animationMediatorInstance) {
+        room->unschedule("updateHideDialog");
+        room->unschedule("updateHideDialog2");
+    }
+}
+
+// The captures the turning page made in the frame since the last call.
+void countCaptures(size_t fromTop) {
+    NodeGrid* top = turningPage(fromTop);
     if (top && top == lastTop) pageCaptures += top->captures() - lastCaptures;
     lastTop = top;
     lastCaptures = top ? top->captures() : 0;
 }
 
-void BM_IntroPageTurn(benchmark::State& s) {
+void introPageTurns(benchmark::State& s, size_t fromTop) {
+    static size_t page = 0;
+    page = fromTop;
     lastTop = nullptr;
     pageCaptures = pageFrames = 0;
     RoomBusy busy;
+    busy.setUp = [](HeadlessFrontend& clock) {
+        holdTheStory();
+        if (page == 0) return;
+        // The story's own first turn: the first page curls away and is removed, and the
+        // second page's characters start.
+        if (AnimationMediator* room = AnimationMediator::animationMediatorInstance) room->changeNext();
+        for (int frame = 0; frame < 4 * 60; ++frame) {
+            holdTheStory();
+            clock.frames(1);
+        }
+    };
     busy.eachFrame = [](HeadlessFrontend&) {
+        holdTheStory();
         if (lastTop) ++pageFrames;
-        countCaptures();
-        AnimationMediator* room = AnimationMediator::animationMediatorInstance;
-        if (!room || room->pages.empty()) return;
-        NodeGrid* top = room->pages.back().get();
-        if (top->getNumberOfRunningActions() == 0) top->runAction(PageTurn3D::create(3.0f, Size(16, 16)));
+        countCaptures(page);
+        NodeGrid* top = turningPage(page);
+        if (top && top->getParent() && top->getNumberOfRunningActions() == 0)
+            top->runAction(PageTurn3D::create(3.0f, Size(16, 16)));
     };
     busy.atEnd = [](benchmark::State& state) {
         if (lastTop) ++pageFrames;
-        countCaptures();
+        countCaptures(page);
         state.counters["captures"] = pageFrames ? static_cast<double>(pageCaptures) / static_cast<double>(pageFrames) : 0;
+        NodeGrid* top = turningPage(page);
+        if (!top || !top->getParent()) state.SkipWithError("the page to turn is not on the screen");
     };
     roomFrames(s, intro, busy);
 }
 
+void BM_IntroPageTurn(benchmark::State& s) { introPageTurns(s, 0); }
+void BM_IntroSecondPageTurn(benchmark::State& s) { introPageTurns(s, 1); }
+
 ROOM_BENCHMARK(BM_TitleFrame);
 ROOM_BENCHMARK(BM_MapFrame);
-ROOM_BENCHMARK(BM_IntroPageTurn);
+// Two whole turns each: a turn's frames cost more in its middle than at its ends.
+ROOM_BENCHMARK_ITERATIONS(BM_IntroPageTurn, 360);
+ROOM_BENCHMARK_ITERATIONS(BM_IntroSecondPageTurn, 360);
 ROOM_BENCHMARK(BM_SpaFrame);
 
 bool readSize(const char* text, std::pair<int, int>& size) {
