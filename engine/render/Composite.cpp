@@ -563,14 +563,16 @@ bool coversTarget(const Framebuffer& target, const QuadCommand& cmd) {
 
 namespace {
 
-// Where a quad lands and, when it has a texture, the texels it reads and how. False when it draws
-// nothing.
-bool placeCommand(const Framebuffer& target, const QuadCommand& cmd, Placement& at, Box& sb, Map& map) {
+// Where a quad lands; false when it draws nothing.
+bool placeCommand(const Framebuffer& target, const QuadCommand& cmd, Placement& at) {
     if (target.width() <= 0 || target.height() <= 0 || cmd.color.a == 0) return false;
     if (cmd.size.width <= 0 || cmd.size.height <= 0) return false;
     if (cmd.texture && (cmd.texture->empty() || cmd.source.size.width <= 0 || cmd.source.size.height <= 0)) return false;
-    if (!place(target, cmd, at)) return false;
-    if (!cmd.texture) return true;
+    return place(target, cmd, at);
+}
+
+// The texels a placed quad with a texture reads, and how; false when it reads none.
+bool texelsRead(const Framebuffer& target, const QuadCommand& cmd, const Placement& at, Box& sb, Map& map) {
     sb = sourceBox(*cmd.texture, cmd.source);
     if (sb.empty()) return false;
     map = textureMap(cmd, at, sb, target.height());
@@ -584,8 +586,8 @@ ScaledPlacement planScaled(const Framebuffer& target, const QuadCommand& cmd, Sc
     Box sb{};
     Map map{};
     // Only what drawScaled() would draw from a result.
-    if (!cmd.texture || !placeCommand(target, cmd, at, sb, map) || !at.axisAligned || samplesTexelCentres(map) ||
-        !near(map.m[1], 0) || !near(map.m[3], 0))
+    if (!cmd.texture || !placeCommand(target, cmd, at) || !at.axisAligned || !texelsRead(target, cmd, at, sb, map) ||
+        samplesTexelCentres(map) || !near(map.m[1], 0) || !near(map.m[3], 0))
         return {};
     const ScaledPictures::Draw draw = scaledDraw(target, cmd, at, map, sb);
     if (!draw.shiftable) return {};
@@ -595,9 +597,7 @@ ScaledPlacement planScaled(const Framebuffer& target, const QuadCommand& cmd, Sc
 
 void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch& scratch) {
     Placement at;
-    Box sb{};
-    Map map{};
-    if (!placeCommand(target, cmd, at, sb, map)) return;
+    if (!placeCommand(target, cmd, at)) return;
     Pic dst(wrap(target));
     if (!clipToDamage(dst.p, scratch, at.draw)) return;
     // Drawn now: how, if from a result, drawScaled() says.
@@ -606,6 +606,9 @@ void compositeQuad(Framebuffer& target, const QuadCommand& cmd, CompositeScratch
         fillSolid(dst.p, target, cmd, at);
         return;
     }
+    Box sb{};
+    Map map{};
+    if (!texelsRead(target, cmd, at, sb, map)) return;
     const Texture& texture = *cmd.texture;
     if (!at.axisAligned) {
         drawTurned(target, texture, sb, map, cmd, at, scratch);
@@ -693,6 +696,19 @@ bool rectangleQuad(const MeshCommand& cmd, size_t tri, const Map& map, double H,
     return out.source.size.width > 0 && out.source.size.height > 0;
 }
 
+// Triangle `tri` of a mesh: its vertices and device corners; false when an index is out of range.
+bool triangleAt(const MeshCommand& cmd, size_t tri, double H, const MeshVertex* (&v)[3], double (&px)[3],
+                double (&py)[3]) {
+    for (int k = 0; k < 3; ++k) {
+        const uint16_t index = cmd.indices[tri * 3 + k];
+        if (index >= cmd.vertices.size()) return false;
+        v[k] = &cmd.vertices[index];
+        px[k] = v[k]->position.x;
+        py[k] = H - v[k]->position.y;
+    }
+    return true;
+}
+
 // The device-to-texel map of a triangle with device corners (px, py): false when it is flat.
 bool triangleMap(const MeshVertex* const (&v)[3], const double (&px)[3], const double (&py)[3], Map& map) {
     // Device edges P = [p1-p0, p2-p0]; texel edges U likewise; device->uv = U P^-1.
@@ -720,15 +736,11 @@ ScaledPlacement planScaled(const Framebuffer& target, const MeshCommand& cmd, Sc
     const MeshVertex* v[3];
     double px[3], py[3];
     const double H = target.height();
-    for (int k = 0; k < 3; ++k) {
-        if (cmd.indices[k] >= cmd.vertices.size()) return {};
-        v[k] = &cmd.vertices[cmd.indices[k]];
-        px[k] = v[k]->position.x;
-        py[k] = H - v[k]->position.y;
-    }
     Map map;
     QuadCommand rectangle;
-    if (v[0]->color.a == 0 || !triangleMap(v, px, py, map) || !rectangleQuad(cmd, 0, map, H, rectangle)) return {};
+    if (!triangleAt(cmd, 0, H, v, px, py) || v[0]->color.a == 0 || !triangleMap(v, px, py, map) ||
+        !rectangleQuad(cmd, 0, map, H, rectangle))
+        return {};
     return planScaled(target, rectangle, scaled);
 }
 
@@ -749,21 +761,10 @@ void compositeMesh(Framebuffer& target, const MeshCommand& cmd, CompositeScratch
 
     for (size_t tri = 0; tri < count; ++tri) {
         const MeshVertex* v[3];
-        bool valid = true;
-        for (int k = 0; k < 3; ++k) {
-            uint16_t index = cmd.indices[tri * 3 + k];
-            if (index >= cmd.vertices.size()) valid = false;
-            else v[k] = &cmd.vertices[index];
-        }
-        if (!valid) continue;
+        double px[3], py[3];
+        if (!triangleAt(cmd, tri, H, v, px, py)) continue;
         const Color4B color = v[0]->color;
         if (color.a == 0) continue;
-
-        double px[3], py[3];
-        for (int k = 0; k < 3; ++k) {
-            px[k] = v[k]->position.x;
-            py[k] = H - v[k]->position.y;
-        }
         Map map;
         if (!triangleMap(v, px, py, map)) continue;
         QuadCommand rectangle;

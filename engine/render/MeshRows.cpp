@@ -187,6 +187,16 @@ void withinBounds(int64_t a, int64_t step, int64_t lo, int64_t hi, int count, in
 void drawMeshRow(uint32_t* out, int count, const MeshSpan& span, const MeshTexels& texels, Color4B color,
                  bool additive) {
 #if defined(__SSE2__)
+    auto run = [&](uint32_t* d, int n, const MeshSpan& s) {
+        if (n <= 0) return;
+        if (s.inside) {
+            if (additive) vectorRow<true, true>(d, n, s, texels, color);
+            else vectorRow<true, false>(d, n, s, texels, color);
+        } else {
+            if (additive) vectorRow<false, true>(d, n, s, texels, color);
+            else vectorRow<false, false>(d, n, s, texels, color);
+        }
+    };
     // A picture drawn to its edges reads past them only at the ends of a row: the pixels between
     // take the loop that does not clamp (the same samples, so the same pixels).
     if (!span.inside && count >= 8 && texels.width >= 2 && texels.height >= 2) {
@@ -197,19 +207,13 @@ void drawMeshRow(uint32_t* out, int count, const MeshSpan& span, const MeshTexel
             auto at = [&](int k, bool inside) {
                 return MeshSpan{span.u + k * span.du, span.v + k * span.dv, span.du, span.dv, inside};
             };
-            if (first > 0) drawMeshRow(out, first, at(0, false), texels, color, additive);
-            drawMeshRow(out + first, last - first, at(first, true), texels, color, additive);
-            if (last < count) drawMeshRow(out + last, count - last, at(last, false), texels, color, additive);
+            run(out, first, at(0, false));
+            run(out + first, last - first, at(first, true));
+            run(out + last, count - last, at(last, false));
             return;
         }
     }
-    if (span.inside) {
-        if (additive) vectorRow<true, true>(out, count, span, texels, color);
-        else vectorRow<true, false>(out, count, span, texels, color);
-    } else {
-        if (additive) vectorRow<false, true>(out, count, span, texels, color);
-        else vectorRow<false, false>(out, count, span, texels, color);
-    }
+    run(out, count, span);
 #else
     drawMeshRowScalar(out, count, span, texels, color, additive);
 #endif

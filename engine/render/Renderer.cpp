@@ -198,8 +198,10 @@ bool Renderer::flushIfChanged() {
     Framebuffer* target = level.target;
     lastDamage_.clear();
     // A picture left where a result of another phase stands in for it is drawn again exactly.
+    const bool anyShifted =
+        std::any_of(last_.placed.begin(), last_.placed.end(), [](const ScaledPlacement& p) { return p.shifted(); });
     const bool same = target && last_.target == target && last_.width == target->width() &&
-                      last_.height == target->height() && !last_.anyShifted && sameCommands(level, pictures, last_);
+                      last_.height == target->height() && !anyShifted && sameCommands(level, pictures, last_);
     if (same) {
         if (levels_.size() == 1) scaled_.endFrame();
         empty(level);
@@ -262,7 +264,6 @@ void Renderer::remember(Level& level, std::vector<uint64_t> pictures, std::vecto
     last_.height = target ? target->height() : 0;
     last_.pictures = std::move(pictures);
     last_.keys = std::move(keys);
-    last_.anyShifted = std::any_of(placed.begin(), placed.end(), [](const ScaledPlacement& p) { return p.shifted(); });
     last_.placed = std::move(placed);
     // Keep this frame's commands (the level's vectors are emptied and refilled next frame).
     std::swap(last_.quads, level.quads);

@@ -188,7 +188,6 @@ private:
         std::vector<uint64_t> pictures;  // identity, revision of each command in `order`
         std::vector<uint64_t> keys;      // a hash of each command in `order`, its picture included
         std::vector<ScaledPlacement> placed;  // how each command in `order` shows drawn from a result
-        bool anyShifted = false;              // one of those is of another phase
     };
     // How a command of a frame drawn partly is drawn where the damage reaches it.
     enum class Redraw : uint8_t {

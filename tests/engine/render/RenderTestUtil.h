@@ -1,7 +1,9 @@
-// Small helpers for the render tests: textures built from a function, colour comparisons.
+// Small helpers for the render tests: textures built from a function, colour and frame
+// comparisons, and a fixture for tests of what the renderer keeps from frame to frame.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "base/Color.h"
 #include "image/Image.h"
 #include "image/Texture.h"
+#include "render/Renderer.h"
 
 namespace qe::test {
 
@@ -43,5 +46,39 @@ inline ::testing::AssertionResult near(Color4B got, Color4B want, int tolerance)
                << int(want.r) << "," << int(want.g) << "," << int(want.b) << "," << int(want.a) << ") +-" << tolerance;
     return ::testing::AssertionSuccess();
 }
+
+// The largest channel difference between two frames of one size, inside [x0, x1) x [y0, y1) of
+// their rows (top first), or over all of them.
+inline int maxDiffIn(const Framebuffer& a, const Framebuffer& b, int x0, int y0, int x1, int y1) {
+    int worst = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = a.pixels()[size_t(y) * a.width() + x], q = b.pixels()[size_t(y) * b.width() + x];
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+        }
+    return worst;
+}
+
+inline int maxDiff(const Framebuffer& a, const Framebuffer& b) { return maxDiffIn(a, b, 0, 0, a.width(), a.height()); }
+
+// The renderer's frames and resampled pictures start and end empty, the pictures with `budget`
+// bytes to be kept in.
+struct RendererTest : ::testing::Test {
+    Renderer& renderer = Renderer::instance();
+    explicit RendererTest(size_t budget = ScaledPictures::kDefaultBudget) : budget_(budget) {}
+    void SetUp() override {
+        renderer.dropCaches();
+        renderer.scaledPictures().setBudget(budget_);
+    }
+    void TearDown() override {
+        renderer.dropCaches();
+        renderer.scaledPictures().setBudget(ScaledPictures::kDefaultBudget);
+        AutoreleasePool::instance().drain();
+    }
+
+private:
+    size_t budget_;
+};
 
 }  // namespace qe::test

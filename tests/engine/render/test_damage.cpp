@@ -36,19 +36,10 @@ QuadCommand quad(const Texture* t, float x, float y, float scale) {
     return q;
 }
 
-struct DamageTest : ::testing::Test {
-    Renderer& renderer = Renderer::instance();
+struct DamageTest : qe::test::RendererTest {
+    // No resampled pictures: a partial and a whole redraw then agree to the bit.
+    DamageTest() : RendererTest(0) {}
     RefPtr<Texture> back = picture(64, 48, 200), still = picture(40, 40, 90), spark = picture(12, 12, 250);
-    void SetUp() override {
-        renderer.dropCaches();
-        // No resampled pictures: a partial and a whole redraw then agree to the bit.
-        renderer.scaledPictures().setBudget(0);
-    }
-    void TearDown() override {
-        renderer.dropCaches();
-        renderer.scaledPictures().setBudget(ScaledPictures::kDefaultBudget);
-        AutoreleasePool::instance().drain();
-    }
     static QuadCommand clearOf(const Framebuffer& fb) {
         QuadCommand q;
         q.size = Size(static_cast<float>(fb.width()), static_cast<float>(fb.height()));

@@ -12,6 +12,7 @@
 
 using namespace qe;
 using qe::test::makeTexture;
+using qe::test::maxDiff;
 
 namespace {
 
@@ -43,25 +44,8 @@ QuadCommand clearQuad() {
     return q;
 }
 
-int maxDiff(const Framebuffer& a, const Framebuffer& b) {
-    int worst = 0;
-    for (int i = 0; i < a.width() * a.height(); ++i)
-        for (int shift : {0, 8, 16, 24})
-            worst = std::max(worst, std::abs(int((a.pixels()[i] >> shift) & 0xFF) - int((b.pixels()[i] >> shift) & 0xFF)));
-    return worst;
-}
-
-struct FrameReuseTest : ::testing::Test {
-    Renderer& renderer = Renderer::instance();
+struct FrameReuseTest : qe::test::RendererTest {
     Framebuffer fb{kW, kH};
-    void SetUp() override {
-        renderer.dropCaches();
-        renderer.scaledPictures().setBudget(ScaledPictures::kDefaultBudget);
-    }
-    void TearDown() override {
-        renderer.dropCaches();
-        AutoreleasePool::instance().drain();
-    }
     // One window frame through the renderer; answers whether it drew anything.
     bool frame(const std::vector<QuadCommand>& quads, bool skipSame = false) {
         renderer.pushTarget(&fb);

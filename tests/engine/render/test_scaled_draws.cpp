@@ -14,16 +14,10 @@
 
 using namespace qe;
 using qe::test::makeTexture;
+using qe::test::maxDiff;
+using qe::test::maxDiffIn;
 
 namespace {
-
-int maxDiff(const Framebuffer& a, const Framebuffer& b) {
-    int worst = 0;
-    for (int i = 0; i < a.width() * a.height(); ++i)
-        for (int shift : {0, 8, 16, 24})
-            worst = std::max(worst, std::abs(int((a.pixels()[i] >> shift) & 0xFF) - int((b.pixels()[i] >> shift) & 0xFF)));
-    return worst;
-}
 
 // Clear, opaque and translucent columns with ramps, so a skipped block, a wrong texel or a wrong
 // weight shows.
@@ -43,19 +37,10 @@ QuadCommand quad(const Texture* t, double x, double y, float sx, float sy) {
     return q;
 }
 
-struct MovingPictureTest : ::testing::Test {
-    Renderer& renderer = Renderer::instance();
+struct MovingPictureTest : qe::test::RendererTest {
     static constexpr int kW = 2048, kH = 1536;
     const Color4B kClear{10, 20, 30, 255};
     Framebuffer fb{kW, kH};
-    void SetUp() override {
-        renderer.dropCaches();
-        renderer.scaledPictures().setBudget(ScaledPictures::kDefaultBudget);
-    }
-    void TearDown() override {
-        renderer.dropCaches();
-        AutoreleasePool::instance().drain();
-    }
     QuadCommand clearQuad() const {
         QuadCommand q;
         q.size = Size(kW, kH);
@@ -146,18 +131,6 @@ MeshCommand rectangleMesh(const QuadCommand& q) {
     m.vertices = {{{x, y}, {0, th}}, {{x + w, y}, {tw, th}}, {{x + w, y + h}, {tw, 0}}, {{x, y + h}, {0, 0}}};
     m.indices = {0, 1, 2, 0, 2, 3};
     return m;
-}
-
-// The largest channel difference inside a box of the target.
-int maxDiffIn(const Framebuffer& a, const Framebuffer& b, int x0, int y0, int x1, int y1) {
-    int worst = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t p = a.pixels()[size_t(y) * a.width() + x], q = b.pixels()[size_t(y) * b.width() + x];
-            for (int shift : {0, 8, 16, 24})
-                worst = std::max(worst, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
-        }
-    return worst;
 }
 
 // Drifting by parts of a pixel a frame, as the title's bones do, drawn as a quad and as a bone's

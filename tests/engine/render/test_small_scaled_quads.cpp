@@ -211,7 +211,9 @@ TEST(SmallScaledQuads, ParticlesOfTheRendererGivePixmansPixels) {
             for (int x = 0; x < W; ++x) {
                 const size_t i = static_cast<size_t>(y) * W + x;
                 changed += canvas.ours[i] != untouched.ours[i];
-                if (y >= 30 && x < (y < 40 ? W : 20)) ASSERT_EQ(canvas.ours[i], untouched.ours[i]) << x << "," << y;
+                if (y >= 30 && x < (y < 40 ? W : 20)) {
+                    ASSERT_EQ(canvas.ours[i], untouched.ours[i]) << x << "," << y;
+                }
             }
         EXPECT_GT(changed, 500);
     }
